@@ -1,0 +1,50 @@
+#pragma once
+
+// The box script file: every line ends in CR LF; a BOX line names the two
+// corners of a square of side 2h centred on a point.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "file_system.h"
+
+namespace csvtotav {
+
+// Bytes per write to the box script file in the window's runs.
+inline constexpr std::size_t kBoxScriptBlockSize = 128;
+
+// The run's writer. Bytes gather in the buffer and reach the file in whole
+// blocks, and the rest at close; on a character device every line reaches it
+// at its line end.
+struct BoxScriptWriter {
+    FileHandle file;
+    std::size_t blockSize = kBoxScriptBlockSize;
+    std::unique_ptr<char[]> buffer;
+    std::size_t count = 0;
+    bool lineAtOnce = false;
+    bool open = false;
+};
+
+// Creates (or empties) the file and makes a writer over it. Throws
+// RunFailure with IoFailureMessage of the failure, 105 for a file of unknown
+// kind (closed again), 32 where `beingRead` is open on the same file.
+BoxScriptWriter CreateBoxScriptWriter(const std::string& name, FileHandle beingRead,
+                                      std::size_t blockSize = kBoxScriptBlockSize);
+
+// Appends the text and CR LF. A failed write drops its bytes and throws
+// RunFailure with IoFailureMessage of the code.
+void WriteScriptLine(BoxScriptWriter& writer, std::string_view text);
+
+// Passes the remaining bytes to the file and closes it, also when that write
+// failed; throws RunFailure for the first failure of the two. Does nothing
+// for a writer already closed.
+void CloseBoxScriptWriter(BoxScriptWriter& writer);
+
+// "BOX x-h,y-h x+h,y+h", each corner formed in extended precision from the
+// doubles and written by FormatFixed without passing through a double.
+// Example: 100, 50, 5 gives "BOX 95.00000,45.00000 105.00000,55.00000".
+std::string FormatBoxLine(double x, double y, double h);
+
+}  // namespace csvtotav

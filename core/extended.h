@@ -1,0 +1,31 @@
+#pragma once
+
+// The one extended-precision type the core computes with. Every number the
+// tool reads or writes is defined by x87 80-bit extended arithmetic (64-bit
+// significand, 15-bit exponent, round to nearest, ties to even), so the rest
+// of the core never names `long double`: it uses `Extended`, which is either
+// the processor's own format or an exact software model of it.
+
+#include <cstdint>
+
+namespace csvtotav {
+
+// The raw fields of an 80-bit extended value, as the processor stores them.
+struct ExtendedBits {
+    bool negative = false;
+    std::uint16_t exponent = 0;     // biased by 16383; 0x7FFF marks infinities and NaNs
+    std::uint64_t significand = 0;  // explicit integer bit at bit 63
+
+    friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
+};
+
+}  // namespace csvtotav
+
+#include "extended_x87.h"
+
+namespace csvtotav {
+
+using Extended = X87Extended;
+using ExtendedPrecisionScope = X87PrecisionScope;
+
+}  // namespace csvtotav

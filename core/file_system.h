@@ -1,0 +1,86 @@
+#pragma once
+
+// The file layer: the few file calls a generation run makes, in the terms of
+// the Windows file interface the tool was first written for, so that every
+// failure carries a Windows-style code that IoFailureMessage keys. This is
+// the one place of the core that knows the operating system; a test can route
+// the core's calls to a FileSystem of its own with ScopedFileSystem.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace csvtotav {
+
+// A Windows-style failure code: 0 for success, else the code of the failed
+// call (2 file not found, 3 path not found, 4 too many open files, 5 access
+// denied, 32 sharing violation, 112 disk full, ...). Codes below zero are the
+// platform's own failure numbers, negated, where no Windows code fits.
+using IoCode = std::int32_t;
+
+inline constexpr IoCode kIoSuccess = 0;
+inline constexpr IoCode kIoFileNotFound = 2;
+inline constexpr IoCode kIoPathNotFound = 3;
+inline constexpr IoCode kIoTooManyOpenFiles = 4;
+inline constexpr IoCode kIoAccessDenied = 5;
+inline constexpr IoCode kIoSharingViolation = 32;
+inline constexpr IoCode kIoUnknownFileKind = 105;  // the run's own code, not the system's
+inline constexpr IoCode kIoDiskFull = 112;
+
+// An open file, opaque to everything but the FileSystem that opened it.
+struct FileHandle {
+    std::intptr_t value = -1;
+};
+
+enum class FileKind {
+    Unknown,    // neither of the below: refused as a box script (code 105)
+    Disk,       // a regular file: written in whole blocks
+    Character,  // a terminal or device such as /dev/null: written line at once
+    Pipe,       // a FIFO or pipe: written in whole blocks
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Opens an existing file for reading. While it is open, others may read
+    // the file but not write it (a conflict fails with 32).
+    virtual IoCode OpenForReading(const std::string& name, FileHandle& file) = 0;
+
+    // Creates a file for writing, or empties an existing one. While it is
+    // open, others may read it but not write it. Fails with 32, changing
+    // nothing, when the name denotes the file `beingRead` is open on.
+    virtual IoCode CreateForWriting(const std::string& name, FileHandle beingRead, FileHandle& file) = 0;
+
+    virtual IoCode KindOf(FileHandle file, FileKind& kind) = 0;
+
+    // Reads up to `size` bytes; `got` is 0 only at the end of the data.
+    virtual IoCode Read(FileHandle file, char* buffer, std::size_t size, std::size_t& got) = 0;
+
+    // Writes all `size` bytes (continuing short writes) or fails.
+    virtual IoCode Write(FileHandle file, const char* data, std::size_t size) = 0;
+
+    // Closes the file; the handle is gone afterwards even when this fails.
+    virtual IoCode Close(FileHandle file) = 0;
+};
+
+// The FileSystem the core's runs use: the operating system's, unless a
+// ScopedFileSystem routes them elsewhere.
+FileSystem& CurrentFileSystem();
+
+// The operating system's own FileSystem.
+FileSystem& PlatformFileSystem();
+
+// Routes the core's file calls to `replacement` for its lifetime.
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(FileSystem& replacement);
+    ~ScopedFileSystem();
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+private:
+    FileSystem* previous_;
+};
+
+}  // namespace csvtotav

@@ -1,0 +1,67 @@
+#pragma once
+
+// The point list file: bytes fall into lines at LF, every CR is dropped, a
+// byte 26 at the start of a line ends the data, and a line is split at its
+// last comma into an x text and a y text.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file_system.h"
+
+namespace csvtotav {
+
+// Bytes per read of the point list file in the window's runs.
+inline constexpr std::size_t kPointListBlockSize = 128;
+
+// Reads one open point list file, one line at a time, through a buffer that
+// is refilled by one read each time all of its bytes have been taken. Made
+// for one run; it does not own or close the file. Only one line is held
+// whole, so memory does not grow with the file.
+struct PointListReader {
+    explicit PointListReader(FileHandle file, std::size_t blockSize = kPointListBlockSize);
+
+    FileHandle file;
+    std::size_t blockSize;
+    std::unique_ptr<char[]> buffer;
+    std::size_t count = 0;     // valid bytes in the buffer
+    std::size_t position = 0;  // next byte to take
+    bool ended = false;        // the end of the data was met; final
+    bool atLineStart = true;   // no byte of the current line taken yet
+    std::string line;          // the line ReadNextPoint works on
+};
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+struct PointTexts {
+    std::string_view x;
+    std::string_view y;
+};
+
+// The next line's text without its CRs, its LF consumed; empty at the end of
+// the data and where a byte 26 starts the line (which ends the data, the 26
+// not taken). Throws RunFailure with IoFailureMessage of a failed read.
+std::string ReadPointLine(PointListReader& reader);
+void ReadPointLine(PointListReader& reader, std::string& text);
+
+// True when no data remains (the end of the file, or a byte 26 next); takes
+// nothing. Throws RunFailure with IoFailureMessage of a failed read.
+bool AtEndOfPoints(PointListReader& reader);
+
+// Splits at the last comma: "1,2,3" gives x "1,2" and y "3". Nothing without
+// a comma; nothing is trimmed.
+std::optional<PointTexts> SplitPointLine(std::string_view text);
+
+// Reads the next line and gives its point, or nothing for an empty line or
+// one without a comma. The x text is parsed and narrowed before the y text
+// is looked at. Throws RunFailure from a failed read, ParseDecimal or
+// NarrowToDouble.
+std::optional<Point> ReadNextPoint(PointListReader& reader);
+
+}  // namespace csvtotav

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $BUILD_DIR), warnings as errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -DCSVTOTAV_WERROR=ON "$@" >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"
