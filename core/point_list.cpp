@@ -32,6 +32,7 @@ bool FillIfTaken(PointListReader& reader)
         throw RunFailure(IoFailureMessage(code));
     }
     reader.count = got;
+    reader.bytesRead += got;
     if (got == 0) {
         reader.ended = true;
         return false;
