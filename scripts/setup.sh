@@ -9,6 +9,8 @@ packages=(
     qt6-base-dev
     locales
     xvfb xauth xdotool openbox imagemagick
+    python3 dpkg-dev gzip
+    mawk gawk perl time
 )
 
 missing=()

@@ -22,7 +22,7 @@ def preview(csv2tav, work, name, content, size):
     picture = os.path.join(work, name + ".svg")
     with open(points, "wb") as file:
         file.write(content)
-    result = subprocess.run([csv2tav, "--size", size, "--svg", picture, points],
+    result = subprocess.run([csv2tav, "--decimal-separator", ".", "--size", size, "--svg", picture, points],
                             capture_output=True, check=False)
     if result.returncode != 0:
         fail(f"{name}: exit {result.returncode}: {result.stderr!r}")

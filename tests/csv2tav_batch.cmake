@@ -14,7 +14,7 @@ endfunction()
 
 # Runs csv2tav in WORK; sets <prefix>_RC, <prefix>_OUT and <prefix>_ERR.
 function(run_csv2tav prefix)
-    execute_process(COMMAND "${CSV2TAV}" ${ARGN}
+    execute_process(COMMAND "${CSV2TAV}" --decimal-separator . ${ARGN}
         WORKING_DIRECTORY "${WORK}"
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     set(${prefix}_RC "${rc}" PARENT_SCOPE)
@@ -130,7 +130,7 @@ elseif(CASE STREQUAL "streams")
         fail("points.csv failed: ${r_ERR}")
     endif()
     file(SHA256 "${WORK}/points.scr" expected)
-    execute_process(COMMAND "${CSV2TAV}" - -o -
+    execute_process(COMMAND "${CSV2TAV}" --decimal-separator . - -o -
         INPUT_FILE "${WORK}/points.csv" OUTPUT_FILE "${WORK}/piped.scr"
         RESULT_VARIABLE rc ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
