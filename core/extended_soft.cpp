@@ -287,13 +287,14 @@ SoftExtended SoftExtended::Add(SoftExtended left, SoftExtended right, bool subtr
     if (a.kind == Kind::kZero && b.kind == Kind::kZero) {
         return FromBits(Zero(a.negative && b.negative));
     }
-    // A zero operand gives the other one unchanged (a subnormal stays as encoded).
-    if (b.kind == Kind::kZero) {
-        return left;
-    }
-    if (a.kind == Kind::kZero) {
-        SoftExtended result = right;
-        result.negative_ = b.negative;
+    // A zero operand gives the other one unchanged: a subnormal stays as
+    // encoded, a pseudo-denormal (integer bit set) gets its exponent 1.
+    if (a.kind == Kind::kZero || b.kind == Kind::kZero) {
+        SoftExtended result = b.kind == Kind::kZero ? left : right;
+        result.negative_ = b.kind == Kind::kZero ? a.negative : b.negative;
+        if (result.exponent_ == 0 && (result.significand_ & kIntegerBit) != 0) {
+            result.exponent_ = 1;
+        }
         return result;
     }
 

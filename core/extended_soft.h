@@ -80,10 +80,11 @@ private:
 };
 
 // The software model has no mode to set: its precision and rounding are
-// fixed. Same shape as X87PrecisionScope so the core holds either.
+// fixed. Same shape as X87PrecisionScope so the core holds either; the
+// empty constructor body keeps a held scope from warning as unused.
 class SoftPrecisionScope {
 public:
-    SoftPrecisionScope() = default;
+    SoftPrecisionScope() {}  // NOLINT(modernize-use-equals-default)
     SoftPrecisionScope(const SoftPrecisionScope&) = delete;
     SoftPrecisionScope& operator=(const SoftPrecisionScope&) = delete;
 };
