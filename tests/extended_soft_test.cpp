@@ -19,13 +19,7 @@
 #include "power_of_ten_tables.h"
 #include "run_failure.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
-    defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
-#include "extended_x87.h"
-#define CSVTOTAV_TEST_HAS_X87 1
-#else
-#define CSVTOTAV_TEST_HAS_X87 0
-#endif
+#include "x87_available.h"
 
 namespace csvtotav {
 namespace {
