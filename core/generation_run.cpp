@@ -1,6 +1,7 @@
 #include "generation_run.h"
 
 #include "extended.h"
+#include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -46,10 +47,11 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
 
         // Step 5: the first line is read before the first end test.
         RunProgress progress;
+        char boxLine[kBoxLineMaxLength];
         std::uint64_t linesUntilProgress = kProgressInterval;
         do {
             if (const std::optional<Point> point = ReadNextPoint(reader)) {
-                WriteScriptLine(writer, FormatBoxLine(point->x, point->y, half));
+                WriteScriptLine(writer, std::string_view(boxLine, FormatBoxLineInto(boxLine, point->x, point->y, half)));
                 ++progress.pointsWritten;
             }
             if (--linesUntilProgress == 0) {
