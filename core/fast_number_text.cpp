@@ -102,6 +102,52 @@ bool TryParseShort(std::string_view text, char separator, double& result)
     return true;
 }
 
+std::size_t WriteReference(char* out, Extended value)
+{
+    const std::string text = FormatFixed(value);
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+}
+
+// The extended rounding to an integer, ties to even, of a nonnegative value
+// below 2^64, as a uint64. With 2^e <= value < 2^(e+1) and 0 <= e <= 63 the
+// 64-bit significand has 63 - e fraction bits, which are rounded off here
+// exactly as the extended rounding does; the result is at most 2^(e+1) and
+// so fits. False for values outside that range (none a run's corners give
+// here: the scaled value lies near 10^17 ... 10^19).
+bool RoundToIntegerTiesToEven(Extended value, std::uint64_t& integer)
+{
+    const ExtendedBits bits = value.Bits();
+    const int e = int{bits.exponent} - 16383;
+    if (bits.negative || e < 0 || e > 63) {
+        return false;
+    }
+    const int fractionBits = 63 - e;
+    if (fractionBits == 0) {
+        integer = bits.significand;
+        return true;
+    }
+    const std::uint64_t whole = bits.significand >> fractionBits;
+    const std::uint64_t fraction = bits.significand & ((std::uint64_t{1} << fractionBits) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+    integer = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
+    return true;
+}
+
+// round_to_integer(round_to_extended(n / 10)), ties to even, for an integer
+// n below 2^64. With n = 10q + r the exact quotient is q + r/10 < 2^61, so
+// its 64-bit significand keeps at least 3 fraction bits; r/10 is a dyadic
+// number only for r = 0 and r = 5, so the first rounding never makes a tie
+// and never reaches the next integer (0.9 stays below 1 with 3 bits or
+// more), and moves no fraction across one half. The integer rounding then
+// sees exactly what r says: down below 5, up above 5, to even at 5.
+std::uint64_t DivideByTenTiesToEven(std::uint64_t n)
+{
+    const std::uint64_t q = n / 10;
+    const std::uint64_t r = n % 10;
+    return q + ((r > 5 || (r == 5 && (q & 1) != 0)) ? 1 : 0);
+}
+
 // FormatFixedInto under the caller's precision scope.
 std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
 {
@@ -115,19 +161,24 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
     int decimalExponent = FloorDiv(magnitude.BinaryExponent() * kLog2To10Numerator, kLog2To10Denominator) + 1;
     const int power = kFormatDigits - decimalExponent;
     if (power < 0 || power > kExactDigits) {
-        const std::string text = FormatFixed(value);
-        std::memcpy(out, text.data(), text.size());
-        return text.size();
+        return WriteReference(out, value);
     }
-    Extended scaled = power == 0 ? magnitude : magnitude * Extended::FromUint64(kPowersOfTen[power]);
-    scaled = scaled.RoundToInteger();
-    if (scaled >= Extended::FromUint64(kPowersOfTen[kFormatDigits])) {
-        scaled = scaled / Extended::FromUint64(10);
+    const Extended scaled = power == 0 ? magnitude : magnitude * Extended::FromUint64(kPowersOfTen[power]);
+
+    // FormatFixed rounds the scaled value to an integer (ties to even), and
+    // where that reaches 10^18 divides it by ten in extended precision and
+    // rounds again. Both are done here in integers, on the scaled value's
+    // fields: see RoundToIntegerTiesToEven and DivideByTenTiesToEven.
+    std::uint64_t integer = 0;
+    if (!RoundToIntegerTiesToEven(scaled, integer)) {
+        return WriteReference(out, value);
+    }
+    if (integer >= kPowersOfTen[kFormatDigits]) {
+        integer = DivideByTenTiesToEven(integer);
         ++decimalExponent;
     }
-    std::uint64_t integer = scaled.RoundToInteger().ToUint64();
     if (integer >= kPowersOfTen[kFormatDigits]) {
-        integer /= 10;  // only 10^19 lands here
+        integer /= 10;  // only 10^19 lands here, as in FormatFixed
         ++decimalExponent;
     }
 
@@ -179,9 +230,7 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
     // Step 4: the fixed form; the exponent form (E > 16) is left to
     // FormatFixed, which no value of this range but a carry to 10^16 reaches.
     if (decimalExponent > kSignificantDigits) {
-        const std::string text = FormatFixed(value);
-        std::memcpy(out, text.data(), text.size());
-        return text.size();
+        return WriteReference(out, value);
     }
     char* p = out;
     if (negative) {
