@@ -151,14 +151,22 @@ std::uint64_t DivideByTenTiesToEven(std::uint64_t n)
 // FormatFixedInto under the caller's precision scope.
 std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
 {
-    if (value.IsZero()) {
-        return WriteZero(out, separator);
+    // The fields are read once: each look at an extended value's bits costs
+    // a store and reload of its 80 bits.
+    ExtendedBits bits = value.Bits();
+    if (bits.exponent == 0) {
+        if (bits.significand == 0) {
+            return WriteZero(out, separator);
+        }
+        return WriteReference(out, value);  // subnormal: far from the shortcut's range
     }
-    const bool negative = value.IsNegative();
-    const Extended magnitude = value.Abs();
+    const bool negative = bits.negative;
+    bits.negative = false;
+    const Extended magnitude = Extended::FromBits(bits);
 
     // Step 1: the exponent estimate and the scaling to an 18-digit integer.
-    int decimalExponent = FloorDiv(magnitude.BinaryExponent() * kLog2To10Numerator, kLog2To10Denominator) + 1;
+    const int binaryExponent = int{bits.exponent} - 16383;
+    int decimalExponent = FloorDiv(binaryExponent * kLog2To10Numerator, kLog2To10Denominator) + 1;
     const int power = kFormatDigits - decimalExponent;
     if (power < 0 || power > kExactDigits) {
         return WriteReference(out, value);
