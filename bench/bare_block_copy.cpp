@@ -1,0 +1,38 @@
+// The floor of a run through 128-byte buffers: reads a file 128 bytes a call
+// and writes a given number of bytes 128 bytes a call, converting nothing.
+// Usage: bare_block_copy INPUT OUTPUT OUTPUT_BYTES
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fputs("usage: bare_block_copy INPUT OUTPUT OUTPUT_BYTES\n", stderr);
+        return 2;
+    }
+    constexpr size_t kBlock = 128;
+    const int in = open(argv[1], O_RDONLY);
+    const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0) {
+        std::perror("bare_block_copy");
+        return 1;
+    }
+    char buffer[kBlock];
+    while (read(in, buffer, kBlock) > 0) {
+    }
+    unsigned long long remaining = std::strtoull(argv[3], nullptr, 10);
+    while (remaining > 0) {
+        const size_t size = remaining < kBlock ? static_cast<size_t>(remaining) : kBlock;
+        if (write(out, buffer, size) != static_cast<ssize_t>(size)) {
+            std::perror("bare_block_copy");
+            return 1;
+        }
+        remaining -= size;
+    }
+    close(in);
+    return close(out) == 0 ? 0 : 1;
+}

@@ -1,0 +1,14 @@
+#include "failure_display.h"
+
+namespace csvtotav {
+
+std::string FailureDisplayText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
+        text += '.';
+    }
+    return text;
+}
+
+}  // namespace csvtotav

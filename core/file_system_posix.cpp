@@ -1,0 +1,242 @@
+// The file layer on POSIX systems. Windows share modes are emulated with
+// open-file-description locks, and errno values are mapped onto the Windows
+// codes the failure messages are keyed by.
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_system.h"
+
+namespace csvtotav {
+
+namespace {
+
+// errno to Windows code:
+//   ENOENT                                  2 (3 where a folder of the path is missing)
+//   ENOTDIR, ENAMETOOLONG, ELOOP            3  the path itself cannot be followed
+//   EMFILE, ENFILE                          4
+//   EACCES, EPERM, EROFS, EISDIR            5
+//   ETXTBSY, EBUSY                         32  the file is in use in a conflicting way
+//   ENOSPC, EDQUOT                        112
+//   anything else                      -errno  negative, so never a row of the message table
+IoCode CodeOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return kIoFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return kIoPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return kIoTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return kIoAccessDenied;
+    case ETXTBSY:
+    case EBUSY:
+        return kIoSharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+        return kIoDiskFull;
+    default:
+        return -error;
+    }
+}
+
+int FdOf(FileHandle file) { return static_cast<int>(file.value); }
+
+bool FolderOfPathExists(const std::string& name)
+{
+    const std::string::size_type slash = name.find_last_of('/');
+    if (slash == std::string::npos) {
+        return true;  // the current folder
+    }
+    const std::string folder = slash == 0 ? std::string("/") : name.substr(0, slash);
+    struct stat status {};
+    return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int OpenRetrying(const char* name, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = open(name, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Takes a whole-file lock on a regular file, shared (F_RDLCK) or exclusive
+// (F_WRLCK). Another process's conflicting lock gives 32. Devices, pipes and
+// file systems without lock support go unlocked: there is nothing to share.
+IoCode LockWholeFile(int fd, short type)
+{
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return CodeOf(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return kIoSuccess;
+    }
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    int result;
+    do {
+        result = fcntl(fd, F_OFD_SETLK, &lock);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return kIoSuccess;
+    }
+    if (errno == EAGAIN || errno == EACCES) {
+        return kIoSharingViolation;
+    }
+    if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
+        return kIoSuccess;
+    }
+    return CodeOf(errno);
+}
+
+class PosixFileSystem final : public FileSystem {
+public:
+    IoCode OpenForReading(const std::string& name, FileHandle& file) override
+    {
+        const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT && !FolderOfPathExists(name)) {
+                return kIoPathNotFound;
+            }
+            return CodeOf(error);
+        }
+        struct stat status {};
+        if (fstat(fd, &status) != 0) {
+            const int error = errno;
+            close(fd);
+            return CodeOf(error);
+        }
+        if (S_ISDIR(status.st_mode)) {
+            close(fd);
+            return kIoAccessDenied;  // a folder is no file to read
+        }
+        if (const IoCode code = LockWholeFile(fd, F_RDLCK); code != kIoSuccess) {
+            close(fd);
+            return code;
+        }
+        file.value = fd;
+        return kIoSuccess;
+    }
+
+    IoCode CreateForWriting(const std::string& name, FileHandle beingRead, FileHandle& file) override
+    {
+        // Opened without O_TRUNC: the file is emptied only once it is known
+        // to be neither the file being read nor held by another process.
+        const int fd = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            const int error = errno;
+            // Creating never finds "no such file": ENOENT means a folder is missing.
+            return error == ENOENT ? kIoPathNotFound : CodeOf(error);
+        }
+        struct stat status {};
+        if (fstat(fd, &status) != 0) {
+            const int error = errno;
+            close(fd);
+            return CodeOf(error);
+        }
+        struct stat readStatus {};
+        if (beingRead.value >= 0 && fstat(FdOf(beingRead), &readStatus) == 0 &&
+            readStatus.st_dev == status.st_dev && readStatus.st_ino == status.st_ino) {
+            close(fd);
+            return kIoSharingViolation;
+        }
+        if (const IoCode code = LockWholeFile(fd, F_WRLCK); code != kIoSuccess) {
+            close(fd);
+            return code;
+        }
+        if (S_ISREG(status.st_mode) && status.st_size != 0 && ftruncate(fd, 0) != 0) {
+            const int error = errno;
+            close(fd);
+            return CodeOf(error);
+        }
+        file.value = fd;
+        return kIoSuccess;
+    }
+
+    IoCode KindOf(FileHandle file, FileKind& kind) override
+    {
+        struct stat status {};
+        if (fstat(FdOf(file), &status) != 0) {
+            return CodeOf(errno);
+        }
+        if (S_ISREG(status.st_mode)) {
+            kind = FileKind::Disk;
+        } else if (S_ISCHR(status.st_mode)) {
+            kind = FileKind::Character;
+        } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+            kind = FileKind::Pipe;
+        } else {
+            kind = FileKind::Unknown;  // block devices among them: never written as a script
+        }
+        return kIoSuccess;
+    }
+
+    IoCode Read(FileHandle file, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        ssize_t result;
+        do {
+            result = read(FdOf(file), buffer, size);
+        } while (result < 0 && errno == EINTR);
+        if (result < 0) {
+            got = 0;
+            return CodeOf(errno);
+        }
+        got = static_cast<std::size_t>(result);
+        return kIoSuccess;
+    }
+
+    IoCode Write(FileHandle file, const char* data, std::size_t size) override
+    {
+        // A short count is no failure: the rest is written, until every byte
+        // is in the file or the system reports an error.
+        while (size > 0) {
+            const ssize_t result = write(FdOf(file), data, size);
+            if (result < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return CodeOf(errno);
+            }
+            if (result == 0) {
+                return kIoDiskFull;  // no progress and no error: nothing more fits
+            }
+            data += result;
+            size -= static_cast<std::size_t>(result);
+        }
+        return kIoSuccess;
+    }
+
+    IoCode Close(FileHandle file) override
+    {
+        // Never retried: the descriptor is gone even when close reports EINTR.
+        return close(FdOf(file)) == 0 ? kIoSuccess : CodeOf(errno);
+    }
+};
+
+}  // namespace
+
+FileSystem& PlatformFileSystem()
+{
+    static PosixFileSystem fileSystem;
+    return fileSystem;
+}
+
+}  // namespace csvtotav

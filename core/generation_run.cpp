@@ -1,0 +1,80 @@
+#include "generation_run.h"
+
+#include "extended.h"
+#include "io_failure.h"
+#include "number_text.h"
+#include "run_failure.h"
+
+namespace csvtotav {
+
+namespace {
+
+constexpr const char* kPreamble[] = {"ECOFF", "SAVESETTINGS", "SELSAVE", "FSTYLE solid", "LWIDTH 0"};
+constexpr const char* kColorPrefix = "COLOR ";
+constexpr const char* kPostamble[] = {"SELREST", "GETSETTINGS", "ECON"};
+
+}  // namespace
+
+void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
+                       const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options)
+{
+    ExtendedPrecisionScope precision;
+    FileSystem& fileSystem = CurrentFileSystem();
+
+    // Step 1: the point list file; a failure here has touched nothing.
+    FileHandle pointList;
+    if (const IoCode code = fileSystem.OpenForReading(pointListName, pointList); code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code));
+    }
+    bool pointListOpen = true;
+    BoxScriptWriter writer;
+    try {
+        PointListReader reader(pointList, options.readBlockSize);
+
+        // Step 2: from here on an existing box script file has been emptied.
+        writer = CreateBoxScriptWriter(boxScriptName, pointList, options.writeBlockSize);
+
+        // Step 3.
+        for (const char* line : kPreamble) {
+            WriteScriptLine(writer, line);
+        }
+        WriteScriptLine(writer, kColorPrefix + colorCodeText);
+
+        // Step 4: halved in extended precision before narrowing, so a size
+        // between the largest double and twice that still has a half.
+        const double half = NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
+
+        // Step 5: the first line is read before the first end test.
+        do {
+            if (const std::optional<Point> point = ReadNextPoint(reader)) {
+                WriteScriptLine(writer, FormatBoxLine(point->x, point->y, half));
+            }
+        } while (!AtEndOfPoints(reader));
+
+        // Step 6.
+        for (const char* line : kPostamble) {
+            WriteScriptLine(writer, line);
+        }
+
+        // Steps 7 and 8.
+        pointListOpen = false;
+        if (const IoCode code = fileSystem.Close(pointList); code != kIoSuccess) {
+            throw RunFailure(IoFailureMessage(code));
+        }
+        CloseBoxScriptWriter(writer);
+    } catch (...) {
+        // Close what is open, the point list file first, keeping every byte
+        // written so far. A failure in this closing would only hide the one
+        // that stopped the run, which is the one the user must see.
+        if (pointListOpen) {
+            fileSystem.Close(pointList);
+        }
+        try {
+            CloseBoxScriptWriter(writer);
+        } catch (const RunFailure&) {
+        }
+        throw;
+    }
+}
+
+}  // namespace csvtotav

@@ -1,0 +1,130 @@
+#include "point_list.h"
+
+#include <cstring>
+
+#include "io_failure.h"
+#include "number_text.h"
+#include "run_failure.h"
+
+namespace csvtotav {
+
+namespace {
+
+// Byte 26 (Ctrl-Z) at the first byte of a line marks the end of the data.
+constexpr char kEndOfData = 26;
+
+// Makes the buffer hold a byte to take, refilling it by one read when all of
+// its bytes are taken. False at the end of the data, which a refill that
+// reads nothing marks for good.
+bool FillIfTaken(PointListReader& reader)
+{
+    if (reader.ended) {
+        return false;
+    }
+    if (reader.position < reader.count) {
+        return true;
+    }
+    std::size_t got = 0;
+    const IoCode code = CurrentFileSystem().Read(reader.file, reader.buffer.get(), reader.blockSize, got);
+    reader.count = 0;
+    reader.position = 0;
+    if (code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code));
+    }
+    reader.count = got;
+    if (got == 0) {
+        reader.ended = true;
+        return false;
+    }
+    return true;
+}
+
+// Appends [begin, end) less every CR.
+void AppendWithoutCarriageReturns(std::string& text, const char* begin, const char* end)
+{
+    while (begin < end) {
+        const void* found = std::memchr(begin, '\r', static_cast<std::size_t>(end - begin));
+        const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+        text.append(begin, stop);
+        begin = stop == end ? end : stop + 1;
+    }
+}
+
+}  // namespace
+
+PointListReader::PointListReader(FileHandle openFile, std::size_t size)
+    : file(openFile), blockSize(size == 0 ? kPointListBlockSize : size), buffer(new char[blockSize])
+{
+}
+
+void ReadPointLine(PointListReader& reader, std::string& text)
+{
+    text.clear();
+    while (FillIfTaken(reader)) {
+        const char* const block = reader.buffer.get();
+        if (reader.atLineStart && block[reader.position] == kEndOfData) {
+            reader.ended = true;  // the 26 is not taken
+            return;
+        }
+        // A byte 26 after the line's first byte is an ordinary byte, at any
+        // offset: where the blocks fall never changes what a file gives.
+        const char* const begin = block + reader.position;
+        const char* const end = block + reader.count;
+        const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
+        const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
+        AppendWithoutCarriageReturns(text, begin, lineEnd);
+        if (found != nullptr) {
+            reader.position = static_cast<std::size_t>(lineEnd - block) + 1;
+            reader.atLineStart = true;
+            return;
+        }
+        reader.position = reader.count;
+        reader.atLineStart = false;
+    }
+}
+
+std::string ReadPointLine(PointListReader& reader)
+{
+    std::string text;
+    ReadPointLine(reader, text);
+    return text;
+}
+
+bool AtEndOfPoints(PointListReader& reader)
+{
+    if (!FillIfTaken(reader)) {
+        return true;
+    }
+    if (reader.buffer[reader.position] == kEndOfData) {
+        reader.ended = true;
+        return true;
+    }
+    return false;
+}
+
+std::optional<PointTexts> SplitPointLine(std::string_view text)
+{
+    const std::string_view::size_type comma = text.rfind(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return PointTexts{text.substr(0, comma), text.substr(comma + 1)};
+}
+
+std::optional<Point> ReadNextPoint(PointListReader& reader)
+{
+    ReadPointLine(reader, reader.line);
+    if (reader.line.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<PointTexts> texts = SplitPointLine(reader.line);
+    if (!texts) {
+        return std::nullopt;
+    }
+    Point point;
+    point.x = NarrowToDouble(ParseDecimal(texts->x));
+    point.y = NarrowToDouble(ParseDecimal(texts->y));
+    return point;
+}
+
+}  // namespace csvtotav
