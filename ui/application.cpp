@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QEvent>
+#include <QIcon>
 #include <exception>
 #include <stdexcept>
 
+#include "failure_display.h"
 #include "form.h"
 #include "modal.h"
 #include "native.h"
@@ -18,9 +20,6 @@ namespace {
 // The program file name is read through a 256-character buffer, terminator
 // included.
 constexpr qsizetype kMaxProgramFileNameLength = 255;
-
-// The code of ".": a message whose last byte is above it gains a full stop.
-constexpr unsigned char kFullStopCode = 46;
 
 class Application final : public QApplication {
 public:
@@ -43,7 +42,8 @@ public:
     }
 };
 
-TApplication::Impl* g_instance = nullptr;
+// The title of the one application object, while it exists.
+const std::string* g_title = nullptr;
 
 }  // namespace
 
@@ -56,15 +56,16 @@ struct TApplication::Impl {
 };
 
 TApplication::TApplication(int& argc, char** argv) {
-    if (g_instance != nullptr) {
+    if (g_title != nullptr) {
         throw std::logic_error("Only one application object may exist");
     }
     impl_ = std::make_unique<Impl>(argc, argv);
-    g_instance = impl_.get();
+    g_title = &impl_->title;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/csvtotav/csvtotav.png")));
 }
 
 TApplication::~TApplication() {
-    g_instance = nullptr;
+    g_title = nullptr;
 }
 
 const std::string& TApplication::Title() const {
@@ -85,8 +86,8 @@ void HandleException() {
     } catch (...) {
         message = "Unexpected failure of an unknown kind";
     }
-    const QString title = g_instance != nullptr ? FromLocal8Bit(g_instance->title) : QString();
-    QMessageBox box(QMessageBox::Critical, title, FromLocal8Bit(WithFullStop(message)),
+    const QString title = g_title != nullptr ? FromLocal8Bit(*g_title) : QString();
+    QMessageBox box(QMessageBox::Critical, title, FromLocal8Bit(FailureDisplayText(message)),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     RunModal(box);
@@ -100,13 +101,6 @@ std::string DeriveTitle(const std::string& programFileName) {
         name = name.left(1) + name.mid(1).toLower();
     }
     return ToLocal8Bit(name);
-}
-
-std::string WithFullStop(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > kFullStopCode) {
-        message += '.';
-    }
-    return message;
 }
 
 }  // namespace csvtotav::ui

@@ -33,7 +33,7 @@ private:
 };
 
 // Shows the failure now being handled (call it only inside a catch block) in
-// the error box: the message of a std::exception with WithFullStop applied,
+// the error box: the message of a std::exception as FailureDisplayText gives it,
 // the application title as caption, the error icon and one OK button, modal
 // for the whole application. Returns when the box is closed.
 void HandleException();
@@ -43,11 +43,5 @@ void HandleException();
 // "/"; of that what comes before the first "."; every character after the
 // first in lower case. Example: "/usr/bin/CSVtoTav" gives "Csvtotav".
 std::string DeriveTitle(const std::string& programFileName);
-
-// The text the error box shows for a message: "." appended when the message
-// is not empty and its last byte's code, taken as unsigned, is above 46 (the
-// code of "."). Trailing bytes of multi-byte characters are all above 46.
-// Examples: "File not found" gives "File not found."; "Done." and "" stay.
-std::string WithFullStop(std::string message);
 
 }  // namespace csvtotav::ui
