@@ -25,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-openbox & pids+=($!)
+openbox >/dev/null 2>&1 & pids+=($!)
 # The window must appear after openbox manages the screen, or it is not framed.
 for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

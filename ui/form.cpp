@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <QWindow>
@@ -79,7 +80,8 @@ private:
 struct TForm::Impl {
     QWidget window;
     int lineHeight = kDesignLineHeight;
-    std::vector<std::pair<int, QWidget*>> tabOrder;
+    // Controls may go before the form; QPointer forgets them then.
+    std::vector<std::pair<int, QPointer<QWidget>>> tabOrder;
 
     void Place(QWidget& control, TBounds bounds) const {
         control.setGeometry(Scaled(bounds.left, lineHeight), Scaled(bounds.top, lineHeight),
@@ -87,6 +89,7 @@ struct TForm::Impl {
     }
 
     void AddToTabOrder(int order, QWidget& control) {
+        std::erase_if(tabOrder, [](const auto& entry) { return entry.second.isNull(); });
         tabOrder.emplace_back(order, &control);
         std::stable_sort(tabOrder.begin(), tabOrder.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -115,8 +118,11 @@ TForm::TForm(const std::string& caption, TBounds bounds) : impl_(std::make_uniqu
 TForm::~TForm() = default;
 
 void TForm::Show() {
-    if (!impl_->tabOrder.empty()) {
-        impl_->tabOrder.front().second->setFocus();
+    for (const auto& [order, control] : impl_->tabOrder) {
+        if (!control.isNull()) {
+            control->setFocus();
+            break;
+        }
     }
     impl_->window.show();
 }
@@ -137,6 +143,7 @@ TLabel::TLabel(TForm& owner, const std::string& name, TBounds bounds, const std:
     label.setText(FromLocal8Bit(caption));
     owner.impl().Place(label, bounds);
     label.adjustSize();
+    label.setVisible(true);
 }
 
 TLabel::~TLabel() {
@@ -157,6 +164,7 @@ TEdit::TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::s
     edit.setReadOnly(readOnly == ReadOnly::Yes);
     owner.impl().Place(edit, bounds);
     owner.impl().AddToTabOrder(tabOrder, edit);
+    edit.setVisible(true);
 }
 
 TEdit::~TEdit() {
@@ -200,6 +208,7 @@ TButton::TButton(TForm& owner, const std::string& name, TBounds bounds, const st
     button.setDefault(false);
     owner.impl().Place(button, bounds);
     owner.impl().AddToTabOrder(tabOrder, button);
+    button.setVisible(true);
     // A failure must not leave a slot: Qt's own frames are not exception-safe.
     QObject::connect(&button, &QPushButton::clicked, &button,
                      [this, onClick = std::move(onClick)] {
