@@ -22,6 +22,7 @@
 #include <locale.h>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -392,6 +393,10 @@ struct MissingRow {
     bool outputChosen;
 };
 
+void PrintTo(const MissingRow& row, std::ostream* out) {
+    *out << row.what;
+}
+
 class MissingNameTest : public WindowTest, public ::testing::WithParamInterface<MissingRow> {};
 
 TEST_P(MissingNameTest, MarksEachMissingNameInRedAndTouchesNoFile) {
@@ -420,8 +425,9 @@ TEST_P(MissingNameTest, MarksEachMissingNameInRedAndTouchesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MissingNameTest,
-                         ::testing::Values(MissingRow{"Both", false, false}, MissingRow{"Input", false, true},
-                                           MissingRow{"Output", true, false}),
+                         ::testing::Values(MissingRow{"BothMissing", false, false},
+                                           MissingRow{"InputMissing", false, true},
+                                           MissingRow{"OutputMissing", true, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(WindowTest, ColoursAreExactlyRedAndBlack) {

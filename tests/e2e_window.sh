@@ -4,6 +4,7 @@
 # button with no names chosen, checks that the program lives on, the window
 # is still there and the name boxes show their red mark, then closes the
 # window with Alt+F4 and expects the program to end normally.
+# Also checks the framed window's place and outer size.
 # Exits 77 (skipped) where the X tools are missing.
 # Usage: tests/e2e_window.sh path/to/CSVtoTav
 set -euo pipefail
@@ -12,7 +13,7 @@ caption='CSV to Tav by Olv'
 program=$1
 
 if [ -z "${CSVTOTAV_E2E_INSIDE:-}" ]; then
-    for tool in xvfb-run xauth Xvfb xdotool xprop openbox; do
+    for tool in xvfb-run xauth Xvfb xdotool xprop xwininfo openbox; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIP: $tool is missing (scripts/setup.sh installs it)"
             exit 77
@@ -52,6 +53,30 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "FAIL: no window captioned '$caption' appeared"; exit 1; }
 echo "found window $window"
+
+# Framed by the window manager, the window opens at 192,107 with an outer
+# size of 379x152. The frame is the client window's ancestor below the root.
+frame_geometry() {
+    local frame=$window root parent
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    while :; do
+        parent=$(xwininfo -tree -id "$frame" | awk '/Parent window id:/ {print $4}')
+        [ "$parent" = "$root" ] && break
+        frame=$parent
+    done
+    xwininfo -id "$frame" | awk '
+        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+        /Width:/ {w = $2} /Height:/ {h = $2}
+        END {printf "%dx%d+%d+%d", w, h, x, y}'
+}
+# The window settles its size once the window manager has told it the frame's.
+for _ in $(seq 30); do
+    geometry=$(frame_geometry)
+    [ "$geometry" = "379x152+192+107" ] && break
+    sleep 0.1
+done
+echo "window frame at $geometry"
+[ "$geometry" = "379x152+192+107" ] || { echo "FAIL: the window's frame is not 379x152+192+107"; exit 1; }
 
 # The create button's middle, in the window's client area.
 xdotool mousemove --window "$window" 184 108 click 1
