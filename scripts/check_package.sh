@@ -33,8 +33,8 @@ if [ -x "$build_dir/app/CSVtoTav" ]; then
     grep -q '^Exec=CSVtoTav' "$desktop" || fail "the desktop entry does not start CSVtoTav"
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [ -n "$icon" ] || fail "the desktop entry names no icon"
-    find "$root/usr/share/icons" "$root/usr/share/pixmaps" -name "$icon.*" 2>/dev/null | grep -q . ||
-        fail "no icon file for '$icon'"
+    icons=$(find "$root/usr/share" -path '*/icons/*' -name "$icon.*" -o -path '*/pixmaps/*' -name "$icon.*")
+    [ -n "$icons" ] || fail "no icon file for '$icon'"
     for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
         case "$depends" in *"$needed"*) ;; *) fail "Depends lacks $needed: $depends" ;; esac
     done
