@@ -21,6 +21,22 @@ struct ExtendedBits {
 
 }  // namespace csvtotav
 
+// CSVTOTAV_SOFT_EXTENDED (a CMake option, forced where `long double` is not
+// the 80-bit format) selects the software model; the hardware header is then
+// not even read, since it refuses to compile there.
+#if defined(CSVTOTAV_SOFT_EXTENDED)
+
+#include "extended_soft.h"
+
+namespace csvtotav {
+
+using Extended = SoftExtended;
+using ExtendedPrecisionScope = SoftPrecisionScope;
+
+}  // namespace csvtotav
+
+#else
+
 #include "extended_x87.h"
 
 namespace csvtotav {
@@ -29,3 +45,5 @@ using Extended = X87Extended;
 using ExtendedPrecisionScope = X87PrecisionScope;
 
 }  // namespace csvtotav
+
+#endif

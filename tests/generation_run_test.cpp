@@ -1,0 +1,271 @@
+#include "generation_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run_failure.h"
+#include "test_files.h"
+
+namespace csvtotav {
+namespace {
+
+using test::Exists;
+using test::FaultyFileSystem;
+using test::ReadBytes;
+using test::SeparatorGuard;
+using test::TempDir;
+using test::WriteBytes;
+
+const std::string kPreamble = "ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOLOR 72\r\n";
+const std::string kPostamble = "SELREST\r\nGETSETTINGS\r\nECON\r\n";
+
+class GenerationRunTest : public ::testing::Test {
+protected:
+    GenerationRunTest() : input_(dir_.File("points.csv")), output_(dir_.File("boxes.scr")) {}
+
+    // Runs with the given point list bytes; gives the failure's message, or
+    // "" for success. The point list file must come out as it went in.
+    std::string Run(const std::string& points, const std::string& size = "10", const std::string& color = "72")
+    {
+        WriteBytes(input_, points);
+        std::string message;
+        try {
+            GenerateBoxScript(input_, output_, size, color);
+        } catch (const RunFailure& failure) {
+            message = failure.what();
+        }
+        EXPECT_EQ(points, ReadBytes(input_)) << "the point list file changed";
+        return message;
+    }
+
+    std::string Script() const { return ReadBytes(output_); }
+
+    TempDir dir_;
+    SeparatorGuard separator_{'.'};
+    std::string input_;
+    std::string output_;
+};
+
+TEST_F(GenerationRunTest, WritesTheWholeScript)
+{
+    FaultyFileSystem recording;
+    ScopedFileSystem route(recording);
+    EXPECT_EQ("", Run("100,50"));
+    EXPECT_EQ(kPreamble + "BOX 95.00000,45.00000 105.00000,55.00000\r\n" + kPostamble, Script());
+    EXPECT_EQ(134u, Script().size());
+    EXPECT_EQ((std::vector<std::size_t>{128, 6}), recording.writeSizes);
+    EXPECT_EQ(0, recording.openHandles);
+}
+
+TEST_F(GenerationRunTest, ScriptExamples)
+{
+    struct Row {
+        const char* points;
+        const char* size;
+        const char* box;
+    };
+    const Row rows[] = {
+        {"-2.5,0\n", "1", "BOX -3.00000,-0.50000 -2.00000,0.50000\r\n"},
+        {"10.1,-3\r\n", "2.5", "BOX 8.85000,-4.25000 11.35000,-1.75000\r\n"},
+        {"100,50\n", "-10", "BOX 105.00000,55.00000 95.00000,45.00000\r\n"},
+        {"1,2\n", "0", "BOX 1.00000,2.00000 1.00000,2.00000\r\n"},
+        {"0,0\n", "3e308", "BOX -1.5E308,-1.5E308 1.5E308,1.5E308\r\n"},  // halved before narrowing
+        {"heading\n\n1,2\n\n3,4", " 2 ", "BOX 0.00000,1.00000 2.00000,3.00000\r\nBOX 2.00000,3.00000 4.00000,5.00000\r\n"},
+        {"", "10", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.points);
+        EXPECT_EQ("", Run(row.points, row.size));
+        EXPECT_EQ(kPreamble + row.box + kPostamble, Script());
+    }
+    EXPECT_EQ(92u, (kPreamble + kPostamble).size());
+}
+
+TEST_F(GenerationRunTest, ColourTextGoesInAsGiven)
+{
+    EXPECT_EQ("", Run("", "10", ""));
+    EXPECT_EQ("ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOLOR \r\n" + kPostamble, Script());
+    EXPECT_EQ("", Run("", "10", " red 7 "));
+    EXPECT_NE(std::string::npos, Script().find("\r\nCOLOR  red 7 \r\n"));
+}
+
+TEST_F(GenerationRunTest, CommaSeparatorReadsAndWritesCommas)
+{
+    SeparatorGuard comma(',');
+    EXPECT_EQ("", Run("100,50\n1,5,2\n", "2,5"));
+    EXPECT_EQ(kPreamble + "BOX 98,75000,48,75000 101,25000,51,25000\r\nBOX 0,25000,0,75000 2,75000,3,25000\r\n" +
+                  kPostamble,
+              Script());
+    // A change between runs takes effect at the next run.
+    EXPECT_EQ("'1.5' is not a valid floating point value", Run("1.5,2\n"));
+}
+
+TEST_F(GenerationRunTest, BlockBoundariesNeverSplitALine)
+{
+    std::string points;
+    std::string boxes;
+    for (int i = 1; i <= 40; ++i) {
+        points += std::to_string(i * 1000) + ".125," + std::to_string(-i) + "\n";
+        boxes += "BOX " + std::to_string(i * 1000 - 5) + ".12500," + std::to_string(-i - 5) + ".00000 " +
+                 std::to_string(i * 1000 + 5) + ".12500," + std::to_string(-i + 5) + ".00000\r\n";
+    }
+    EXPECT_EQ("", Run(points));
+    EXPECT_EQ(kPreamble + boxes + kPostamble, Script());
+}
+
+TEST_F(GenerationRunTest, NumberFailuresKeepWhatWasWritten)
+{
+    struct Row {
+        const char* points;
+        const char* size;
+        const char* message;
+        const char* boxes;
+    };
+    const Row rows[] = {
+        {"1,2\n", "", "'' is not a valid floating point value", ""},
+        {"1,2\n", "4e308", "Floating point overflow", ""},
+        {"1,2\n", "ten", "'ten' is not a valid floating point value", ""},
+        {"1,1\n2,2\n3,x\n4,4\n", "2", "'x' is not a valid floating point value",
+         "BOX 0.00000,0.00000 2.00000,2.00000\r\nBOX 1.00000,1.00000 3.00000,3.00000\r\n"},
+        {"1e400,abc\n", "2", "Floating point overflow", ""},
+        {"1,2\r3,4\r", "2", "'1,23' is not a valid floating point value", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.points);
+        EXPECT_EQ(row.message, Run(row.points, row.size));
+        EXPECT_EQ(kPreamble + row.boxes, Script());
+    }
+    // A failed run leaves nothing behind: the next one runs as if it never happened.
+    EXPECT_EQ("", Run("1,2\n"));
+    EXPECT_EQ(kPreamble + "BOX -4.00000,-3.00000 6.00000,7.00000\r\n" + kPostamble, Script());
+}
+
+TEST_F(GenerationRunTest, OpenFailuresTouchNothing)
+{
+    WriteBytes(output_, "keep me");
+    try {
+        GenerateBoxScript(dir_.File("missing.csv"), output_, "10", "72");
+        ADD_FAILURE();
+    } catch (const RunFailure& failure) {
+        EXPECT_STREQ("File not found", failure.what());
+    }
+    try {
+        GenerateBoxScript(dir_.File("no/such/folder.csv"), output_, "10", "72");
+        ADD_FAILURE();
+    } catch (const RunFailure& failure) {
+        EXPECT_STREQ("Invalid filename", failure.what());
+    }
+    try {
+        GenerateBoxScript(dir_.path(), output_, "10", "72");  // a folder as the point list
+        ADD_FAILURE();
+    } catch (const RunFailure& failure) {
+        EXPECT_STREQ("File access denied", failure.what());
+    }
+    EXPECT_EQ("keep me", ReadBytes(output_));
+
+    output_ = dir_.File("no/such/folder.scr");
+    EXPECT_EQ("Invalid filename", Run("1,2\n"));
+    EXPECT_FALSE(Exists(output_));
+    output_ = dir_.path();  // a folder as the box script: refused even to root
+    EXPECT_EQ("File access denied", Run("1,2\n"));
+}
+
+TEST_F(GenerationRunTest, TheFileBeingReadIsNeverTheScript)
+{
+    const std::string points = "1,2\n3,4\n";
+    output_ = input_;
+    EXPECT_EQ("I/O error 32", Run(points));
+
+    const std::string link = dir_.File("link.scr");
+    ASSERT_EQ(0, symlink(input_.c_str(), link.c_str()));
+    output_ = link;
+    EXPECT_EQ("I/O error 32", Run(points));
+
+    const std::string hard = dir_.File("hard.scr");
+    ASSERT_EQ(0, ::link(input_.c_str(), hard.c_str()));
+    output_ = hard;
+    EXPECT_EQ("I/O error 32", Run(points));
+
+    output_ = dir_.path() + "/./points.csv";
+    EXPECT_EQ("I/O error 32", Run(points));
+}
+
+TEST_F(GenerationRunTest, FilesHeldForWritingElsewhereAreRefused)
+{
+    // An open-file-description lock conflicts with the run's own even inside
+    // this process, as another program's would.
+    WriteBytes(output_, "keep me");
+    const auto holdForWriting = [](const std::string& name) {
+        const int fd = open(name.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        EXPECT_EQ(0, fcntl(fd, F_OFD_SETLK, &lock));
+        return fd;
+    };
+    WriteBytes(input_, "1,2\n");
+    int held = holdForWriting(input_);
+    EXPECT_EQ("I/O error 32", Run("1,2\n"));
+    EXPECT_EQ("keep me", Script());
+    close(held);
+
+    held = holdForWriting(output_);
+    EXPECT_EQ("I/O error 32", Run("1,2\n"));
+    EXPECT_EQ("keep me", Script());
+    close(held);
+}
+
+TEST_F(GenerationRunTest, DeviceScripts)
+{
+    output_ = "/dev/full";
+    EXPECT_EQ("I/O error 112", Run("1,2\n"));  // the first line, written at its end
+    output_ = "/dev/null";
+    EXPECT_EQ("", Run("1,2\n"));
+}
+
+TEST_F(GenerationRunTest, InjectedFileFailures)
+{
+    const std::string points = "1,1\n" + std::string(200, ' ') + "2,2\n3,3\n";
+    const std::string box1 = "BOX -4.00000,-4.00000 6.00000,6.00000\r\n";
+    const std::string box2 = "BOX -3.00000,-3.00000 7.00000,7.00000\r\n";
+    const std::string box3 = "BOX -2.00000,-2.00000 8.00000,8.00000\r\n";
+    const std::string whole = kPreamble + box1 + box2 + box3 + kPostamble;  // 209 bytes: 128 + 81
+    ASSERT_EQ(209u, whole.size());
+    struct Row {
+        const char* name;
+        int failRead;
+        int failWrite;
+        bool failClosePoints;
+        bool failCloseScript;
+        std::string script;
+    };
+    const Row rows[] = {
+        {"a read in the middle", 2, 0, false, false, kPreamble + box1},
+        {"the first write", 0, 1, false, false, ""},
+        {"the last write", 0, 2, false, false, whole.substr(0, 128)},
+        {"closing the point list", 0, 0, true, false, whole},
+        {"closing the script", 0, 0, false, true, whole},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FaultyFileSystem faulty;
+        faulty.failReadNumber = row.failRead;
+        faulty.failWriteNumber = row.failWrite;
+        faulty.failCloseOfPointList = row.failClosePoints;
+        faulty.failCloseOfScript = row.failCloseScript;
+        faulty.failCode = -5;
+        ScopedFileSystem route(faulty);
+        EXPECT_EQ("I/O error -5", Run(points));
+        EXPECT_EQ(row.script, Script());
+        EXPECT_EQ(0, faulty.openHandles);
+    }
+}
+
+}  // namespace
+}  // namespace csvtotav

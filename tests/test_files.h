@@ -1,0 +1,75 @@
+#pragma once
+
+// Shared test fixtures: a temporary folder, whole-file reads and writes, a
+// file layer that injects faults, and a guard for the process's separator.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "number_text.h"
+
+namespace csvtotav::test {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteBytes(const std::string& name, const std::string& bytes);
+std::string ReadBytes(const std::string& name);
+bool Exists(const std::string& name);
+
+// Forwards to the platform's file layer, records what it is asked, and fails
+// the calls it is told to fail with the code it is given.
+class FaultyFileSystem final : public FileSystem {
+public:
+    IoCode OpenForReading(const std::string& name, FileHandle& file) override;
+    IoCode CreateForWriting(const std::string& name, FileHandle beingRead, FileHandle& file) override;
+    IoCode KindOf(FileHandle file, FileKind& kind) override;
+    IoCode Read(FileHandle file, char* buffer, std::size_t size, std::size_t& got) override;
+    IoCode Write(FileHandle file, const char* data, std::size_t size) override;
+    IoCode Close(FileHandle file) override;
+
+    // Calls are counted from 1; 0 fails none.
+    int failReadNumber = 0;
+    int failWriteNumber = 0;
+    IoCode failCode = 0;
+    bool failCloseOfPointList = false;
+    bool failCloseOfScript = false;
+    bool reportUnknownKind = false;
+
+    std::vector<std::size_t> writeSizes;
+    int reads = 0;
+    int openHandles = 0;
+
+private:
+    FileHandle pointList_;
+    FileHandle script_;
+};
+
+// Sets the process's decimal separator for a test and restores it after.
+class SeparatorGuard {
+public:
+    explicit SeparatorGuard(char separator) : saved_(DecimalSeparator()) { SetDecimalSeparator(separator); }
+    ~SeparatorGuard() { SetDecimalSeparator(saved_); }
+    SeparatorGuard(const SeparatorGuard&) = delete;
+    SeparatorGuard& operator=(const SeparatorGuard&) = delete;
+
+private:
+    char saved_;
+};
+
+}  // namespace csvtotav::test
