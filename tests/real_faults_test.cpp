@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "generation_run.h"
+#include "number_text.h"
 #include "run_failure.h"
 #include "test_files.h"
 
@@ -177,6 +178,13 @@ std::string InChildOutOfDescriptors(int spare, Body body)
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
+        // A failure thrown once while descriptors remain: a sanitizer's
+        // first check of a type opens a pipe of its own, which would fail
+        // below and be taken for a bad object.
+        try {
+            ParseDecimal("x");
+        } catch (const RunFailure&) {
+        }
         // A limit well above the descriptors the test already holds, then
         // every descriptor below it in use but `spare`.
         constexpr rlim_t kLimit = 64;
