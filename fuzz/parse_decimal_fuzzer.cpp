@@ -3,7 +3,9 @@
 // magnitude that says where the extended range overflows. A valid result
 // must have the model's sign and magnitude; a refusal must quote the text
 // exactly. FormatFixed of every valid result must have the fixed or the
-// exponent form and read back within half a unit of its last place.
+// exponent form and read back within half a unit of its last place. Where
+// the x87 is there, the hardware and the software extended type must give
+// the same bits and the same text, or refuse with the same message.
 //
 // Input: bit 0 of byte 0 picks the decimal separator; the rest is the text.
 
@@ -15,9 +17,18 @@
 #include <string_view>
 
 #include "extended.h"
+#include "extended_soft.h"
 #include "fuzz_check.h"
 #include "number_text.h"
+#include "number_text_impl.h"
 #include "run_failure.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
+#include "extended_x87.h"
+#define CSVTOTAV_FUZZ_HAS_X87 1
+#else
+#define CSVTOTAV_FUZZ_HAS_X87 0
+#endif
 
 namespace {
 
@@ -211,6 +222,35 @@ void CheckFormatFixed(const ExtendedBits& bits, long double log10Value, char sep
     }
 }
 
+#if CSVTOTAV_FUZZ_HAS_X87
+using HardText = number_text_detail::NumberTextAlgorithms<X87Extended, X87PrecisionScope>;
+using SoftText = number_text_detail::NumberTextAlgorithms<SoftExtended, SoftPrecisionScope>;
+
+// The bits as hex, or the message of the refusal.
+template <typename Text>
+std::string ParseOutcome(std::string_view text)
+{
+    try {
+        const ExtendedBits bits = Text::ParseDecimal(text).Bits();
+        char hex[40];
+        std::snprintf(hex, sizeof hex, "%d %04x %016llx", bits.negative ? 1 : 0, unsigned{bits.exponent},
+                      static_cast<unsigned long long>(bits.significand));
+        return hex;
+    } catch (const RunFailure& failure) {
+        return failure.Message();
+    }
+}
+
+void CheckHardAgainstSoft(std::string_view text, const std::optional<ExtendedBits>& result)
+{
+    FUZZ_CHECK_TEXT(ParseOutcome<SoftText>(text), ParseOutcome<HardText>(text));
+    if (result) {
+        FUZZ_CHECK_TEXT(SoftText::FormatFixed(SoftExtended::FromBits(*result)),
+                        HardText::FormatFixed(X87Extended::FromBits(*result)));
+    }
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -236,6 +276,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RunFailure& failure) {
         FUZZ_CHECK(refusal && *refusal == failure.Message());
     }
+
+#if CSVTOTAV_FUZZ_HAS_X87
+    CheckHardAgainstSoft(text, result);
+#endif
 
     const std::optional<ModelNumber> model = ModelGrammar(text, separator);
     if (!model) {
