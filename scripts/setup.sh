@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev
     locales
     xvfb xauth xdotool openbox imagemagick
+    clang-14 libclang-rt-14-dev valgrind
 )
 
 missing=()
