@@ -93,8 +93,12 @@ public:
             why_ = "mounting a tmpfs needs root";
             return;
         }
-        if (unshare(CLONE_NEWNS) == 0) {
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        // Without a namespace of its own the test mounts in the shared one
+        // and unmounts at the end; a namespace whose mounts would still
+        // propagate to the shared one is no use.
+        if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why_ = std::string("cannot make the test's mounts private: ") + std::strerror(errno);
+            return;
         }
         mkdir(folder_.c_str(), 0700);
         if (mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, kSize) != 0) {
