@@ -1,110 +1,172 @@
-// csv2tav: the generation run from the command line.
+// csv2tav: the generation run from the command line, for one file or many.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "command_line.h"
 #include "failure_display.h"
 #include "generation_run.h"
 #include "number_text.h"
 #include "run_failure.h"
+#include "svg_preview.h"
 
 namespace {
+
+using csvtotav::CommandLine;
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage =
-    "Usage: csv2tav [--size TEXT] [--color TEXT] [--decimal-separator C] POINTS -o SCRIPT\n"
-    "Writes a Tav box script: one BOX line, a square of the given size, per point of POINTS.\n"
-    "\n"
-    "  -o SCRIPT                  the box script file to write (emptied first)\n"
-    "  --size TEXT                box size, a number text (default \"10\")\n"
-    "  --color TEXT               colour code for the COLOR line (default \"72\")\n"
-    "  --decimal-separator C      one character (default: the user's locale)\n"
-    "  --help                     show this help\n";
+void WriteError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
-void WriteError(std::string_view text)
+// "csv2tav: points.csv: File not found." with the window's full-stop rule.
+void ReportFailure(std::string_view name, const csvtotav::RunFailure& failure)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::string text = "csv2tav: ";
+    text += name;
+    text += ": ";
+    text += csvtotav::FailureDisplayText(failure.what());
+    text += '\n';
+    WriteError(text);
 }
 
-int UsageError(std::string_view problem)
+// The one-line progress display on a terminal: it appears only once a run
+// has taken kDelay, is redrawn at most every kRedraw, and is cleared before
+// anything else is written to standard error.
+class ProgressLine {
+public:
+    ProgressLine(std::string name, const std::string& pointList) : name_(std::move(name))
+    {
+        struct stat status {};
+        if (stat(pointList.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            size_ = static_cast<std::uint64_t>(status.st_size);
+        }
+    }
+
+    void Update(const csvtotav::RunProgress& progress)
+    {
+        const Clock::time_point now = Clock::now();
+        if (now - start_ < kDelay || (shown_ && now - lastDrawn_ < kRedraw)) {
+            return;
+        }
+        lastDrawn_ = now;
+        shown_ = true;
+        constexpr double kMiB = 1024.0 * 1024.0;
+        char text[512];
+        int length = 0;
+        if (size_ > 0) {
+            length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f of %.1f MiB read (%d%%), %llu points\033[K",
+                                   name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
+                                   static_cast<double>(size_) / kMiB,
+                                   static_cast<int>(100 * progress.bytesRead / size_),
+                                   static_cast<unsigned long long>(progress.pointsWritten));
+        } else {
+            length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f MiB read, %llu points\033[K",
+                                   name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
+                                   static_cast<unsigned long long>(progress.pointsWritten));
+        }
+        if (length > 0) {
+            WriteError(std::string_view(text, static_cast<std::size_t>(length)));
+        }
+    }
+
+    void Clear()
+    {
+        if (shown_) {
+            WriteError("\r\033[K");
+            shown_ = false;
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kDelay{1000};
+    static constexpr std::chrono::milliseconds kRedraw{200};
+
+    std::string name_;
+    std::uint64_t size_ = 0;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point lastDrawn_;
+    bool shown_ = false;
+};
+
+// Converts one file; reports its failure and answers false when it fails.
+bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showProgress)
 {
-    WriteError("csv2tav: ");
-    WriteError(problem);
-    WriteError("\nTry 'csv2tav --help' for more information.\n");
-    return kExitUsage;
+    csvtotav::RunOptions options;
+    options.readBlockSize = commandLine.blockSize;
+    options.writeBlockSize = commandLine.blockSize;
+    ProgressLine progress(job.shownName, job.pointList);
+    if (showProgress) {
+        options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
+    }
+    try {
+        csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
+                                    options);
+    } catch (const csvtotav::RunFailure& failure) {
+        progress.Clear();
+        ReportFailure(job.shownName, failure);
+        return false;
+    }
+    progress.Clear();
+
+    if (commandLine.svg) {
+        const std::string svgName = *commandLine.svg == csvtotav::kStandardStreamArgument
+                                        ? csvtotav::StandardOutputName()
+                                        : *commandLine.svg;
+        try {
+            csvtotav::WriteSvgPreview(job.pointList, svgName, commandLine.boxSizeText, commandLine.blockSize);
+        } catch (const csvtotav::RunFailure& failure) {
+            ReportFailure(*commandLine.svg, failure);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
+    if (!parsed.usageError.empty()) {
+        WriteError("csv2tav: " + parsed.usageError + "\nTry 'csv2tav --help' for more information.\n");
+        return kExitUsage;
+    }
+    const CommandLine& commandLine = parsed.commandLine;
+    if (commandLine.action == CommandLine::Action::Help) {
+        const std::string_view usage = csvtotav::UsageText();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+    }
+    if (commandLine.action == CommandLine::Action::Version) {
+        std::fputs("csv2tav " CSVTOTAV_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+    }
+
     // A reader that goes away must give a failed write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
-    csvtotav::LoadDecimalSeparator();
+    if (commandLine.decimalSeparator) {
+        csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
+    } else {
+        csvtotav::LoadDecimalSeparator();
+    }
 
-    std::string size = "10";
-    std::string color = "72";
-    std::string points;
-    std::string script;
-    bool havePoints = false;
-    bool haveScript = false;
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const auto value = [&](std::string& target) {
-            if (i + 1 >= argc) {
-                return false;
-            }
-            target = argv[++i];
-            return true;
-        };
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitSuccess;
-        }
-        if (argument == "--size") {
-            if (!value(size)) {
-                return UsageError("--size needs a text");
-            }
-        } else if (argument == "--color") {
-            if (!value(color)) {
-                return UsageError("--color needs a text");
-            }
-        } else if (argument == "--decimal-separator") {
-            std::string separator;
-            if (!value(separator) || separator.size() != 1) {
-                return UsageError("--decimal-separator needs exactly one character");
-            }
-            csvtotav::SetDecimalSeparator(separator[0]);
-        } else if (argument == "-o") {
-            if (!value(script)) {
-                return UsageError("-o needs a file name");
-            }
-            haveScript = true;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return UsageError("unknown option '" + std::string(argument) + "'");
-        } else if (havePoints) {
-            return UsageError("only one point list file may be given");
-        } else {
-            points = argument;
-            havePoints = true;
+    const bool showProgress = !commandLine.quiet && isatty(STDERR_FILENO) == 1;
+    bool anyFailed = false;
+    for (const csvtotav::Job& job : csvtotav::PlanJobs(commandLine)) {
+        if (!RunJob(job, commandLine, showProgress)) {
+            anyFailed = true;
         }
     }
-    if (!havePoints || !haveScript) {
-        return UsageError("a point list file and -o SCRIPT are needed");
-    }
-
-    try {
-        csvtotav::GenerateBoxScript(points, script, size, color);
-    } catch (const csvtotav::RunFailure& failure) {
-        WriteError("csv2tav: " + csvtotav::FailureDisplayText(failure.what()) + "\n");
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    return anyFailed ? kExitFailure : kExitSuccess;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "extended.h"
+#include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -92,19 +93,8 @@ void CloseBoxScriptWriter(BoxScriptWriter& writer)
 
 std::string FormatBoxLine(double x, double y, double h)
 {
-    ExtendedPrecisionScope precision;
-    const Extended ex = Extended::FromDouble(x);
-    const Extended ey = Extended::FromDouble(y);
-    const Extended eh = Extended::FromDouble(h);
-    std::string line = "BOX ";
-    line += FormatFixed(ex - eh);
-    line += ',';
-    line += FormatFixed(ey - eh);
-    line += ' ';
-    line += FormatFixed(ex + eh);
-    line += ',';
-    line += FormatFixed(ey + eh);
-    return line;
+    char line[kBoxLineMaxLength];
+    return std::string(line, FormatBoxLineInto(line, x, y, h));
 }
 
 }  // namespace csvtotav

@@ -71,6 +71,16 @@ FileSystem& CurrentFileSystem();
 // The operating system's own FileSystem.
 FileSystem& PlatformFileSystem();
 
+// The names under which a run reads the process's standard input and writes
+// its standard output ("/dev/stdin" and "/dev/stdout" here). The platform's
+// FileSystem hands out the streams the process already holds for them, so a
+// pipe, a terminal or a file the caller redirected is used as it stands: its
+// offset and append mode are kept, standard output is never emptied, and
+// neither is locked (the caller owns them). The check that the box script is
+// not the file being read still applies to a regular file.
+const std::string& StandardInputName();
+const std::string& StandardOutputName();
+
 // Routes the core's file calls to `replacement` for its lifetime.
 class ScopedFileSystem {
 public:

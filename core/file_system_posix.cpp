@@ -106,10 +106,40 @@ IoCode LockWholeFile(int fd, short type)
     return CodeOf(errno);
 }
 
+// A descriptor of its own on one of the process's standard streams, sharing
+// the stream's open file description (its offset and flags).
+IoCode DuplicateStandardStream(int stream, FileHandle& file)
+{
+    const int fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return CodeOf(errno);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        close(fd);
+        return CodeOf(error);
+    }
+    file.value = fd;
+    return kIoSuccess;
+}
+
+bool SameRegularFile(int fd, FileHandle other)
+{
+    struct stat status {};
+    struct stat otherStatus {};
+    return other.value >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+           fstat(FdOf(other), &otherStatus) == 0 && status.st_dev == otherStatus.st_dev &&
+           status.st_ino == otherStatus.st_ino;
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
     IoCode OpenForReading(const std::string& name, FileHandle& file) override
     {
+        if (name == StandardInputName()) {
+            return DuplicateStandardStream(STDIN_FILENO, file);
+        }
         const int fd = OpenRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
             const int error = errno;
@@ -138,6 +168,18 @@ public:
 
     IoCode CreateForWriting(const std::string& name, FileHandle beingRead, FileHandle& file) override
     {
+        if (name == StandardOutputName()) {
+            FileHandle output;
+            if (const IoCode code = DuplicateStandardStream(STDOUT_FILENO, output); code != kIoSuccess) {
+                return code;
+            }
+            if (SameRegularFile(FdOf(output), beingRead)) {
+                close(FdOf(output));
+                return kIoSharingViolation;
+            }
+            file = output;
+            return kIoSuccess;
+        }
         // Opened without O_TRUNC: the file is emptied only once it is known
         // to be neither the file being read nor held by another process.
         const int fd = OpenRetrying(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
@@ -232,6 +274,18 @@ public:
 };
 
 }  // namespace
+
+const std::string& StandardInputName()
+{
+    static const std::string name = "/dev/stdin";
+    return name;
+}
+
+const std::string& StandardOutputName()
+{
+    static const std::string name = "/dev/stdout";
+    return name;
+}
 
 FileSystem& PlatformFileSystem()
 {

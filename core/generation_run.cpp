@@ -1,6 +1,7 @@
 #include "generation_run.h"
 
 #include "extended.h"
+#include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -45,9 +46,20 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
         const double half = NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
 
         // Step 5: the first line is read before the first end test.
+        RunProgress progress;
+        char boxLine[kBoxLineMaxLength];
+        std::uint64_t linesUntilProgress = kProgressInterval;
         do {
             if (const std::optional<Point> point = ReadNextPoint(reader)) {
-                WriteScriptLine(writer, FormatBoxLine(point->x, point->y, half));
+                WriteScriptLine(writer, std::string_view(boxLine, FormatBoxLineInto(boxLine, point->x, point->y, half)));
+                ++progress.pointsWritten;
+            }
+            if (--linesUntilProgress == 0) {
+                linesUntilProgress = kProgressInterval;
+                if (options.progress) {
+                    progress.bytesRead = reader.bytesRead;
+                    options.progress(progress);
+                }
             }
         } while (!AtEndOfPoints(reader));
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "box_script.h"
@@ -8,10 +10,26 @@
 
 namespace csvtotav {
 
+// How far a run has come: bytes read from the point list file so far, and
+// BOX lines written (into the writer's buffer) so far.
+struct RunProgress {
+    std::uint64_t bytesRead = 0;
+    std::uint64_t pointsWritten = 0;
+};
+
+// The window's runs take the defaults: 128-byte blocks, no progress calls.
 struct RunOptions {
     std::size_t readBlockSize = kPointListBlockSize;
     std::size_t writeBlockSize = kBoxScriptBlockSize;
+    // When set, called during the points every kProgressInterval lines read
+    // (and never otherwise); it must not throw. Deciding whether and how
+    // often to show anything is the caller's affair.
+    std::function<void(const RunProgress&)> progress;
 };
+
+// Lines between two progress calls: rare enough to cost nothing per line,
+// frequent enough (some hundred calls a second) for a smooth display.
+inline constexpr std::uint64_t kProgressInterval = 16384;
 
 // The generation run: opens the point list file, creates (or empties) the
 // box script file, writes the preamble (its sixth line "COLOR " and the

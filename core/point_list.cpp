@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -32,6 +33,7 @@ bool FillIfTaken(PointListReader& reader)
         throw RunFailure(IoFailureMessage(code));
     }
     reader.count = got;
+    reader.bytesRead += got;
     if (got == 0) {
         reader.ended = true;
         return false;
@@ -48,6 +50,37 @@ void AppendWithoutCarriageReturns(std::string& text, const char* begin, const ch
         text.append(begin, stop);
         begin = stop == end ? end : stop + 1;
     }
+}
+
+// Takes the next line straight from the buffer where that gives what
+// ReadPointLine would: the line starts the buffer's remaining bytes (and not
+// with a byte 26), ends within them, and holds no CR but one right before
+// its LF. False, taking nothing, otherwise.
+bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
+{
+    if (reader.ended || !reader.atLineStart || reader.position >= reader.count) {
+        return false;
+    }
+    const char* const begin = reader.buffer.get() + reader.position;
+    const std::size_t available = reader.count - reader.position;
+    if (*begin == kEndOfData) {
+        return false;
+    }
+    const void* found = std::memchr(begin, '\n', available);
+    if (found == nullptr) {
+        return false;
+    }
+    const char* lineEnd = static_cast<const char*>(found);
+    const std::size_t taken = static_cast<std::size_t>(lineEnd - begin) + 1;
+    if (lineEnd > begin && lineEnd[-1] == '\r') {
+        --lineEnd;
+    }
+    if (std::memchr(begin, '\r', static_cast<std::size_t>(lineEnd - begin)) != nullptr) {
+        return false;
+    }
+    text = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
+    reader.position += taken;
+    return true;
 }
 
 }  // namespace
@@ -113,17 +146,24 @@ std::optional<PointTexts> SplitPointLine(std::string_view text)
 
 std::optional<Point> ReadNextPoint(PointListReader& reader)
 {
-    ReadPointLine(reader, reader.line);
-    if (reader.line.empty()) {
+    // Most lines lie whole in the buffer and are looked at where they are;
+    // the others are gathered into reader.line.
+    std::string_view line;
+    if (!TakeLineInBuffer(reader, line)) {
+        ReadPointLine(reader, reader.line);
+        line = reader.line;
+    }
+    if (line.empty()) {
         return std::nullopt;
     }
-    const std::optional<PointTexts> texts = SplitPointLine(reader.line);
+    const std::optional<PointTexts> texts = SplitPointLine(line);
     if (!texts) {
         return std::nullopt;
     }
+    // ParseCoordinate is NarrowToDouble(ParseDecimal(...)), x before y.
     Point point;
-    point.x = NarrowToDouble(ParseDecimal(texts->x));
-    point.y = NarrowToDouble(ParseDecimal(texts->y));
+    point.x = ParseCoordinate(texts->x);
+    point.y = ParseCoordinate(texts->y);
     return point;
 }
 

@@ -5,6 +5,7 @@
 // last comma into an x text and a y text.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct PointListReader {
     std::size_t position = 0;  // next byte to take
     bool ended = false;        // the end of the data was met; final
     bool atLineStart = true;   // no byte of the current line taken yet
+    std::uint64_t bytesRead = 0;  // by every read so far, for progress shown to the user
     std::string line;          // the line ReadNextPoint works on
 };
 

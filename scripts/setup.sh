@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev libbenchmark-dev
-    qt6-base-dev
+    qt6-base-dev fonts-dejavu-core fonts-dejavu-extra
     locales
-    xvfb xauth xdotool openbox imagemagick
+    xvfb xauth xdotool openbox x11-utils imagemagick
+    python3 dpkg-dev gzip
+    mawk gawk perl time
     clang-14 libclang-rt-14-dev valgrind
 )
 

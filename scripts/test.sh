@@ -6,7 +6,8 @@
 # Then every test once more with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/, or $ASAN_BUILD_DIR), where any report fails the test; and the
 # fuzz targets, built with Clang, each over its seeds and a fixed number of
-# inputs (build-fuzz/, or $FUZZ_BUILD_DIR).
+# inputs (build-fuzz/, or $FUZZ_BUILD_DIR); finally builds the Debian package
+# and checks what it holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -24,3 +25,5 @@ CC=clang-14 CXX=clang++-14 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash scripts/
     -DCSVTOTAV_FUZZ=ON -DCSVTOTAV_SANITIZE=ON \
     -DCSVTOTAV_BUILD_TESTS=OFF -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
 (cd "${FUZZ_BUILD_DIR:-build-fuzz}" && ctest --output-on-failure --parallel "$(nproc)")
+
+bash scripts/check_package.sh

@@ -1,0 +1,13 @@
+// The window program: reads the decimal separator, starts the application
+// and runs the main window until it is closed.
+
+#include "CSVtoTav1.h"
+#include "application.h"
+#include "number_text.h"
+
+int main(int argc, char* argv[]) {
+    csvtotav::LoadDecimalSeparator();
+    csvtotav::ui::TApplication Application(argc, argv);
+    TForm1 Form1;
+    return Application.Run(Form1);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// csv2tav's command line: what the arguments ask for, and which box script
+// each point list file is written to.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace csvtotav {
+
+// Bytes per read and per write when --block-size is not given: large enough
+// that the system calls cost little next to the conversion, small enough to
+// keep the run's memory far below a few MiB.
+inline constexpr std::size_t kBatchBlockSize = 65536;
+
+// The largest --block-size accepted (16 MiB): a run holds one read block and
+// one write block, so this bounds what a mistyped size can make it take.
+inline constexpr std::size_t kLargestBlockSize = std::size_t{1} << 24;
+
+// The name "-" stands for standard input (as a point list) or standard
+// output (after -o or --svg).
+inline constexpr std::string_view kStandardStreamArgument = "-";
+
+struct CommandLine {
+    enum class Action {
+        Run,      // convert the point list files
+        Help,     // print the usage, exit 0
+        Version,  // print the version, exit 0
+    };
+    Action action = Action::Run;
+    std::vector<std::string> pointLists;  // as given; "-" for standard input
+    std::optional<std::string> boxScript;  // -o, as given; "-" for standard output
+    std::string boxSizeText = "10";        // passed to the run exactly as given
+    std::string colorCodeText = "72";      // likewise
+    std::optional<char> decimalSeparator;  // none: the user's locale
+    std::size_t blockSize = kBatchBlockSize;
+    std::optional<std::string> svg;  // --svg, as given
+    bool quiet = false;
+};
+
+struct ParsedCommandLine {
+    CommandLine commandLine;
+    std::string usageError;  // empty when the arguments are usable
+};
+
+// Reads the arguments (without the program name). Options and file names
+// may come in any order; "--" ends the options; "--name=value" is the same
+// as "--name value". A usage error names the problem in a few words, for
+// instance "-o names one box script, but 2 point list files were given".
+ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The box script beside a point list file: its extension (the part of the
+// last path component from its last ".", unless that is the component's
+// first byte) replaced by ".scr", or ".scr" appended where there is none.
+// Example: "data/points.csv" gives "data/points.scr", "points" gives
+// "points.scr", "v1.2/.points" gives "v1.2/.points.scr".
+std::string DefaultBoxScriptName(std::string_view pointListName);
+
+// One run of the command: which files it reads and writes, in the names the
+// file layer takes, and the name its messages give the point list file.
+struct Job {
+    std::string pointList;
+    std::string boxScript;
+    std::string shownName;
+};
+
+// The runs a usable command line asks for, in the order given.
+std::vector<Job> PlanJobs(const CommandLine& commandLine);
+
+// The usage text of --help.
+std::string_view UsageText();
+
+}  // namespace csvtotav

@@ -1,0 +1,54 @@
+// Writes a point list file of N points for the benchmarks: coordinates in
+// the hundred-thousands, either sign, with one to six decimals, from a fixed
+// seed, so that every machine gets the same bytes.
+// Usage: make_points N OUTPUT
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+void AppendCoordinate(std::string& line, std::mt19937_64& random)
+{
+    const std::uint64_t bits = random();
+    if (bits & 1) {
+        line += '-';
+    }
+    line += std::to_string(100000 + (bits >> 1) % 900000);
+    line += '.';
+    const int decimals = 1 + static_cast<int>((bits >> 24) % 6);
+    std::uint64_t fraction = bits >> 32;
+    for (int i = 0; i < decimals; ++i) {
+        line += static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: make_points N OUTPUT\n", stderr);
+        return 2;
+    }
+    const unsigned long long count = std::strtoull(argv[1], nullptr, 10);
+    std::FILE* out = std::fopen(argv[2], "wb");
+    if (out == nullptr) {
+        std::perror("make_points");
+        return 1;
+    }
+    std::mt19937_64 random(20261215);
+    std::string line;
+    for (unsigned long long i = 0; i < count; ++i) {
+        line.clear();
+        AppendCoordinate(line, random);
+        line += ',';
+        AppendCoordinate(line, random);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), out);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Shortcuts for the number texts a run meets most: the same results as the
+// step-by-step ParseDecimal, NarrowToDouble and FormatFixed, bit for bit and
+// byte for byte, with fewer extended operations and no allocation. Every
+// text or value a shortcut does not cover goes the step-by-step way, which
+// stays the definition (and what the sweep tests compare against).
+
+#include <cstddef>
+#include <string_view>
+
+#include "extended.h"
+
+namespace csvtotav {
+
+// The longest FormatFixed text: "-", 16 integer digits, the separator and 5
+// decimals (23); the exponent form is no longer ("-d.", 15 digits, "E4931").
+inline constexpr std::size_t kFormatFixedMaxLength = 23;
+
+// "BOX ", four numbers, ",", " ", ",".
+inline constexpr std::size_t kBoxLineMaxLength = 4 + 4 * kFormatFixedMaxLength + 3;
+
+// NarrowToDouble(ParseDecimal(text)) with the current decimal separator,
+// throwing the same RunFailure where that throws.
+//
+// Shortcut: a text of an optional sign and at most 19 digits with at most
+// one separator among them (nothing else: no blank, no exponent). Below 2^64
+// every step "times ten, plus the digit" of the extended accumulator is
+// exact (10^19 - 1 < 2^64 ~ 1.8 * 10^19), so the accumulator is the digits'
+// integer value A, held exactly by a uint64; and ScaleByPowerOfTen of A by
+// -f (f fraction digits, at most 19 < 32) is the one division A / 10^f by a
+// table entry that is exact (10^f < 10^27). The shortcut performs that same
+// division in extended precision and the same narrowing.
+double ParseCoordinate(std::string_view text);
+
+// Writes FormatFixed(value) with the current decimal separator to `out`
+// (room for kFormatFixedMaxLength bytes) and gives its length.
+//
+// Shortcut: values whose estimated decimal exponent E lies in [-1, 18], so
+// that the scaling by 10^(18-E) is one multiplication by a power of ten
+// below 10^20, built exactly from an integer (the table entry of the same
+// exact value). The rest of the steps are FormatFixed's, on a char buffer.
+std::size_t FormatFixedInto(char* out, Extended value);
+
+// Writes FormatBoxLine(x, y, h) to `out` (room for kBoxLineMaxLength bytes)
+// and gives its length.
+std::size_t FormatBoxLineInto(char* out, double x, double y, double h);
+
+}  // namespace csvtotav

@@ -1,0 +1,600 @@
+// The main window driven in-process: the real TForm1 on Qt's offscreen
+// platform, its dialogs and error boxes answered through the modal seam.
+
+#include "CSVtoTav1.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "application.h"
+#include "modal_answers.h"
+#include "native.h"
+#include "number_text.h"
+
+namespace {
+
+using csvtotav::ui::NativeWidget;
+using csvtotav::ui::testing::ModalAnswers;
+namespace ui = csvtotav::ui;
+
+const std::string kMissing = "Missing file name";
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+std::string ReadFile(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<cannot read " + name.toStdString() + ">";
+    }
+    return file.readAll().toStdString();
+}
+
+void WriteFile(const QString& name, const std::string& bytes) {
+    std::ofstream(QFile::encodeName(name).toStdString(), std::ios::binary) << bytes;
+}
+
+QColor TextColor(const ui::TEdit& edit) {
+    return NativeWidget(edit).palette().color(QPalette::Text);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        csvtotav::SetDecimalSeparator('.');
+        form.emplace();
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&NativeWidget(*form)));
+    }
+    void TearDown() override {
+        EXPECT_EQ(answers.unexpected, 0);
+        EXPECT_EQ(answers.pending(), 0) << "a queued answer found no dialog";
+    }
+
+    QString InFolder(const QString& name) const { return folder.filePath(name); }
+
+    void Click(const ui::TButton& button) { QTest::mouseClick(&NativeWidget(button), Qt::LeftButton); }
+
+    void ChooseInput(const QString& name) {
+        answers.ChooseFile(name);
+        Click(form->Button1);
+    }
+    void ChooseOutput(const QString& name) {
+        answers.ChooseFile(name);
+        Click(form->Button2);
+    }
+    void Create() { Click(form->Button3); }
+
+    QTemporaryDir folder;
+    ModalAnswers answers;
+    std::optional<TForm1> form;
+};
+
+// ---- Layout ----
+
+TEST_F(WindowTest, WindowHasItsCaptionPlaceAndOuterSize) {
+    QWidget& window = NativeWidget(*form);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("CSV to Tav by Olv"));
+    EXPECT_EQ(window.frameGeometry(), QRect(192, 107, 379, 152));
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_NE(window.minimumSize(), window.maximumSize()) << "the border is resizable";
+    const QList<QSize> iconSizes = window.windowIcon().availableSizes();
+    EXPECT_TRUE(iconSizes.contains(QSize(32, 32)));
+}
+
+TEST_F(WindowTest, FontIsElevenPixelSansSerifInLinesOfThirteen) {
+    const QFont font = NativeWidget(*form).font();
+    EXPECT_EQ(font.pixelSize(), 11);
+    EXPECT_FALSE(font.bold());
+    EXPECT_FALSE(font.italic());
+    EXPECT_EQ(QFontMetrics(font).height(), 13) << QFontInfo(font).family().toStdString();
+}
+
+struct ControlRow {
+    const char* name;
+    QRect place;
+    const char* text;
+    bool readOnly;
+};
+
+TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags) {
+    if (QFontMetrics(NativeWidget(*form).font()).height() != 13) {
+        GTEST_SKIP() << "the layout is scaled for this font's line height";
+    }
+    const ControlRow edits[] = {
+        {"Edit1", QRect(80, 14, 241, 21), "", true},
+        {"Edit2", QRect(80, 38, 241, 21), "", true},
+        {"Edit3", QRect(80, 62, 41, 21), "10", false},
+        {"Edit4", QRect(224, 62, 41, 21), "72", false},
+    };
+    for (const ControlRow& row : edits) {
+        SCOPED_TRACE(row.name);
+        auto* edit = NativeWidget(*form).findChild<QLineEdit*>(row.name);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->geometry(), row.place);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(edit->isReadOnly(), row.readOnly);
+        EXPECT_TRUE(edit->hasFrame());
+        EXPECT_EQ(edit->maxLength(), QLineEdit().maxLength()) << "no limit of our own";
+    }
+    const ControlRow buttons[] = {
+        {"Button1", QRect(328, 16, 33, 17), "...", false},
+        {"Button2", QRect(328, 40, 33, 17), "...", false},
+        {"Button3", QRect(120, 96, 129, 25), "Create Tav script file", false},
+    };
+    for (const ControlRow& row : buttons) {
+        SCOPED_TRACE(row.name);
+        auto* button = NativeWidget(*form).findChild<QPushButton*>(row.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), row.place);
+        EXPECT_EQ(button->text(), QString::fromLatin1(row.text));
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            << "the caption fits";
+    }
+    // A label sizes itself to its caption, which must end before the control
+    // to its right begins.
+    struct LabelRow {
+        const char* name;
+        QPoint place;
+        const char* caption;
+        int nextControlLeft;
+    };
+    const LabelRow labels[] = {
+        {"Label1", QPoint(8, 18), "Input CSV File", 80},
+        {"Label2", QPoint(8, 42), "Output script", 80},
+        {"Label3", QPoint(8, 66), "Box size", 80},
+        {"Label4", QPoint(144, 66), "Tav color code", 224},
+    };
+    for (const LabelRow& row : labels) {
+        SCOPED_TRACE(row.name);
+        auto* label = NativeWidget(*form).findChild<QLabel*>(row.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->pos(), row.place);
+        EXPECT_EQ(label->text(), QString::fromLatin1(row.caption));
+        EXPECT_EQ(label->height(), 13);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_LT(label->geometry().right(), row.nextControlLeft);
+    }
+}
+
+TEST_F(WindowTest, TabOrderStartsInEdit1) {
+    QWidget& window = NativeWidget(*form);
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(window.focusWidget(), &NativeWidget(form->Edit1));
+    const QWidget* expected[] = {
+        &NativeWidget(form->Edit1), &NativeWidget(form->Button1), &NativeWidget(form->Edit2),
+        &NativeWidget(form->Button2), &NativeWidget(form->Button3), &NativeWidget(form->Edit3),
+        &NativeWidget(form->Edit4), &NativeWidget(form->Edit1),
+    };
+    const QWidget* widget = expected[0];
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+        widget = widget->nextInFocusChain();
+        while (widget->focusPolicy() == Qt::NoFocus || widget == &window) {
+            widget = widget->nextInFocusChain();
+        }
+        EXPECT_EQ(widget, expected[i]) << "step " << i << " reaches " << widget->objectName().toStdString();
+    }
+}
+
+TEST_F(WindowTest, ResizingMovesNoControl) {
+    QWidget& window = NativeWidget(*form);
+    const QList<QWidget*> controls = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    std::vector<QRect> before;
+    for (const QWidget* control : controls) {
+        before.push_back(control->geometry());
+    }
+    for (const QSize size : {QSize(800, 600), QSize(120, 60)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(controls[i]->geometry(), before[static_cast<std::size_t>(i)])
+                << controls[i]->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(WindowTest, EnterPressesNoButton) {
+    QTest::keyClick(&NativeWidget(form->Edit3), Qt::Key_Return);
+    QTest::keyClick(&NativeWidget(form->Edit4), Qt::Key_Enter);
+    EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
+}
+
+// ---- File choosers ----
+
+TEST_F(WindowTest, OpenDialogOffersCsvFilesAndTakesAnyName) {
+    const QString name = InFolder("does-not-exist.csv");
+    ChooseInput(name);
+    ASSERT_EQ(answers.fileDialogs.size(), 1u);
+    const auto& seen = answers.fileDialogs[0];
+    EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen.fileMode, QFileDialog::AnyFile);
+    EXPECT_EQ(seen.nameFilters, QStringList{"CSV files (*.csv) (*.[cC][sS][vV])"});
+    EXPECT_EQ(seen.selectedNameFilter, QStringLiteral("CSV files (*.csv)")) << "the first entry, details hidden";
+    EXPECT_EQ(seen.shownFilterText, QStringLiteral("CSV files (*.csv)"));
+    EXPECT_EQ(seen.defaultSuffix, QString());
+    EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+    EXPECT_EQ(form->OpenDialog1.FileName, QFile::encodeName(name).toStdString());
+    EXPECT_EQ(form->Edit1.Text(), name.toStdString());
+}
+
+TEST_F(WindowTest, CancelKeepsTheNameHeldBefore) {
+    answers.CancelFileDialog();
+    Click(form->Button1);
+    EXPECT_EQ(form->OpenDialog1.FileName, "");
+    EXPECT_EQ(form->Edit1.Text(), "");
+
+    const QString name = InFolder("points.csv");
+    ChooseInput(name);
+    answers.CancelFileDialog();
+    Click(form->Button1);
+    ASSERT_EQ(answers.fileDialogs.size(), 3u);
+    EXPECT_EQ(answers.fileDialogs[2].startFiles, QStringList{name}) << "the dialog starts with the name";
+    EXPECT_EQ(form->Edit1.Text(), name.toStdString());
+}
+
+TEST_F(WindowTest, CancelWithNoNameEmptiesAMarkedBoxAndKeepsItRed) {
+    Create();
+    ASSERT_EQ(form->Edit1.Text(), kMissing);
+    answers.CancelFileDialog();
+    Click(form->Button1);
+    EXPECT_EQ(form->Edit1.Text(), "");
+    EXPECT_EQ(TextColor(form->Edit1), kRed);
+
+    // The save chooser's own choice: a cancel before any name leaves it empty.
+    answers.CancelFileDialog();
+    Click(form->Button2);
+    EXPECT_EQ(form->SaveDialog1.FileName, "");
+    EXPECT_EQ(form->Edit2.Text(), "");
+    EXPECT_EQ(TextColor(form->Edit2), kRed);
+}
+
+TEST_F(WindowTest, SaveDialogOffersScrFilesAndAsksNothingOverAnExistingFile) {
+    const QString existing = InFolder("old.scr");
+    WriteFile(existing, "old");
+    ChooseOutput(existing);
+    ASSERT_EQ(answers.fileDialogs.size(), 1u);
+    const auto& seen = answers.fileDialogs[0];
+    EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
+    EXPECT_TRUE(seen.options.testFlag(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(seen.nameFilters, QStringList{"SCR file (*.scr) (*.[sS][cC][rR])"});
+    EXPECT_EQ(seen.shownFilterText, QStringLiteral("SCR file (*.scr)"));
+    EXPECT_EQ(seen.defaultSuffix, QString());
+    EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+    EXPECT_EQ(form->Edit2.Text(), existing.toStdString());
+    EXPECT_EQ(ReadFile(existing), "old") << "choosing writes nothing";
+}
+
+TEST_F(WindowTest, SaveChooserHoldsTheNameWithItsExtension) {
+    ChooseOutput(InFolder("out"));
+    const std::string held = QFile::encodeName(InFolder("out.scr")).toStdString();
+    EXPECT_EQ(form->SaveDialog1.FileName, held);
+    EXPECT_EQ(form->Edit2.Text(), held);
+    answers.CancelFileDialog();
+    Click(form->Button2);
+    EXPECT_EQ(answers.fileDialogs[1].startFiles, QStringList{InFolder("out.scr")});
+    EXPECT_EQ(form->SaveDialog1.FileName, held) << "a held name passes the rule unchanged";
+}
+
+TEST(ExtensionRule, FourthCharacterFromTheEndDecides) {
+    struct Row {
+        const char* given;
+        const char* held;
+    };
+    const Row rows[] = {
+        {"/d/out.scr", "/d/out.scr"},
+        {"/d/out", "/d/out.scr"},
+        {"/d/out.txt", "/d/out.txt"},
+        {"/d/OUT.SCR", "/d/OUT.SCR"},
+        {"/d/out.sc", "/d/out.sc.scr"},
+        {"/d/out.html", "/d/out.html.scr"},
+        {"/d/out.2", "/d/out.2.scr"},
+        // Shorter than four characters: the first one decides.
+        {".", "."},
+        {".ab", ".ab"},
+        {"a.b", "a.b.scr"},
+        {"abcd", "abcd.scr"},
+        {".abc", ".abc"},
+        // Counted in characters: in bytes the fourth from the end is not ".".
+        {"/d/out.\xC3\xA4\xC3\xB6\xC3\xBC", "/d/out.\xC3\xA4\xC3\xB6\xC3\xBC"},
+        {"/d/\xC3\xA4\xC3\xB6.x", "/d/\xC3\xA4\xC3\xB6.x.scr"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.given);
+        EXPECT_EQ(WithScriptExtension(row.given), row.held);
+    }
+}
+
+// ---- Filters ----
+
+TEST(NameFilters, MatchInAnyLetterCase) {
+    EXPECT_EQ(ui::CaseInsensitiveNameFilters("CSV files (*.csv)|*.CSV"), "CSV files (*.csv) (*.[cC][sS][vV])");
+    EXPECT_EQ(ui::CaseInsensitiveNameFilters("Both|*.a;*.B|All|*"), "Both (*.[aA] *.[bB]);;All (*)");
+
+    // As a dialog that matches with case would match.
+    struct Row {
+        const char* filter;
+        const char* name;
+        bool listed;
+    };
+    const Row rows[] = {
+        {"CSV files (*.csv)|*.CSV", "points.csv", true},
+        {"CSV files (*.csv)|*.CSV", "POINTS.CSV", true},
+        {"CSV files (*.csv)|*.CSV", "Points.Csv", true},
+        {"CSV files (*.csv)|*.CSV", "points.csv.txt", false},
+        {"CSV files (*.csv)|*.CSV", "pointscsv", false},
+        {"SCR file (*.scr)|*.scr", "OUT.SCR", true},
+        {"SCR file (*.scr)|*.scr", "out.scr", true},
+        {"SCR file (*.scr)|*.scr", "out.sc", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.filter) + " / " + row.name);
+        const QString nameFilter = QString::fromStdString(ui::CaseInsensitiveNameFilters(row.filter));
+        const QString pattern = nameFilter.section(u'(', -1).chopped(1);
+        const QRegularExpression wildcard = QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive);
+        EXPECT_EQ(wildcard.match(QString::fromLatin1(row.name)).hasMatch(), row.listed);
+    }
+}
+
+// ---- Title ----
+
+TEST(Title, DerivedFromTheProgramFileName) {
+    struct Row {
+        std::string programFileName;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"/usr/bin/CSVtoTav", "Csvtotav"},
+        {"/opt/CSVtoTav.exe", "Csvtotav"},
+        {"/a.b/prog.v1.2", "prog"},
+        {"/x/csvtotav", "csvtotav"},
+        {"/x/.hidden", ""},
+        {"CSVtoTav", "Csvtotav"},
+        {"/x/\xC3\x84PFEL\xC3\x84", "\xC3\x84pfel\xC3\xA4"},  // ÄPFELÄ: first kept, rest lowered
+        // Only the first 255 characters of the full name count.
+        {"/" + std::string(250, 'd') + "/ABCDEFGH", "Abc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.programFileName);
+        EXPECT_EQ(ui::DeriveTitle(row.programFileName), row.title);
+    }
+}
+
+// ---- Create command ----
+
+struct MissingRow {
+    const char* what;
+    bool inputChosen;
+    bool outputChosen;
+};
+
+void PrintTo(const MissingRow& row, std::ostream* out) {
+    *out << row.what;
+}
+
+class MissingNameTest : public WindowTest, public ::testing::WithParamInterface<MissingRow> {};
+
+TEST_P(MissingNameTest, MarksEachMissingNameInRedAndTouchesNoFile) {
+    const QString input = InFolder("points.csv");
+    const QString output = InFolder("out.scr");
+    WriteFile(input, "1,2\n");
+    if (GetParam().inputChosen) {
+        ChooseInput(input);
+    }
+    if (GetParam().outputChosen) {
+        ChooseOutput(output);
+    }
+    // A second press while a name is still missing marks it again the same way.
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        Create();
+        EXPECT_EQ(form->Edit1.Text(), GetParam().inputChosen ? input.toStdString() : kMissing);
+        EXPECT_EQ(TextColor(form->Edit1), GetParam().inputChosen ? kBlack : kRed);
+        EXPECT_EQ(form->Edit2.Text(), GetParam().outputChosen ? output.toStdString() : kMissing);
+        EXPECT_EQ(TextColor(form->Edit2), GetParam().outputChosen ? kBlack : kRed);
+        EXPECT_EQ(form->OpenDialog1.FileName.empty(), !GetParam().inputChosen) << "the name stays as it was";
+        EXPECT_EQ(form->SaveDialog1.FileName.empty(), !GetParam().outputChosen);
+    }
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(answers.messageBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MissingNameTest,
+                         ::testing::Values(MissingRow{"BothMissing", false, false},
+                                           MissingRow{"InputMissing", false, true},
+                                           MissingRow{"OutputMissing", true, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(WindowTest, ColoursAreExactlyRedAndBlack) {
+    EXPECT_EQ(form->Edit1.FontColor(), ui::clWindowText);
+    Create();
+    EXPECT_EQ(form->Edit1.FontColor(), ui::clRed);
+    EXPECT_EQ(TextColor(form->Edit1).rgb(), qRgb(255, 0, 0));
+    ChooseInput(InFolder("points.csv"));
+    ChooseOutput(InFolder("out.scr"));
+    answers.CloseMessageBox();  // the points file does not exist
+    Create();
+    EXPECT_EQ(form->Edit1.FontColor(), ui::clBlack);
+    EXPECT_EQ(form->Edit2.FontColor(), ui::clBlack);
+    EXPECT_EQ(TextColor(form->Edit1).rgb(), qRgb(0, 0, 0));
+    EXPECT_EQ(TextColor(form->Edit2).rgb(), qRgb(0, 0, 0));
+}
+
+TEST_F(WindowTest, RedBoxStaysRedAfterAChoiceUntilTheNextPress) {
+    const QString input = InFolder("points.csv");
+    WriteFile(input, "1,2\n");
+    Create();
+    ChooseInput(input);
+    EXPECT_EQ(form->Edit1.Text(), input.toStdString());
+    EXPECT_EQ(TextColor(form->Edit1), kRed);
+    Create();  // the output name is still missing
+    EXPECT_EQ(TextColor(form->Edit1), kBlack);
+    EXPECT_EQ(TextColor(form->Edit2), kRed);
+    ChooseOutput(InFolder("out.scr"));
+    EXPECT_EQ(TextColor(form->Edit2), kRed);
+    Create();
+    EXPECT_EQ(TextColor(form->Edit2), kBlack);
+    EXPECT_TRUE(QFile::exists(InFolder("out.scr")));
+}
+
+TEST_F(WindowTest, SuccessfulRunWritesTheScriptAndShowsNothing) {
+    const QString input = InFolder("points.csv");
+    const QString output = InFolder("out.scr");
+    WriteFile(input, "1,2\r\n\r\nno comma\n3.5,-4\n");
+    WriteFile(output, std::string(1000, 'x'));
+    ChooseInput(input);
+    ChooseOutput(output);
+    const std::string expected =
+        "ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOLOR 72\r\n"
+        "BOX -4.00000,-3.00000 6.00000,7.00000\r\n"
+        "BOX -1.50000,-9.00000 8.50000,1.00000\r\n"
+        "SELREST\r\nGETSETTINGS\r\nECON\r\n";
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        Create();
+        EXPECT_EQ(ReadFile(output), expected);
+        EXPECT_EQ(form->Edit1.Text(), input.toStdString());
+        EXPECT_EQ(form->Edit2.Text(), output.toStdString());
+        EXPECT_EQ(form->Edit3.Text(), "10");
+        EXPECT_EQ(form->Edit4.Text(), "72");
+    }
+    EXPECT_TRUE(answers.messageBoxes.empty());
+    EXPECT_EQ(ReadFile(input), "1,2\r\n\r\nno comma\n3.5,-4\n");
+}
+
+TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated) {
+    const QString input = InFolder("missing.csv");
+    ChooseInput(input);
+    ChooseOutput(InFolder("out.scr"));
+    answers.CloseMessageBox();
+    answers.CloseMessageBox();
+    Create();
+    Create();
+    ASSERT_EQ(answers.messageBoxes.size(), 2u);
+    for (const auto& box : answers.messageBoxes) {
+        EXPECT_EQ(box.text, QStringLiteral("File not found."));
+        EXPECT_EQ(box.title.toStdString(), ui::DeriveTitle(QFile::encodeName(
+                                               QCoreApplication::applicationFilePath()).toStdString()));
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(box.modality, Qt::ApplicationModal);
+    }
+    EXPECT_EQ(form->Edit1.Text(), input.toStdString());
+    EXPECT_EQ(form->OpenDialog1.FileName, QFile::encodeName(input).toStdString());
+
+    // A box size that is not a number fails the run with the number's message.
+    WriteFile(input, "1,2\n");
+    NativeWidget(form->Edit3).setText(QStringLiteral("ten"));
+    answers.CloseMessageBox();
+    Create();
+    ASSERT_EQ(answers.messageBoxes.size(), 3u);
+    EXPECT_EQ(answers.messageBoxes[2].text, QStringLiteral("'ten' is not a valid floating point value."));
+}
+
+TEST_F(WindowTest, NonAsciiTextsSurviveTheRoundTrip) {
+    const QString input = InFolder(QStringLiteral("Punkte-\u00e4\u00df.csv"));
+    const QString output = InFolder(QStringLiteral("Ergebnis-\u00f6"));
+    WriteFile(input, "1,2\n");
+    ChooseInput(input);
+    ChooseOutput(output);
+    EXPECT_EQ(QString::fromStdString(form->Edit2.Text()), output + QStringLiteral(".scr"));
+    NativeWidget(form->Edit4).setText(QStringLiteral("Gr\u00fcn \u20ac"));
+    Create();
+    const std::string script = ReadFile(output + QStringLiteral(".scr"));
+    EXPECT_NE(script.find("\r\nCOLOR Gr\xC3\xBCn \xE2\x82\xAC\r\n"), std::string::npos) << script;
+
+    // A message that carries the typed text comes back intact.
+    NativeWidget(form->Edit3).setText(QStringLiteral("1\u00e4"));
+    answers.CloseMessageBox();
+    Create();
+    ASSERT_EQ(answers.messageBoxes.size(), 1u);
+    EXPECT_EQ(answers.messageBoxes[0].text, QStringLiteral("'1\u00e4' is not a valid floating point value."));
+}
+
+// ---- The application's error display and locale ----
+
+class Thrower final : public QObject {
+protected:
+    bool event(QEvent* /*event*/) override { throw std::runtime_error("Thrown from an event"); }
+};
+
+TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler) {
+    ModalAnswers answers;
+    ui::TForm other("Other", {0, 0, 200, 100});
+    struct Row {
+        std::function<void()> fail;
+        QString shown;
+    };
+    const Row rows[] = {
+        {[] { throw std::runtime_error("Disk full"); }, QStringLiteral("Disk full.")},
+        {[] { throw std::runtime_error("Already ends."); }, QStringLiteral("Already ends.")},
+        {[] { throw std::runtime_error(""); }, QString()},
+        {[] { throw 42; }, QStringLiteral("Unexpected failure of an unknown kind.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown.toStdString());
+        ui::TButton button(other, "Fail", {0, 0, 50, 20}, "Fail", 0, [&row](ui::TObject&) { row.fail(); });
+        other.Show();
+        answers.CloseMessageBox();
+        QTest::mouseClick(&NativeWidget(button), Qt::LeftButton);
+        ASSERT_FALSE(answers.messageBoxes.empty());
+        EXPECT_EQ(answers.messageBoxes.back().text, row.shown);
+    }
+    // Any other event handler that fails reaches the same display.
+    Thrower thrower;
+    QEvent event(QEvent::User);
+    answers.CloseMessageBox();
+    QCoreApplication::sendEvent(&thrower, &event);
+    ASSERT_EQ(answers.messageBoxes.size(), std::size(rows) + 1);
+    EXPECT_EQ(answers.messageBoxes.back().text, QStringLiteral("Thrown from an event."));
+    EXPECT_EQ(answers.unexpected, 0);
+}
+
+TEST(LocaleChange, ReadsTheDecimalSeparatorAgain) {
+    if (locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {
+        freelocale(german);
+    } else {
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
+    }
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    csvtotav::SetDecimalSeparator('.');
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    const char separator = csvtotav::DecimalSeparator();
+    if (saved != nullptr) {
+        setenv("LC_ALL", savedValue.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    csvtotav::SetDecimalSeparator('.');
+    EXPECT_EQ(separator, ',');
+}
+
+}  // namespace

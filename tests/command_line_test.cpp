@@ -1,0 +1,134 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_system.h"
+
+namespace csvtotav {
+namespace {
+
+ParsedCommandLine Parse(std::vector<std::string_view> arguments) { return ParseCommandLine(arguments); }
+
+TEST(ParseCommandLine, TakesOptionsAndTextsExactlyAsGiven)
+{
+    const ParsedCommandLine parsed = Parse({"--size", "", "--color", " 7 2 ", "--decimal-separator", ",",
+                                            "--block-size", "128", "-q", "--svg", "p.svg", "points.csv", "-o", "-"});
+    ASSERT_EQ(parsed.usageError, "");
+    const CommandLine& line = parsed.commandLine;
+    EXPECT_EQ(line.action, CommandLine::Action::Run);
+    EXPECT_EQ(line.boxSizeText, "");  // the empty text reaches the run, which refuses it
+    EXPECT_EQ(line.colorCodeText, " 7 2 ");
+    EXPECT_EQ(line.decimalSeparator, ',');
+    EXPECT_EQ(line.blockSize, 128u);
+    EXPECT_TRUE(line.quiet);
+    EXPECT_EQ(line.svg, "p.svg");
+    EXPECT_EQ(line.pointLists, std::vector<std::string>{"points.csv"});
+    EXPECT_EQ(line.boxScript, "-");
+}
+
+TEST(ParseCommandLine, Defaults)
+{
+    const ParsedCommandLine parsed = Parse({"a.csv", "b.csv"});
+    ASSERT_EQ(parsed.usageError, "");
+    const CommandLine& line = parsed.commandLine;
+    EXPECT_EQ(line.boxSizeText, "10");
+    EXPECT_EQ(line.colorCodeText, "72");
+    EXPECT_FALSE(line.decimalSeparator.has_value());
+    EXPECT_EQ(line.blockSize, kBatchBlockSize);
+    EXPECT_FALSE(line.quiet);
+    EXPECT_FALSE(line.boxScript.has_value());
+}
+
+TEST(ParseCommandLine, InlineValuesAndEndOfOptions)
+{
+    const ParsedCommandLine parsed = Parse({"--size=-2.5", "--color=", "--", "-weird.csv", "--size"});
+    ASSERT_EQ(parsed.usageError, "");
+    EXPECT_EQ(parsed.commandLine.boxSizeText, "-2.5");
+    EXPECT_EQ(parsed.commandLine.colorCodeText, "");
+    EXPECT_EQ(parsed.commandLine.pointLists, (std::vector<std::string>{"-weird.csv", "--size"}));
+}
+
+TEST(ParseCommandLine, HelpAndVersionWinOverEverythingAfterThem)
+{
+    EXPECT_EQ(Parse({"--help", "--no-such-option"}).commandLine.action, CommandLine::Action::Help);
+    EXPECT_EQ(Parse({"-h"}).commandLine.action, CommandLine::Action::Help);
+    EXPECT_EQ(Parse({"--version"}).commandLine.action, CommandLine::Action::Version);
+    EXPECT_EQ(Parse({"--help"}).usageError, "");
+}
+
+TEST(ParseCommandLine, UsageErrors)
+{
+    const struct {
+        std::vector<std::string_view> arguments;
+        std::string_view error;
+    } rows[] = {
+        {{}, "no point list file given"},
+        {{"--no-such-option", "a.csv"}, "unknown option '--no-such-option'"},
+        {{"a.csv", "--size"}, "--size needs a text"},
+        {{"a.csv", "--color"}, "--color needs a text"},
+        {{"a.csv", "--decimal-separator", ",."}, "--decimal-separator needs exactly one character"},
+        {{"a.csv", "--decimal-separator", ""}, "--decimal-separator needs exactly one character"},
+        {{"a.csv", "--block-size", "0"}, "--block-size needs a number of bytes from 1 to 16777216"},
+        {{"a.csv", "--block-size", "16777217"}, "--block-size needs a number of bytes from 1 to 16777216"},
+        {{"a.csv", "--block-size", "12k"}, "--block-size needs a number of bytes from 1 to 16777216"},
+        {{"a.csv", "--block-size", "99999999999999999999999"}, "--block-size needs a number of bytes from 1 to 16777216"},
+        {{"a.csv", "-o", ""}, "-o needs a file name"},
+        {{"a.csv", "b.csv", "-o", "x.scr"}, "-o names one box script, but 2 point list files were given"},
+        {{"a.csv", "b.csv", "--svg", "p.svg"}, "--svg needs exactly one point list file"},
+        {{"-"}, "reading standard input needs -o SCRIPT"},
+        {{"-", "a.csv"}, "'-' (standard input) cannot be one of several point list files"},
+        {{"-", "-o", "x.scr", "--svg", "p.svg"}, "--svg needs a point list file, not standard input"},
+        {{"a.csv", "-o", "-", "--svg", "-"}, "the box script and the preview cannot both go to standard output"},
+        {{"--quiet=yes", "a.csv"}, "--quiet takes no value"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
+        EXPECT_EQ(Parse(row.arguments).usageError, row.error);
+    }
+    EXPECT_EQ(Parse({"a.csv", "--block-size", "16777216"}).usageError, "");
+}
+
+TEST(DefaultBoxScriptName, ReplacesTheExtensionOfTheLastComponent)
+{
+    const struct {
+        std::string_view pointList;
+        std::string_view boxScript;
+    } rows[] = {
+        {"points.csv", "points.scr"},
+        {"points", "points.scr"},
+        {"data/points.CSV", "data/points.scr"},
+        {"my.points.txt", "my.points.scr"},
+        {"v1.2/points", "v1.2/points.scr"},  // a dot in a folder is no extension
+        {".points", ".points.scr"},          // nor is a leading dot
+        {"dir/.points", "dir/.points.scr"},
+        {"points.", "points.scr"},
+        {"points.scr", "points.scr"},  // the run then refuses to replace its own input
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pointList);
+        EXPECT_EQ(DefaultBoxScriptName(row.pointList), row.boxScript);
+    }
+}
+
+TEST(PlanJobs, NamesEachBoxScriptAndTheStandardStreams)
+{
+    std::vector<Job> jobs = PlanJobs(Parse({"a.csv", "dir/b"}).commandLine);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].pointList, "a.csv");
+    EXPECT_EQ(jobs[0].boxScript, "a.scr");
+    EXPECT_EQ(jobs[0].shownName, "a.csv");
+    EXPECT_EQ(jobs[1].boxScript, "dir/b.scr");
+
+    jobs = PlanJobs(Parse({"-", "-o", "-"}).commandLine);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].pointList, StandardInputName());
+    EXPECT_EQ(jobs[0].boxScript, StandardOutputName());
+    EXPECT_EQ(jobs[0].shownName, "standard input");
+}
+
+}  // namespace
+}  // namespace csvtotav

@@ -1,0 +1,214 @@
+// The shortcuts against the step-by-step definitions: fixed-seed sweeps over
+// the texts and values a run meets, and over the edges of each shortcut's
+// range, compared bit for bit and byte for byte.
+
+#include "fast_number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "box_script.h"
+#include "number_text.h"
+#include "run_failure.h"
+
+namespace csvtotav {
+namespace {
+
+class SeparatorScope {
+public:
+    explicit SeparatorScope(char separator) : saved_(DecimalSeparator()) { SetDecimalSeparator(separator); }
+    ~SeparatorScope() { SetDecimalSeparator(saved_); }
+
+private:
+    char saved_;
+};
+
+std::uint64_t BitsOf(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The step-by-step result: the double's bits, or the failure's message.
+std::string Reference(const std::string& text)
+{
+    try {
+        return std::to_string(BitsOf(NarrowToDouble(ParseDecimal(text))));
+    } catch (const RunFailure& failure) {
+        return failure.what();
+    }
+}
+
+std::string Shortcut(const std::string& text)
+{
+    try {
+        return std::to_string(BitsOf(ParseCoordinate(text)));
+    } catch (const RunFailure& failure) {
+        return failure.what();
+    }
+}
+
+std::string FormatShortcut(Extended value)
+{
+    char text[kFormatFixedMaxLength];
+    return std::string(text, FormatFixedInto(text, value));
+}
+
+// A number text of the shapes the shortcut takes and of those just outside
+// it: up to 21 digits (19 is the shortcut's limit), a separator anywhere or
+// none, a sign or none, now and then a blank, an exponent or a stray byte.
+std::string RandomText(std::mt19937_64& random, char separator)
+{
+    std::string text;
+    const std::uint64_t shape = random();
+    if (shape % 3 == 0) {
+        text += (shape >> 2) % 2 ? '-' : '+';
+    }
+    const int digits = static_cast<int>((shape >> 4) % 22);
+    const int separatorAt = static_cast<int>((shape >> 12) % (digits + 2)) - 1;  // -1: none
+    for (int i = 0; i < digits; ++i) {
+        if (i == separatorAt) {
+            text += separator;
+        }
+        // Runs of nines and zeros reach the carries and the exact ties.
+        const std::uint64_t kind = random() % 8;
+        text += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + random() % 10);
+    }
+    if (separatorAt == digits) {
+        text += separator;
+    }
+    switch ((shape >> 20) % 16) {
+    case 0: text += "e-3"; break;
+    case 1: text = ' ' + text; break;
+    case 2: text += 'x'; break;
+    case 3: text.insert(text.size() / 2, 1, '\0'); break;
+    default: break;
+    }
+    return text;
+}
+
+TEST(ParseCoordinate, SweepMatchesParseDecimalThenNarrowToDouble)
+{
+    for (const char separator : {'.', ','}) {
+        SeparatorScope scope(separator);
+        std::mt19937_64 random(20261215);
+        int taken = 0;
+        for (int i = 0; i < 200000; ++i) {
+            const std::string text = RandomText(random, separator);
+            SCOPED_TRACE(testing::PrintToString(text));
+            ASSERT_EQ(Shortcut(text), Reference(text));
+            taken += text.find_first_of(" ex") == std::string::npos ? 1 : 0;
+        }
+        EXPECT_GT(taken, 100000);  // most texts are of the shortcut's shape
+    }
+}
+
+TEST(ParseCoordinate, EdgesOfTheShortcut)
+{
+    SeparatorScope scope('.');
+    const char* texts[] = {
+        "0", "-0", "-0.0", ".", "-.", "+", "", "5.", ".5", "40.48663539",
+        "9999999999999999999",    // 19 digits, the most the shortcut takes
+        "18446744073709551615",   // 2^64 - 1: 20 digits, the step-by-step way
+        "18446744073709551616",   // 2^64, where the accumulator first rounds
+        "99999999999999999999",   // 20 nines
+        "0.0000000000000000001",  // 19 fraction digits
+        "1.000000000000000000",   // 19 digits with trailing zeros
+        "1..2", "1.2.", "--1", "+-1", "1,5", "0x10",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        EXPECT_EQ(Shortcut(text), Reference(text));
+    }
+}
+
+// A random extended value: every exponent of the range, subnormals and
+// zeros included, and random significand bits.
+Extended RandomExtended(std::mt19937_64& random)
+{
+    const std::uint64_t bits = random();
+    ExtendedBits fields;
+    fields.negative = bits & 1;
+    fields.exponent = static_cast<std::uint16_t>((bits >> 1) % 0x7FFF);  // 0x7FFF: infinities, not formatted
+    fields.significand = random();
+    if (fields.exponent != 0) {
+        fields.significand |= std::uint64_t{1} << 63;  // normal: the integer bit is set
+    } else {
+        fields.significand &= ~(std::uint64_t{1} << 63);
+    }
+    return Extended::FromBits(fields);
+}
+
+TEST(FormatFixedInto, SweepMatchesFormatFixed)
+{
+    for (const char separator : {'.', ','}) {
+        SeparatorScope scope(separator);
+        std::mt19937_64 random(4);
+        std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
+        std::uniform_int_distribution<int> exponent(-30, 40);
+        for (int i = 0; i < 200000; ++i) {
+            // Corners as a run forms them, over values of every size, and
+            // over coordinates with few decimals (half-way digits abound).
+            const double scale = std::ldexp(1.0, exponent(random));
+            const double x = i % 2 ? coordinate(random) * scale : std::round(coordinate(random) * 1e5) / 1e5;
+            const double h = i % 3 ? 5.0 : coordinate(random) * scale;
+            const Extended corners[] = {
+                Extended::FromDouble(x) - Extended::FromDouble(h),
+                Extended::FromDouble(x) + Extended::FromDouble(h),
+                RandomExtended(random),
+            };
+            for (const Extended& value : corners) {
+                SCOPED_TRACE(testing::Message() << "x " << x << " h " << h);
+                ASSERT_EQ(FormatShortcut(value), FormatFixed(value));
+            }
+        }
+    }
+}
+
+TEST(FormatFixedInto, EdgesOfTheShortcut)
+{
+    SeparatorScope scope('.');
+    const double values[] = {
+        0.0, -0.0, 0.1, 0.09999999999999999, 1e-5, 5e-6, 4.9999999999999996e-6, 0.999996, 9.999995,
+        2.000005, 1.000005, 123456789012.345678, 1234567890123456.75, 9999999999999999.0, 1e16, 1e17,
+        1e18, 1e19, 1e20, 12345678901234567.0, -1.5e20, 1.7976931348623157e308, 4.9406564584124654e-324,
+    };
+    for (const double value : values) {
+        for (const double signed_value : {value, -value}) {
+            SCOPED_TRACE(testing::Message() << signed_value);
+            const Extended extended = Extended::FromDouble(signed_value);
+            EXPECT_EQ(FormatShortcut(extended), FormatFixed(extended));
+        }
+    }
+    // 9999999999999998 + 1.5 carries into the exponent form.
+    const Extended carried = Extended::FromDouble(9999999999999998.0) + Extended::FromDouble(1.5);
+    EXPECT_EQ(FormatShortcut(carried), "1E16");
+}
+
+TEST(FormatBoxLineInto, MatchesTheLineOfFourFormatFixed)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = coordinate(random);
+        const double y = std::round(coordinate(random) * 100) / 100;
+        const double h = i % 2 ? 5.0 : coordinate(random) / 1000;
+        const Extended ex = Extended::FromDouble(x);
+        const Extended ey = Extended::FromDouble(y);
+        const Extended eh = Extended::FromDouble(h);
+        const std::string expected = "BOX " + FormatFixed(ex - eh) + ',' + FormatFixed(ey - eh) + ' ' +
+                                     FormatFixed(ex + eh) + ',' + FormatFixed(ey + eh);
+        char line[kBoxLineMaxLength];
+        ASSERT_EQ(std::string(line, FormatBoxLineInto(line, x, y, h)), expected) << x << ' ' << y << ' ' << h;
+    }
+}
+
+}  // namespace
+}  // namespace csvtotav

@@ -1,0 +1,69 @@
+#pragma once
+
+// Answers the window's dialogs and error boxes in place of a person, through
+// the layer's modal seam, and records what each one showed.
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace csvtotav::ui::testing {
+
+// What a shown file dialog offered, read before it was answered.
+struct FileDialogSeen {
+    QFileDialog::AcceptMode acceptMode{};
+    QFileDialog::FileMode fileMode{};
+    QFileDialog::Options options;
+    QStringList nameFilters;
+    QString selectedNameFilter;
+    QString shownFilterText;  // what the filter box shows the user
+    QStringList startFiles;
+    QString defaultSuffix;
+    QString title;
+    Qt::WindowModality modality{};
+};
+
+// What a shown error box showed.
+struct MessageBoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon{};
+    QMessageBox::StandardButtons buttons;
+    Qt::WindowModality modality{};
+};
+
+using Answer = std::function<void(QDialog&)>;
+
+// Installs itself as the answerer for its lifetime. Each shown dialog takes
+// the next queued answer; one with none left is rejected and counted in
+// unexpected.
+class ModalAnswers {
+public:
+    ModalAnswers();
+    ~ModalAnswers();
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
+
+    // Types the name into a file dialog and confirms it.
+    void ChooseFile(const QString& name);
+    // Cancels a file dialog.
+    void CancelFileDialog();
+    // Clicks OK in an error box.
+    void CloseMessageBox();
+
+    std::vector<FileDialogSeen> fileDialogs;
+    std::vector<MessageBoxSeen> messageBoxes;
+    int unexpected = 0;
+    int pending() const { return static_cast<int>(answers_.size()); }
+
+private:
+    void Answer(QDialog& dialog);
+    std::deque<testing::Answer> answers_;
+};
+
+}  // namespace csvtotav::ui::testing

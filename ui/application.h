@@ -1,0 +1,47 @@
+#pragma once
+
+// The application object: the one per process that starts the toolkit,
+// holds the title, runs the message loop and shows every failure that leaves
+// a click handler.
+
+#include <memory>
+#include <string>
+
+namespace csvtotav::ui {
+
+class TForm;
+
+class TApplication {
+public:
+    // Initialises the toolkit and derives the title from the running program
+    // file's name. Only one may exist at a time; argc and argv must outlive it.
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // The title in the locale's 8-bit encoding; the caption of the error box.
+    const std::string& Title() const;
+
+    // Shows the main form and runs the message loop until it is closed; gives
+    // the loop's exit code.
+    int Run(TForm& mainForm);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Shows the failure now being handled (call it only inside a catch block) in
+// the error box: the message of a std::exception as FailureDisplayText gives it,
+// the application title as caption, the error icon and one OK button, modal
+// for the whole application. Returns when the box is closed.
+void HandleException();
+
+// The title for a program file's full name (8-bit, as the file system names
+// it): the first 255 characters of the name; of these what follows the last
+// "/"; of that what comes before the first "."; every character after the
+// first in lower case. Example: "/usr/bin/CSVtoTav" gives "Csvtotav".
+std::string DeriveTitle(const std::string& programFileName);
+
+}  // namespace csvtotav::ui
