@@ -20,20 +20,22 @@ trap 'rm -rf "$work"' EXIT
 printf '%-10s %-12s %-34s %-10s %s\n' points "file bytes" "heap allocations (memcheck)" leaks "peak heap (massif)"
 peaks=()
 for count in "${counts[@]}"; do
-    points="$work/points-$count.csv"
-    awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "%d.%03d,-%d.5\r\n", i % 100000, i % 1000, i % 7919 }' >"$points"
+    points="$work/points.csv"  # one name for every count: file names are held on the heap too
+    # Lines of one length for every count: the one line held whole is then
+    # the same size, and only the number of points differs.
+    awk -v n="$count" 'BEGIN { for (i = 0; i < n; i++) printf "%05d.%03d,-%04d.5\r\n", i % 100000, i % 1000, i % 7919 }' >"$points"
 
     valgrind --tool=memcheck --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
         --error-exitcode=99 --log-file="$work/memcheck.log" \
-        "$csv2tav" --size 10 --color 72 "$points" -o "$work/boxes.scr" || {
-        cat "$work/memcheck.log"
+        "$csv2tav" --size 10 --color 72 "$points" -o "$work/boxes.scr" 2>"$work/stderr.log" || {
+        cat "$work/memcheck.log" "$work/stderr.log"
         echo "memory: memcheck failed for $count points" >&2
         exit 1
     }
     usage=$(sed -n 's/.*total heap usage: \(.*\) bytes allocated/\1 bytes/p' "$work/memcheck.log")
     leaks=$(grep -q 'All heap blocks were freed' "$work/memcheck.log" && echo none || echo "SEE LOG")
 
-    valgrind --tool=massif --massif-out-file="$work/massif.out" "$csv2tav" --size 10 --color 72 "$points" \
+    valgrind --tool=massif --peak-inaccuracy=0.0 --massif-out-file="$work/massif.out" "$csv2tav" --size 10 --color 72 "$points" \
         -o "$work/boxes.scr" 2>/dev/null
     peak=$(awk -F= '/^mem_heap_B=/ { if ($2 > max) max = $2 } END { print max + 0 }' "$work/massif.out")
     peaks+=("$peak")
