@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Memory of a whole generation run, by point count: csv2tav over 1,000 and
-# 1,000,000 points under valgrind. Memcheck must find no leak and no error;
-# massif gives the peak heap, which must not grow with the number of points
-# (both files stream through 128-byte buffers, one line held whole).
+# 1,000,000 points under valgrind, with the window's 128-byte blocks.
+# Memcheck must find no leak and no error; massif gives the peak heap, which
+# must not grow with the number of points (both files stream through their
+# buffers, one line held whole). Of the peak, 72,704 bytes are the C++
+# runtime's reserve for exceptions, taken at start-up.
 #   bash bench/memory.sh [POINTS...]        (default: 1000 1000000)
 # Valgrind computes x87 arithmetic in double precision, so the digits the
 # runs write here are not the tool's; only their memory counts.
@@ -27,7 +29,7 @@ for count in "${counts[@]}"; do
 
     valgrind --tool=memcheck --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
         --error-exitcode=99 --log-file="$work/memcheck.log" \
-        "$csv2tav" --size 10 --color 72 "$points" -o "$work/boxes.scr" 2>"$work/stderr.log" || {
+        "$csv2tav" --quiet --block-size 128 --size 10 --color 72 "$points" -o "$work/boxes.scr" 2>"$work/stderr.log" || {
         cat "$work/memcheck.log" "$work/stderr.log"
         echo "memory: memcheck failed for $count points" >&2
         exit 1
@@ -35,7 +37,7 @@ for count in "${counts[@]}"; do
     usage=$(sed -n 's/.*total heap usage: \(.*\) bytes allocated/\1 bytes/p' "$work/memcheck.log")
     leaks=$(grep -q 'All heap blocks were freed' "$work/memcheck.log" && echo none || echo "SEE LOG")
 
-    valgrind --tool=massif --peak-inaccuracy=0.0 --massif-out-file="$work/massif.out" "$csv2tav" --size 10 --color 72 "$points" \
+    valgrind --tool=massif --peak-inaccuracy=0.0 --massif-out-file="$work/massif.out" "$csv2tav" --quiet --block-size 128 --size 10 --color 72 "$points" \
         -o "$work/boxes.scr" 2>/dev/null
     peak=$(awk -F= '/^mem_heap_B=/ { if ($2 > max) max = $2 } END { print max + 0 }' "$work/massif.out")
     peaks+=("$peak")
