@@ -1,11 +1,16 @@
 // The window program: reads the decimal separator, starts the application
 // and runs the main window until it is closed.
 
+#include <csignal>
+
 #include "CSVtoTav1.h"
 #include "application.h"
 #include "number_text.h"
 
 int main(int argc, char* argv[]) {
+    // A script written to a pipe whose reader has gone must fail with a
+    // message, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     csvtotav::LoadDecimalSeparator();
     csvtotav::ui::TApplication Application(argc, argv);
     TForm1 Form1;

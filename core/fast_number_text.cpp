@@ -1,5 +1,8 @@
 #include "fast_number_text.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -109,6 +112,7 @@ std::size_t WriteReference(char* out, Extended value)
     return text.size();
 }
 
+#if !defined(__SIZEOF_INT128__)
 // The extended rounding to an integer, ties to even, of a nonnegative value
 // below 2^64, as a uint64. With 2^e <= value < 2^(e+1) and 0 <= e <= 63 the
 // 64-bit significand has 63 - e fraction bits, which are rounded off here
@@ -133,6 +137,7 @@ bool RoundToIntegerTiesToEven(Extended value, std::uint64_t& integer)
     integer = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
     return true;
 }
+#endif
 
 // round_to_integer(round_to_extended(n / 10)), ties to even, for an integer
 // n below 2^64. With n = 10q + r the exact quotient is q + r/10 < 2^61, so
@@ -148,39 +153,61 @@ std::uint64_t DivideByTenTiesToEven(std::uint64_t n)
     return q + ((r > 5 || (r == 5 && (q & 1) != 0)) ? 1 : 0);
 }
 
-// FormatFixedInto under the caller's precision scope.
-std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
+#if defined(__SIZEOF_INT128__)
+using Wide = unsigned __int128;
+
+int BitLength(Wide value)
 {
-    // The fields are read once: each look at an extended value's bits costs
-    // a store and reload of its 80 bits.
-    ExtendedBits bits = value.Bits();
-    if (bits.exponent == 0) {
-        if (bits.significand == 0) {
-            return WriteZero(out, separator);
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+// Rounds a wide integer to its 64 leading bits, ties to even, as the
+// extended format rounds every result: value ~ significand * 2^shift, with
+// the significand's bit 63 set. Precondition: value has 64 bits or more.
+std::uint64_t RoundToSixtyFourBits(Wide value, int& shift)
+{
+    shift = BitLength(value) - 64;
+    if (shift == 0) {
+        return static_cast<std::uint64_t>(value);
+    }
+    std::uint64_t significand = static_cast<std::uint64_t>(value >> shift);
+    const Wide fraction = value & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (fraction > half || (fraction == half && (significand & 1) != 0)) {
+        if (++significand == 0) {  // carried out of 64 bits: 2^64 is 2^63 * 2
+            significand = std::uint64_t{1} << 63;
+            ++shift;
         }
-        return WriteReference(out, value);  // subnormal: far from the shortcut's range
     }
-    const bool negative = bits.negative;
-    bits.negative = false;
-    const Extended magnitude = Extended::FromBits(bits);
+    return significand;
+}
+#endif
 
-    // Step 1: the exponent estimate and the scaling to an 18-digit integer.
-    const int binaryExponent = int{bits.exponent} - 16383;
-    int decimalExponent = FloorDiv(binaryExponent * kLog2To10Numerator, kLog2To10Denominator) + 1;
-    const int power = kFormatDigits - decimalExponent;
-    if (power < 0 || power > kExactDigits) {
-        return WriteReference(out, value);
-    }
-    const Extended scaled = power == 0 ? magnitude : magnitude * Extended::FromUint64(kPowersOfTen[power]);
 
-    // FormatFixed rounds the scaled value to an integer (ties to even), and
-    // where that reaches 10^18 divides it by ten in extended precision and
-    // rounds again. Both are done here in integers, on the scaled value's
-    // fields: see RoundToIntegerTiesToEven and DivideByTenTiesToEven.
-    std::uint64_t integer = 0;
-    if (!RoundToIntegerTiesToEven(scaled, integer)) {
-        return WriteReference(out, value);
+// "00" ... "99": two digits for one division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes a value below 10^9 as exactly nine digits.
+void WriteNineDigits(char* out, std::uint32_t value)
+{
+    out[0] = static_cast<char>('0' + value / 100000000u);
+    value %= 100000000u;
+    const std::uint32_t pairs[] = {value / 1000000u, value / 10000u % 100u, value / 100u % 100u, value % 100u};
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(out + 1 + 2 * k, kDigitPairs + 2 * pairs[k], 2);
     }
+}
+
+// Steps 2 to 4 of FormatFixed from the scaled integer: the 18 digits, the
+// rounding at the fifth decimal or sixteenth significant digit, and the
+// fixed form. False where the exponent form is needed.
+bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decimalExponent, char separator,
+                      std::size_t& length)
+{
     if (integer >= kPowersOfTen[kFormatDigits]) {
         integer = DivideByTenTiesToEven(integer);
         ++decimalExponent;
@@ -190,28 +217,22 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
         ++decimalExponent;
     }
 
-    // Step 2: the 18 digits, in two halves of nine to shorten the chain of
-    // divisions.
+    // The 18 digits, as two halves of nine.
     char digits[kFormatDigits];
-    std::uint32_t high = static_cast<std::uint32_t>(integer / 1000000000u);
-    std::uint32_t low = static_cast<std::uint32_t>(integer % 1000000000u);
-    for (int k = 8; k >= 0; --k) {
-        digits[k] = static_cast<char>('0' + high % 10);
-        digits[k + 9] = static_cast<char>('0' + low % 10);
-        high /= 10;
-        low /= 10;
-    }
+    WriteNineDigits(digits, static_cast<std::uint32_t>(integer / 1000000000u));
+    WriteNineDigits(digits + 9, static_cast<std::uint32_t>(integer % 1000000000u));
 
-    // Step 3: round half away from zero at the fifth decimal or the
-    // sixteenth significant digit.
+    // Round half away from zero at the fifth decimal or the sixteenth
+    // significant digit.
     int position = decimalExponent + kDecimals;
     if (position < 0) {
-        return WriteZero(out, separator);
+        length = WriteZero(out, separator);
+        return true;
     }
     if (position > kSignificantDigits) {
         position = kSignificantDigits;
     }
-    int length = 0;
+    int count = 0;
     if (digits[position] >= '5') {
         int k = position - 1;
         while (k >= 0 && digits[k] == '9') {
@@ -219,26 +240,27 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
         }
         if (k < 0) {
             digits[0] = '1';
-            length = 1;
+            count = 1;
             ++decimalExponent;
         } else {
             ++digits[k];
-            length = k + 1;
+            count = k + 1;
         }
     } else {
-        length = position;
-        while (length > 0 && digits[length - 1] == '0') {
-            --length;
+        count = position;
+        while (count > 0 && digits[count - 1] == '0') {
+            --count;
         }
-        if (length == 0) {
-            return WriteZero(out, separator);
+        if (count == 0) {
+            length = WriteZero(out, separator);
+            return true;
         }
     }
 
-    // Step 4: the fixed form; the exponent form (E > 16) is left to
-    // FormatFixed, which no value of this range but a carry to 10^16 reaches.
+    // The fixed form; the exponent form (E > 16) is left to FormatFixed,
+    // which no value of this range but a carry to 10^16 reaches.
     if (decimalExponent > kSignificantDigits) {
-        return WriteReference(out, value);
+        return false;
     }
     char* p = out;
     if (negative) {
@@ -248,17 +270,159 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
         *p++ = '0';
     } else {
         for (int k = 0; k < decimalExponent; ++k) {
-            *p++ = k < length ? digits[k] : '0';
+            *p++ = k < count ? digits[k] : '0';
         }
     }
     *p++ = separator;
     for (int k = decimalExponent; k < decimalExponent + kDecimals; ++k) {
-        *p++ = (k >= 0 && k < length) ? digits[k] : '0';
+        *p++ = (k >= 0 && k < count) ? digits[k] : '0';
     }
-    return static_cast<std::size_t>(p - out);
+    length = static_cast<std::size_t>(p - out);
+    return true;
+}
+
+// FormatFixedInto under the caller's precision scope.
+std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
+{
+    // The fields are read once: each look at an extended value's bits costs
+    // a store and reload of its 80 bits.
+    const ExtendedBits bits = value.Bits();
+    if (bits.exponent == 0) {
+        if (bits.significand == 0) {
+            return WriteZero(out, separator);
+        }
+        return WriteReference(out, value);  // subnormal: far from the shortcut's range
+    }
+    std::uint64_t integer = 0;
+    int decimalExponent = 0;
+    std::size_t length = 0;
+    if (ScaleToEighteenDigits(bits, integer, decimalExponent) &&
+        WriteFixedDigits(out, bits.negative, integer, decimalExponent, separator, length)) {
+        return length;
+    }
+    return WriteReference(out, value);
+}
+
+
+// FormatFixed of x + y formed in extended precision.
+std::size_t FormatSumUnscoped(char* out, double x, double y, char separator)
+{
+    ExtendedBits sum;
+    if (SumOfDoubles(x, y, sum)) {
+        if (sum.exponent == 0) {
+            return WriteZero(out, separator);  // an exact zero: no sign is written
+        }
+        std::uint64_t integer = 0;
+        int decimalExponent = 0;
+        std::size_t length = 0;
+        if (ScaleToEighteenDigits(sum, integer, decimalExponent) &&
+            WriteFixedDigits(out, sum.negative, integer, decimalExponent, separator, length)) {
+            return length;
+        }
+    }
+    return FormatFixedUnscoped(out, Extended::FromDouble(x) + Extended::FromDouble(y), separator);
 }
 
 }  // namespace
+
+bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, int& decimalExponent)
+{
+    const std::uint64_t significand = value.significand;
+    const int exponent = int{value.exponent} - 16383;
+    decimalExponent = FloorDiv(exponent * kLog2To10Numerator, kLog2To10Denominator) + 1;
+    const int power = kFormatDigits - decimalExponent;
+    if (power < 0 || power > kExactDigits) {
+        return false;
+    }
+#if defined(__SIZEOF_INT128__)
+    // significand * 10^power is exact in 128 bits; its rounding to 64 bits
+    // is the extended product. value = rounded * 2^(shift + exponent - 63).
+    int shift = 0;
+    const std::uint64_t rounded = RoundToSixtyFourBits(Wide{significand} * kPowersOfTen[power], shift);
+    const int lowBit = shift + exponent - 63;
+    if (lowBit > 0 || lowBit < -63) {
+        return false;  // 2^64 or more, or below 1: never a scaled value of this range
+    }
+    const int fractionBits = -lowBit;
+    if (fractionBits == 0) {
+        integer = rounded;
+        return true;
+    }
+    const std::uint64_t whole = rounded >> fractionBits;
+    const std::uint64_t fraction = rounded & ((std::uint64_t{1} << fractionBits) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+    integer = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
+    return true;
+#else
+    const Extended magnitude = Extended::FromBits({false, static_cast<std::uint16_t>(exponent + 16383), significand});
+    const Extended scaled = power == 0 ? magnitude : magnitude * Extended::FromUint64(kPowersOfTen[power]);
+    return RoundToIntegerTiesToEven(scaled, integer);
+#endif
+}
+
+bool SumOfDoubles(double x, double y, ExtendedBits& sum)
+{
+#if defined(__SIZEOF_INT128__)
+    struct Operand {
+        bool negative;
+        std::uint64_t mantissa;  // value = mantissa * 2^scale
+        int scale;
+    };
+    const auto split = [](double value) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        const int field = static_cast<int>((bits >> 52) & 0x7FF);
+        const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+        // Subnormals share the smallest normal's scale, without the hidden bit.
+        return Operand{(bits >> 63) != 0, field == 0 ? fraction : fraction | (std::uint64_t{1} << 52),
+                       (field == 0 ? 1 : field) - 1075};
+    };
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return false;  // no run forms these; the definition decides
+    }
+    Operand a = split(x);
+    Operand b = split(y);
+    if (a.mantissa == 0) {
+        a.scale = b.scale;
+    }
+    if (b.mantissa == 0) {
+        b.scale = a.scale;
+    }
+    const int low = std::min(a.scale, b.scale);
+    if (a.scale - low > 60 || b.scale - low > 60) {
+        return false;
+    }
+    const Wide wa = Wide{a.mantissa} << (a.scale - low);
+    const Wide wb = Wide{b.mantissa} << (b.scale - low);
+    Wide total = 0;
+    if (a.negative == b.negative) {
+        total = wa + wb;
+        sum.negative = a.negative;
+    } else if (wa >= wb) {
+        total = wa - wb;
+        sum.negative = a.negative;
+    } else {
+        total = wb - wa;
+        sum.negative = b.negative;
+    }
+    if (total == 0) {
+        sum = {};
+        return true;
+    }
+    const int bits = BitLength(total);
+    int shift = 0;
+    const std::uint64_t significand =
+        bits <= 64 ? static_cast<std::uint64_t>(total) << (64 - bits) : RoundToSixtyFourBits(total, shift);
+    const int exponent = bits <= 64 ? low + bits - 1 : low + shift + 63;
+    sum.exponent = static_cast<std::uint16_t>(exponent + 16383);
+    sum.significand = significand;
+    return true;
+#else
+    (void)x;
+    (void)y;
+    (void)sum;
+    return false;
+#endif
+}
 
 double ParseCoordinate(std::string_view text)
 {
@@ -280,19 +444,17 @@ std::size_t FormatBoxLineInto(char* out, double x, double y, double h)
 {
     ExtendedPrecisionScope precision;
     const char separator = DecimalSeparator();
-    const Extended ex = Extended::FromDouble(x);
-    const Extended ey = Extended::FromDouble(y);
-    const Extended eh = Extended::FromDouble(h);
     char* p = out;
     std::memcpy(p, "BOX ", 4);
     p += 4;
-    p += FormatFixedUnscoped(p, ex - eh, separator);
+    // x - h is x + (-h): negating a double is exact.
+    p += FormatSumUnscoped(p, x, -h, separator);
     *p++ = ',';
-    p += FormatFixedUnscoped(p, ey - eh, separator);
+    p += FormatSumUnscoped(p, y, -h, separator);
     *p++ = ' ';
-    p += FormatFixedUnscoped(p, ex + eh, separator);
+    p += FormatSumUnscoped(p, x, h, separator);
     *p++ = ',';
-    p += FormatFixedUnscoped(p, ey + eh, separator);
+    p += FormatSumUnscoped(p, y, h, separator);
     return static_cast<std::size_t>(p - out);
 }
 

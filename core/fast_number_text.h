@@ -46,4 +46,21 @@ std::size_t FormatFixedInto(char* out, Extended value);
 // and gives its length.
 std::size_t FormatBoxLineInto(char* out, double x, double y, double h);
 
+// The integer steps of the shortcuts, public so that tests can hold them
+// against the extended arithmetic they stand for.
+
+// FormatFixed's first step for a finite, normal, nonzero value: the decimal
+// exponent estimate E and the value times 10^(18-E) rounded to 64 bits and
+// then to an integer, ties to even each time. False where 18-E is outside
+// 0 ... 19 or the result outside 1 ... 2^64 - 1 (the steps then go the
+// extended way).
+bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, int& decimalExponent);
+
+// The extended sum of two finite doubles, formed in integers: the exact sum
+// rounded once to 64 bits, ties to even, as the x87 adds; an exact zero
+// gives all fields 0 (FormatFixed writes no sign for it). False where the
+// operands' scales lie more than 2^60 apart, or no 128-bit integer type is
+// at hand.
+bool SumOfDoubles(double x, double y, ExtendedBits& sum);
+
 }  // namespace csvtotav

@@ -26,6 +26,7 @@ inline constexpr IoCode kIoAccessDenied = 5;
 inline constexpr IoCode kIoSharingViolation = 32;
 inline constexpr IoCode kIoUnknownFileKind = 105;  // the run's own code, not the system's
 inline constexpr IoCode kIoDiskFull = 112;
+inline constexpr IoCode kIoPipeClosed = 232;
 
 // An open file, opaque to everything but the FileSystem that opened it.
 struct FileHandle {

@@ -22,6 +22,7 @@ namespace {
 //   EACCES, EPERM, EROFS, EISDIR            5
 //   ETXTBSY, EBUSY                         32  the file is in use in a conflicting way
 //   ENOSPC, EDQUOT                        112
+//   EPIPE                                 232  the reading end of a pipe is closed
 //   anything else                      -errno  negative, so never a row of the message table
 IoCode CodeOf(int error)
 {
@@ -46,6 +47,8 @@ IoCode CodeOf(int error)
     case ENOSPC:
     case EDQUOT:
         return kIoDiskFull;
+    case EPIPE:
+        return kIoPipeClosed;
     default:
         return -error;
     }

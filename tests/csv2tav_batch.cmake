@@ -154,6 +154,16 @@ elseif(CASE STREQUAL "streams")
         fail("own.csv as its own box script: ${r_RC} ${r_ERR}")
     endif()
     expect_file(own.csv "1,2\n")
+    # A reader that goes away early makes the next write fail with a
+    # message; the process is not killed by the broken pipe.
+    string(REPEAT "123456.125,-654321.5\n" 20000 many)
+    file(WRITE "${WORK}/many.csv" "${many}")
+    execute_process(COMMAND "${CSV2TAV}" --decimal-separator . many.csv -o - COMMAND head -c 1
+        WORKING_DIRECTORY "${WORK}" RESULTS_VARIABLE rcs OUTPUT_QUIET ERROR_VARIABLE err)
+    list(GET rcs 0 rc)
+    if(NOT rc EQUAL 1 OR NOT err STREQUAL "csv2tav: many.csv: I/O error 232.\n")
+        fail("script to a closed pipe: ${rc} ${err}")
+    endif()
 
 else()
     fail("unknown CASE '${CASE}'")

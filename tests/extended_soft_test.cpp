@@ -536,12 +536,14 @@ TEST_F(SoftAgainstX87Test, ParseDecimalIsBitIdentical)
         // Digit strings long enough to carry the accumulator to the top of
         // the range and past it, with the separator late or early.
         for (int i = 0; i < kLongDigitCases && mismatches < 10; ++i) {
-            std::string text = "1" + texts.Digits(4900 + texts.Below(60));
+            std::string text = "1";
+            text += texts.Digits(4900 + texts.Below(60));
             if (i % 2 == 0) {
                 text.insert(static_cast<std::size_t>(texts.Below(static_cast<int>(text.size()))), 1, separator);
             }
             if (i % 3 == 0) {
-                text += "e-" + std::to_string(4900 + texts.Below(100));
+                text += "e-";
+                text += std::to_string(4900 + texts.Below(100));
             }
             const std::string hard = ParseOutcome<HardText>(text);
             const std::string soft = ParseOutcome<SoftText>(text);

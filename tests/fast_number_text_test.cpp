@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -192,22 +193,109 @@ TEST(FormatFixedInto, EdgesOfTheShortcut)
     EXPECT_EQ(FormatShortcut(carried), "1E16");
 }
 
+// A finite double of any scale: typical coordinates, values a few binary orders
+// apart (near and beyond the 2^60 the integer sum takes), subnormals,
+// zeros and exact decimals with few digits.
+double RandomCoordinate(std::mt19937_64& random)
+{
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    switch (random() % 8) {
+    case 0: return std::ldexp(unit(random), static_cast<int>(random() % 2100) - 1100);
+    case 1: return std::ldexp(unit(random), static_cast<int>(random() % 140) - 70);
+    case 2: return std::round(unit(random) * 1e11) / 1e5;
+    case 3: return static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000);
+    case 4: return unit(random) * 4.9406564584124654e-324 * 1000;
+    case 5: return 0.0;
+    default: return unit(random) * 1e6;
+    }
+}
+
 TEST(FormatBoxLineInto, MatchesTheLineOfFourFormatFixed)
 {
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
-    for (int i = 0; i < 20000; ++i) {
-        const double x = coordinate(random);
-        const double y = std::round(coordinate(random) * 100) / 100;
-        const double h = i % 2 ? 5.0 : coordinate(random) / 1000;
-        const Extended ex = Extended::FromDouble(x);
-        const Extended ey = Extended::FromDouble(y);
-        const Extended eh = Extended::FromDouble(h);
-        const std::string expected = "BOX " + FormatFixed(ex - eh) + ',' + FormatFixed(ey - eh) + ' ' +
-                                     FormatFixed(ex + eh) + ',' + FormatFixed(ey + eh);
-        char line[kBoxLineMaxLength];
-        ASSERT_EQ(std::string(line, FormatBoxLineInto(line, x, y, h)), expected) << x << ' ' << y << ' ' << h;
+    for (const char separator : {'.', ','}) {
+        SeparatorScope scope(separator);
+        std::mt19937_64 random(7);
+        for (int i = 0; i < 100000; ++i) {
+            const double x = RandomCoordinate(random);
+            const double y = i % 5 == 0 ? -x : RandomCoordinate(random);
+            double h = i % 3 == 0 ? 5.0 : RandomCoordinate(random);
+            if (i % 7 == 0) {
+                h = x;  // an exact zero corner
+            }
+            const Extended ex = Extended::FromDouble(x);
+            const Extended ey = Extended::FromDouble(y);
+            const Extended eh = Extended::FromDouble(h);
+            const std::string expected = "BOX " + FormatFixed(ex - eh) + ',' + FormatFixed(ey - eh) + ' ' +
+                                         FormatFixed(ex + eh) + ',' + FormatFixed(ey + eh);
+            char line[kBoxLineMaxLength];
+            ASSERT_EQ(std::string(line, FormatBoxLineInto(line, x, y, h)), expected)
+                << std::hexfloat << x << ' ' << y << ' ' << h;
+        }
     }
+}
+
+std::string Fields(const ExtendedBits& bits)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%d %04x %016llx", bits.negative ? 1 : 0, unsigned{bits.exponent},
+                  static_cast<unsigned long long>(bits.significand));
+    return text;
+}
+
+TEST(SumOfDoubles, RoundsAsTheExtendedAddition)
+{
+    // Ties are made on purpose: a y whose lowest set bit lies 64 places
+    // below x's top makes an exact sum that is a tie at 64 bits (where the
+    // sum keeps x's top); one place either side gives its neighbours.
+    std::mt19937_64 random(11);
+    int compared = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const double x = RandomCoordinate(random);
+        double y = RandomCoordinate(random);
+        if (i % 2 == 0 && x != 0) {
+            const int top = std::ilogb(x);
+            const int width = 1 + static_cast<int>(random() % 53);
+            const double odd = static_cast<double>((random() >> (64 - width)) | 1u);
+            y = std::ldexp(random() % 2 ? odd : -odd, top - 64 + static_cast<int>(random() % 3) - 1);
+        }
+        ExtendedBits sum;
+        if (!SumOfDoubles(x, y, sum)) {
+            continue;
+        }
+        const Extended reference = Extended::FromDouble(x) + Extended::FromDouble(y);
+        ExtendedBits expected = reference.Bits();
+        if (reference.IsZero()) {
+            expected = {};  // the sign of an exact zero is never written
+        }
+        ASSERT_EQ(Fields(expected), Fields(sum)) << std::hexfloat << x << " + " << y;
+        ++compared;
+    }
+    EXPECT_GT(compared, 300000);
+}
+
+TEST(ScaleToEighteenDigits, RoundsTwiceAsTheDefinition)
+{
+    // Significands with runs of trailing zeros put the product's lowest set
+    // bit at every place, the half-way place of the 64-bit rounding included.
+    std::mt19937_64 random(12);
+    int compared = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const int zeros = static_cast<int>(random() % 64);
+        const std::uint64_t significand = ((random() | 1u) << zeros) | (std::uint64_t{1} << 63);
+        const int exponent = static_cast<int>(random() % 130) - 66;
+        const ExtendedBits value{false, static_cast<std::uint16_t>(exponent + 16383), significand};
+        std::uint64_t integer = 0;
+        int decimalExponent = 0;
+        if (!ScaleToEighteenDigits(value, integer, decimalExponent)) {
+            continue;
+        }
+        const int expectedExponent = static_cast<int>(std::floor(exponent * 19728.0 / 65536.0)) + 1;
+        ASSERT_EQ(expectedExponent, decimalExponent);
+        const Extended scaled = ScaleByPowerOfTen(Extended::FromBits(value), 18 - decimalExponent).RoundToInteger();
+        ASSERT_EQ(scaled.ToUint64(), integer) << Fields(value);
+        ++compared;
+    }
+    EXPECT_GT(compared, 200000);
 }
 
 }  // namespace
