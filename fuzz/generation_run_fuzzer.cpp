@@ -1,6 +1,6 @@
 // A whole generation run over arbitrary point list bytes, with at most one
 // failing read or write, against a model built from the whole-buffer line
-// rules: the script is the preamble, one BOX line per point and the
+// rules and the step-by-step number text: the script is the preamble, one BOX line per point and the
 // postamble, or the run fails with the first failure's message and the
 // script file holds exactly what reached it before. Both files are closed
 // afterwards and the point list file is never written (MemoryFileSystem).
@@ -39,6 +39,18 @@ constexpr const char* kBoxSizes[] = {
     "10", "0", "-10", "2.5", "0,5", "1", "3e308", "4e308", "", "1e-400", "1e4999", "12345678901234567890", "x",
 };
 
+// The BOX line as defined, step by step: each corner one extended addition
+// or subtraction of the widened doubles, written by FormatFixed. The run
+// takes shortcuts (fast_number_text.h) that must give the same bytes.
+std::string BoxLineByDefinition(double x, double y, double h)
+{
+    const Extended ex = Extended::FromDouble(x);
+    const Extended ey = Extended::FromDouble(y);
+    const Extended eh = Extended::FromDouble(h);
+    return "BOX " + FormatFixed(ex - eh) + "," + FormatFixed(ey - eh) + " " + FormatFixed(ex + eh) + "," +
+           FormatFixed(ey + eh);
+}
+
 struct Outcome {
     std::string script;
     std::optional<std::string> failure;
@@ -67,7 +79,7 @@ Outcome ModelRun(const std::string& boxSize, const ModelLines& lines, IoCode rea
             }
             const double x = NarrowToDouble(ParseDecimal(texts->first));
             const double y = NarrowToDouble(ParseDecimal(texts->second));
-            write(FormatBoxLine(x, y, half));
+            write(BoxLineByDefinition(x, y, half));
         }
         if (lines.readFails) {
             throw RunFailure(IoFailureMessage(readFailure));

@@ -5,10 +5,12 @@
 // exactly. FormatFixed of every valid result must have the fixed or the
 // exponent form and read back within half a unit of its last place. Where
 // the x87 is there, the hardware and the software extended type must give
-// the same bits and the same text, or refuse with the same message.
+// the same bits and the same text, or refuse with the same message; and the
+// run's shortcuts for coordinates and texts must match the definition.
 //
 // Input: bit 0 of byte 0 picks the decimal separator; the rest is the text.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@
 
 #include "extended.h"
 #include "extended_soft.h"
+#include "fast_number_text.h"
 #include "fuzz_check.h"
 #include "number_text.h"
 #include "number_text_impl.h"
@@ -222,6 +225,31 @@ void CheckFormatFixed(const ExtendedBits& bits, long double log10Value, char sep
     }
 }
 
+// The run's shortcuts give what the step-by-step definition gives: the
+// coordinate's bits or the same refusal, and the same text.
+void CheckShortcuts(std::string_view text, const std::optional<ExtendedBits>& result)
+{
+    std::string expected;
+    try {
+        const double value = NarrowToDouble(ParseDecimal(text));
+        expected = "bits " + std::to_string(std::bit_cast<std::uint64_t>(value));
+    } catch (const RunFailure& failure) {
+        expected = failure.Message();
+    }
+    std::string actual;
+    try {
+        actual = "bits " + std::to_string(std::bit_cast<std::uint64_t>(ParseCoordinate(text)));
+    } catch (const RunFailure& failure) {
+        actual = failure.Message();
+    }
+    FUZZ_CHECK_TEXT(actual, expected);
+    if (result) {
+        const Extended value = Extended::FromBits(*result);
+        char out[kFormatFixedMaxLength];
+        FUZZ_CHECK_TEXT(std::string_view(out, FormatFixedInto(out, value)), FormatFixed(value));
+    }
+}
+
 #if CSVTOTAV_FUZZ_HAS_X87
 using HardText = number_text_detail::NumberTextAlgorithms<X87Extended, X87PrecisionScope>;
 using SoftText = number_text_detail::NumberTextAlgorithms<SoftExtended, SoftPrecisionScope>;
@@ -280,6 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if CSVTOTAV_FUZZ_HAS_X87
     CheckHardAgainstSoft(text, result);
 #endif
+    CheckShortcuts(text, result);
 
     const std::optional<ModelNumber> model = ModelGrammar(text, separator);
     if (!model) {
