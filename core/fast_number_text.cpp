@@ -191,20 +191,52 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes a value below 10^9 as exactly nine digits.
-void WriteNineDigits(char* out, std::uint32_t value)
+// n / 10^k for k in 0 ... 18, each case a division by a constant, which
+// compiles to a multiplication.
+std::uint64_t DivideByPowerOfTen(std::uint64_t n, int k)
 {
-    out[0] = static_cast<char>('0' + value / 100000000u);
-    value %= 100000000u;
-    const std::uint32_t pairs[] = {value / 1000000u, value / 10000u % 100u, value / 100u % 100u, value % 100u};
-    for (int k = 0; k < 4; ++k) {
-        std::memcpy(out + 1 + 2 * k, kDigitPairs + 2 * pairs[k], 2);
+    switch (k) {
+#define CSVTOTAV_CASE(K) \
+    case K: return n / kPowersOfTen[K];
+        CSVTOTAV_CASE(0) CSVTOTAV_CASE(1) CSVTOTAV_CASE(2) CSVTOTAV_CASE(3) CSVTOTAV_CASE(4)
+        CSVTOTAV_CASE(5) CSVTOTAV_CASE(6) CSVTOTAV_CASE(7) CSVTOTAV_CASE(8) CSVTOTAV_CASE(9)
+        CSVTOTAV_CASE(10) CSVTOTAV_CASE(11) CSVTOTAV_CASE(12) CSVTOTAV_CASE(13) CSVTOTAV_CASE(14)
+        CSVTOTAV_CASE(15) CSVTOTAV_CASE(16) CSVTOTAV_CASE(17) CSVTOTAV_CASE(18)
+#undef CSVTOTAV_CASE
+    default:
+        return n / kPowersOfTen[k];
     }
 }
 
-// Steps 2 to 4 of FormatFixed from the scaled integer: the 18 digits, the
-// rounding at the fifth decimal or sixteenth significant digit, and the
-// fixed form. False where the exponent form is needed.
+// Writes `value` in decimal, at least one digit, and gives the end.
+char* WriteDecimal(char* out, std::uint64_t value)
+{
+    char digits[20];
+    char* p = digits + sizeof digits;
+    while (value >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * value, 2);
+    } else {
+        *--p = static_cast<char>('0' + value);
+    }
+    const std::size_t count = static_cast<std::size_t>(digits + sizeof digits - p);
+    std::memcpy(out, p, count);
+    return out + count;
+}
+
+// Steps 2 to 4 of FormatFixed from the scaled integer N, the 18-digit
+// string d0 ... d17 with N = d0d1...d17 and the value 0.d0d1... * 10^E.
+// Instead of a string, the steps work on the number the kept digits form:
+// with p the rounding position, kept = d0...d(p-1) = N / 10^(18-p), and the
+// value after rounding is kept * 10^(E-p). A carry out of d0 (kept = 10^p)
+// is "1" with E + 1, the same value; dropping trailing zeros changes no
+// fixed form. False where the exponent form is needed (E > 16 after
+// rounding).
 bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decimalExponent, char separator,
                       std::size_t& length)
 {
@@ -216,14 +248,12 @@ bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decim
         integer /= 10;  // only 10^19 lands here, as in FormatFixed
         ++decimalExponent;
     }
-
-    // The 18 digits, as two halves of nine.
-    char digits[kFormatDigits];
-    WriteNineDigits(digits, static_cast<std::uint32_t>(integer / 1000000000u));
-    WriteNineDigits(digits + 9, static_cast<std::uint32_t>(integer % 1000000000u));
+    if (decimalExponent > kSignificantDigits) {
+        return false;
+    }
 
     // Round half away from zero at the fifth decimal or the sixteenth
-    // significant digit.
+    // significant digit: d[p] decides.
     int position = decimalExponent + kDecimals;
     if (position < 0) {
         length = WriteZero(out, separator);
@@ -232,51 +262,35 @@ bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decim
     if (position > kSignificantDigits) {
         position = kSignificantDigits;
     }
-    int count = 0;
-    if (digits[position] >= '5') {
-        int k = position - 1;
-        while (k >= 0 && digits[k] == '9') {
-            --k;
+    const std::uint64_t head = DivideByPowerOfTen(integer, kFormatDigits - 1 - position);  // d0 ... d(p)
+    std::uint64_t kept = head / 10;
+    if (head % 10 >= 5) {
+        ++kept;
+        if (kept == kPowersOfTen[position] && decimalExponent == kSignificantDigits) {
+            return false;  // carried to 10^16: the exponent form
         }
-        if (k < 0) {
-            digits[0] = '1';
-            count = 1;
-            ++decimalExponent;
-        } else {
-            ++digits[k];
-            count = k + 1;
-        }
-    } else {
-        count = position;
-        while (count > 0 && digits[count - 1] == '0') {
-            --count;
-        }
-        if (count == 0) {
-            length = WriteZero(out, separator);
-            return true;
-        }
+    } else if (kept == 0) {
+        length = WriteZero(out, separator);
+        return true;
     }
 
-    // The fixed form; the exponent form (E > 16) is left to FormatFixed,
-    // which no value of this range but a carry to 10^16 reaches.
-    if (decimalExponent > kSignificantDigits) {
-        return false;
-    }
+    // The fixed form: kept * 10^(E-p), where p - E = min(5, 16 - E) is the
+    // number of kept digits behind the separator.
+    const int fractionDigits = position - decimalExponent;
+    const std::uint64_t unit = kPowersOfTen[fractionDigits];
+    const std::uint64_t whole = kept / unit;
+    const std::uint64_t fraction = (kept % unit) * kPowersOfTen[kDecimals - fractionDigits];
     char* p = out;
     if (negative) {
         *p++ = '-';
     }
-    if (decimalExponent <= 0) {
-        *p++ = '0';
-    } else {
-        for (int k = 0; k < decimalExponent; ++k) {
-            *p++ = k < count ? digits[k] : '0';
-        }
-    }
+    p = WriteDecimal(p, whole);
     *p++ = separator;
-    for (int k = decimalExponent; k < decimalExponent + kDecimals; ++k) {
-        *p++ = (k >= 0 && k < count) ? digits[k] : '0';
-    }
+    const std::uint32_t decimals = static_cast<std::uint32_t>(fraction);  // below 10^5
+    *p++ = static_cast<char>('0' + decimals / 10000u);
+    std::memcpy(p, kDigitPairs + 2 * (decimals / 100u % 100u), 2);
+    std::memcpy(p + 2, kDigitPairs + 2 * (decimals % 100u), 2);
+    p += 4;
     length = static_cast<std::size_t>(p - out);
     return true;
 }
