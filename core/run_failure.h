@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -10,7 +11,18 @@ namespace csvtotav {
 // Nothing in the core catches, logs or shows one.
 class RunFailure : public std::runtime_error {
 public:
-    explicit RunFailure(const std::string& message) : std::runtime_error(message) {}
+    explicit RunFailure(const std::string& message)
+        : std::runtime_error(message), message_(std::make_shared<const std::string>(message))
+    {
+    }
+
+    // The whole message. A number text may hold a NUL byte, and the message
+    // quotes it whole, so this may hold one too; what() stops at the first.
+    // Shared, so that copying the exception cannot throw.
+    const std::string& Message() const noexcept { return *message_; }
+
+private:
+    std::shared_ptr<const std::string> message_;
 };
 
 }  // namespace csvtotav

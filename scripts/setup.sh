@@ -11,6 +11,7 @@ packages=(
     xvfb xauth xdotool openbox x11-utils imagemagick
     python3 dpkg-dev gzip
     mawk gawk perl time
+    clang-14 libclang-rt-14-dev valgrind
 )
 
 missing=()

@@ -2,8 +2,12 @@
 # Sets up the machine, builds everything and runs every test; then builds the
 # core, the programs and the tests again over the software extended type
 # (build-soft/, or $SOFT_BUILD_DIR) and runs those tests too, so both
-# implementations of the extended arithmetic are checked on this machine;
-# finally builds the Debian package and checks what it holds.
+# implementations of the extended arithmetic are checked on this machine.
+# Then every test once more with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/, or $ASAN_BUILD_DIR), where any report fails the test; and the
+# fuzz targets, built with Clang, each over its seeds and a fixed number of
+# inputs (build-fuzz/, or $FUZZ_BUILD_DIR); finally builds the Debian package
+# and checks what it holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,4 +16,14 @@ bash scripts/build.sh
 BUILD_DIR=${SOFT_BUILD_DIR:-build-soft} bash scripts/build.sh \
     -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
 (cd "${SOFT_BUILD_DIR:-build-soft}" && ctest --output-on-failure --parallel "$(nproc)")
+
+BUILD_DIR=${ASAN_BUILD_DIR:-build-asan} bash scripts/build.sh \
+    -DCSVTOTAV_SANITIZE=ON -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
+(cd "${ASAN_BUILD_DIR:-build-asan}" && ctest --output-on-failure --parallel "$(nproc)")
+
+CC=clang-14 CXX=clang++-14 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash scripts/build.sh \
+    -DCSVTOTAV_FUZZ=ON -DCSVTOTAV_SANITIZE=ON \
+    -DCSVTOTAV_BUILD_TESTS=OFF -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
+(cd "${FUZZ_BUILD_DIR:-build-fuzz}" && ctest --output-on-failure --parallel "$(nproc)")
+
 bash scripts/check_package.sh

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for longer than CTest does: SECONDS each (default
+# 300), one after the other, from the committed seeds plus whatever earlier
+# long runs kept in build-fuzz/fuzz_long/. Prints each target's executions;
+# an input that makes an oracle disagree is left in build-fuzz/fuzz_long/
+# and the script fails.
+#   bash bench/fuzz_long.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-300}
+shift || true
+targets=("$@")
+if [ "${#targets[@]}" -eq 0 ]; then
+    targets=(parse_decimal_fuzzer point_list_fuzzer generation_run_fuzzer)
+fi
+build_dir=${BUILD_DIR:-build-fuzz}
+
+CC=clang-14 CXX=clang++-14 BUILD_DIR="$build_dir" bash scripts/build.sh \
+    -DCSVTOTAV_FUZZ=ON -DCSVTOTAV_SANITIZE=ON \
+    -DCSVTOTAV_BUILD_TESTS=OFF -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF >/dev/null
+
+declare -A max_len=([parse_decimal_fuzzer]=6000 [point_list_fuzzer]=4096 [generation_run_fuzzer]=4096)
+status=0
+for target in "${targets[@]}"; do
+    work="$build_dir/fuzz_long/$target"
+    mkdir -p "$work/corpus"
+    dict=()
+    [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
+    log="$work/last_run.log"
+    if "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" \
+        -print_final_stats=1 -artifact_prefix="$work/" "${dict[@]}" \
+        "$work/corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+        result=passed
+    else
+        result="FAILED (see $log)"
+        status=1
+    fi
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+    corpus=$(find "$work/corpus" -type f | wc -l)
+    echo "$target: ${executions:-?} executions in ${seconds}s, $coverage, kept corpus $corpus inputs: $result"
+done
+exit "$status"

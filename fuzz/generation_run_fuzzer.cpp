@@ -1,0 +1,155 @@
+// A whole generation run over arbitrary point list bytes, with at most one
+// failing read or write, against a model built from the whole-buffer line
+// rules and the step-by-step number text: the script is the preamble, one BOX line per point and the
+// postamble, or the run fails with the first failure's message and the
+// script file holds exactly what reached it before. Both files are closed
+// afterwards and the point list file is never written (MemoryFileSystem).
+//
+// Input: byte 0 picks the decimal separator (bit 0) and the box size text,
+// bytes 1-2 seed the sizes the reads deliver, byte 3 may pick a write or a
+// read that fails; the rest is the point list file.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "box_script.h"
+#include "extended.h"
+#include "fuzz_check.h"
+#include "generation_run.h"
+#include "io_failure.h"
+#include "memory_file_system.h"
+#include "number_text.h"
+#include "point_list_model.h"
+#include "run_failure.h"
+
+namespace {
+
+using namespace csvtotav;
+using namespace csvtotav::fuzz;
+
+constexpr std::size_t kHeaderSize = 4;
+constexpr const char* kColorCode = "72";
+
+// Box sizes that pass, fail at parsing or fail at narrowing (4e308: its half
+// is beyond the largest double), under either separator.
+constexpr const char* kBoxSizes[] = {
+    "10", "0", "-10", "2.5", "0,5", "1", "3e308", "4e308", "", "1e-400", "1e4999", "12345678901234567890", "x",
+};
+
+// The BOX line as defined, step by step: each corner one extended addition
+// or subtraction of the widened doubles, written by FormatFixed. The run
+// takes shortcuts (fast_number_text.h) that must give the same bytes.
+std::string BoxLineByDefinition(double x, double y, double h)
+{
+    const Extended ex = Extended::FromDouble(x);
+    const Extended ey = Extended::FromDouble(y);
+    const Extended eh = Extended::FromDouble(h);
+    return "BOX " + FormatFixed(ex - eh) + "," + FormatFixed(ey - eh) + " " + FormatFixed(ex + eh) + "," +
+           FormatFixed(ey + eh);
+}
+
+struct Outcome {
+    std::string script;
+    std::optional<std::string> failure;
+};
+
+// What the run must give without any injected write failure: the script up
+// to the first failure, and that failure.
+Outcome ModelRun(const std::string& boxSize, const ModelLines& lines, IoCode readFailure)
+{
+    ExtendedPrecisionScope precision;
+    Outcome outcome;
+    const auto write = [&](std::string_view text) {
+        outcome.script += text;
+        outcome.script += "\r\n";
+    };
+    for (const char* text : {"ECOFF", "SAVESETTINGS", "SELSAVE", "FSTYLE solid", "LWIDTH 0"}) {
+        write(text);
+    }
+    write(std::string("COLOR ") + kColorCode);
+    try {
+        const double half = NarrowToDouble(ParseDecimal(boxSize) / Extended::FromUint64(2));
+        for (const std::string& line : lines.lines) {
+            const auto texts = ModelSplit(line);
+            if (!texts) {
+                continue;
+            }
+            const double x = NarrowToDouble(ParseDecimal(texts->first));
+            const double y = NarrowToDouble(ParseDecimal(texts->second));
+            write(BoxLineByDefinition(x, y, half));
+        }
+        if (lines.readFails) {
+            throw RunFailure(IoFailureMessage(readFailure));
+        }
+        for (const char* text : {"SELREST", "GETSETTINGS", "ECON"}) {
+            write(text);
+        }
+    } catch (const RunFailure& failure) {
+        outcome.failure = failure.Message();
+    }
+    return outcome;
+}
+
+// The same with write number `failingWrite` failing: writes pass whole
+// blocks while lines gather, and the rest at the close.
+Outcome WithFailingWrite(Outcome outcome, std::size_t failingWrite, IoCode code)
+{
+    if (failingWrite == 0) {
+        return outcome;
+    }
+    const std::size_t before = (failingWrite - 1) * kBoxScriptBlockSize;
+    if (outcome.script.size() >= failingWrite * kBoxScriptBlockSize) {
+        outcome.failure = IoFailureMessage(code);  // a full block's write, before any later failure
+    } else if (outcome.script.size() > before) {
+        if (!outcome.failure) {
+            outcome.failure = IoFailureMessage(code);  // the last write, at the close
+        }
+    } else {
+        return outcome;  // there is no such write
+    }
+    outcome.script.resize(before);
+    return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < kHeaderSize) {
+        return 0;
+    }
+    SetDecimalSeparator((data[0] & 1) != 0 ? ',' : '.');
+    const std::string boxSize = kBoxSizes[(data[0] >> 1) % std::size(kBoxSizes)];
+    const std::uint64_t chunkSeed = data[1] | (std::uint64_t{data[2]} << 8);
+    const std::size_t failingWrite = data[3] < 32 ? 1 + data[3] % 32 : 0;
+    const std::size_t failingRead = data[3] >= 32 && data[3] < 64 ? 1 + data[3] % 32 : 0;
+    const std::string_view pointList(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize);
+
+    MemoryFileSystem fileSystem(pointList, chunkSeed);
+    fileSystem.failingRead = failingRead;
+    fileSystem.failingWrite = failingWrite;
+    std::optional<std::string> failure;
+    {
+        ScopedFileSystem scope(fileSystem);
+        try {
+            GenerateBoxScript(kPointListName, kBoxScriptName, boxSize, kColorCode);
+        } catch (const RunFailure& caught) {
+            failure = caught.Message();
+        }
+    }
+
+    const ModelLines lines = ModelPointLines(
+        pointList, FailingReadOffset(pointList.size(), chunkSeed, failingRead, kPointListBlockSize));
+    const Outcome expected =
+        WithFailingWrite(ModelRun(boxSize, lines, fileSystem.readFailure), failingWrite, fileSystem.writeFailure);
+    FUZZ_CHECK(!fileSystem.AnyOpen());
+    FUZZ_CHECK(failure.has_value() == expected.failure.has_value());
+    if (failure) {
+        FUZZ_CHECK_TEXT(*failure, *expected.failure);
+    }
+    FUZZ_CHECK_TEXT(fileSystem.BoxScript(), expected.script);
+    return 0;
+}

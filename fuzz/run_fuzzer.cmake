@@ -1,0 +1,18 @@
+# Runs one fuzz target the fixed way CTest does: the committed seeds, then
+# FUZZ_RUNS inputs in all from a fixed random seed. What the run finds new
+# goes to a fresh folder in the build tree, never to the committed seeds, so
+# every CTest run starts from the same corpus.
+#   cmake -DFUZZER=<exe> -DSEEDS=<dir> -DWORK=<dir> -DFUZZ_RUNS=<n> -DMAX_LEN=<n> [-DDICT=<file>] -P run_fuzzer.cmake
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/corpus)
+set(options -runs=${FUZZ_RUNS} -seed=1 -max_len=${MAX_LEN} -artifact_prefix=${WORK}/)
+if(DICT)
+    list(APPEND options -dict=${DICT})
+endif()
+execute_process(
+    COMMAND ${FUZZER} ${options} ${WORK}/corpus ${SEEDS}
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${FUZZER} failed (${result}); the input that failed is in ${WORK}")
+endif()
