@@ -33,7 +33,7 @@ void ReportFailure(std::string_view name, const csvtotav::RunFailure& failure)
     std::string text = "csv2tav: ";
     text += name;
     text += ": ";
-    text += csvtotav::FailureDisplayText(failure.what());
+    text += csvtotav::FailureDisplayText(failure.Message());  // whole, NUL bytes included
     text += '\n';
     WriteError(text);
 }

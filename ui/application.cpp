@@ -12,6 +12,7 @@
 #include "modal.h"
 #include "native.h"
 #include "number_text.h"
+#include "run_failure.h"
 #include "text_conversion.h"
 
 namespace csvtotav::ui {
@@ -81,6 +82,8 @@ void HandleException() {
     std::string message;
     try {
         throw;
+    } catch (const RunFailure& failure) {
+        message = failure.Message();  // whole, NUL bytes included
     } catch (const std::exception& failure) {
         message = failure.what();
     } catch (...) {
