@@ -8,18 +8,20 @@
 #include <string>
 
 #include "number_text.h"
+#include "number_text_impl.h"
 
 namespace csvtotav {
 
 namespace {
 
-// Digits of the string FormatFixed rounds, its significant digits and its
-// decimals; log10(2) ~ 19728 / 65536 is its exponent estimate.
-constexpr int kFormatDigits = 18;
-constexpr int kSignificantDigits = 16;
-constexpr int kDecimals = 5;
-constexpr int kLog2To10Numerator = 19728;
-constexpr int kLog2To10Denominator = 65536;
+// FormatFixed's constants and exponent estimate are the step-by-step
+// path's own.
+using number_text_detail::FloorDiv;
+using number_text_detail::kDecimals;
+using number_text_detail::kFormatDigits;
+using number_text_detail::kLog2To10Denominator;
+using number_text_detail::kLog2To10Numerator;
+using number_text_detail::kSignificantDigits;
 
 // At most this many digits accumulate exactly in a uint64: 10^19 - 1 < 2^64.
 constexpr int kExactDigits = 19;
@@ -47,12 +49,6 @@ constexpr std::uint64_t kPowersOfTen[] = {
     1000000000000000000u,
     10000000000000000000u,
 };
-
-int FloorDiv(int numerator, int denominator)
-{
-    const int quotient = numerator / denominator;
-    return (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) ? quotient - 1 : quotient;
-}
 
 std::size_t WriteZero(char* out, char separator)
 {

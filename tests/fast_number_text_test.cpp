@@ -17,18 +17,12 @@
 #include "box_script.h"
 #include "number_text.h"
 #include "run_failure.h"
+#include "test_files.h"
 
 namespace csvtotav {
 namespace {
 
-class SeparatorScope {
-public:
-    explicit SeparatorScope(char separator) : saved_(DecimalSeparator()) { SetDecimalSeparator(separator); }
-    ~SeparatorScope() { SetDecimalSeparator(saved_); }
-
-private:
-    char saved_;
-};
+using SeparatorScope = test::SeparatorGuard;
 
 std::uint64_t BitsOf(double value)
 {
