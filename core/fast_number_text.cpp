@@ -291,6 +291,16 @@ bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decim
     return true;
 }
 
+// FormatFixed of a normal nonzero value's fields, all in integers; false
+// outside the shortcut's range.
+bool TryWriteFixed(char* out, const ExtendedBits& value, char separator, std::size_t& length)
+{
+    std::uint64_t integer = 0;
+    int decimalExponent = 0;
+    return ScaleToEighteenDigits(value, integer, decimalExponent) &&
+           WriteFixedDigits(out, value.negative, integer, decimalExponent, separator, length);
+}
+
 // FormatFixedInto under the caller's precision scope.
 std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
 {
@@ -303,16 +313,12 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
         }
         return WriteReference(out, value);  // subnormal: far from the shortcut's range
     }
-    std::uint64_t integer = 0;
-    int decimalExponent = 0;
     std::size_t length = 0;
-    if (ScaleToEighteenDigits(bits, integer, decimalExponent) &&
-        WriteFixedDigits(out, bits.negative, integer, decimalExponent, separator, length)) {
+    if (TryWriteFixed(out, bits, separator, length)) {
         return length;
     }
     return WriteReference(out, value);
 }
-
 
 // FormatFixed of x + y formed in extended precision.
 std::size_t FormatSumUnscoped(char* out, double x, double y, char separator)
@@ -322,11 +328,8 @@ std::size_t FormatSumUnscoped(char* out, double x, double y, char separator)
         if (sum.exponent == 0) {
             return WriteZero(out, separator);  // an exact zero: no sign is written
         }
-        std::uint64_t integer = 0;
-        int decimalExponent = 0;
         std::size_t length = 0;
-        if (ScaleToEighteenDigits(sum, integer, decimalExponent) &&
-            WriteFixedDigits(out, sum.negative, integer, decimalExponent, separator, length)) {
+        if (TryWriteFixed(out, sum, separator, length)) {
             return length;
         }
     }

@@ -18,6 +18,8 @@ if [ -z "${CSVTOTAV_SCREENSHOT_INSIDE:-}" ]; then
     CSVTOTAV_SCREENSHOT_INSIDE=1 exec xvfb-run -a -s "-screen 0 640x400x24" "$0" "$program"
 fi
 
+source scripts/x_window.sh
+
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -26,11 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 openbox >/dev/null 2>&1 & pids+=($!)
-# The window must appear after openbox manages the screen, or it is not framed.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+wait_for_window_manager
 "$program" & pids+=($!)
 
 window=
@@ -41,18 +39,7 @@ done
 [ -n "$window" ] || { echo "screenshot: no window captioned '$caption' appeared" >&2; exit 1; }
 sleep 1  # let the window manager frame it and the window paint
 
-# The window manager's frame is the client window's ancestor just below the root.
-frame=$window
-root=$(xwininfo -root | awk '/Window id:/ {print $4}')
-while :; do
-    parent=$(xwininfo -tree -id "$frame" | awk '/Parent window id:/ {print $4}')
-    [ "$parent" = "$root" ] && break
-    frame=$parent
-done
-geometry=$(xwininfo -id "$frame" | awk '
-    /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-    /Width:/ {w = $2} /Height:/ {h = $2}
-    END {printf "%dx%d+%d+%d", w, h, x, y}')
+geometry=$(frame_geometry "$window")
 mkdir -p "$(dirname "$picture")"
 import -window root -crop "$geometry" +repage "$picture"
 echo "screenshot: window at $geometry saved as $picture"

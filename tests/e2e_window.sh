@@ -23,6 +23,8 @@ if [ -z "${CSVTOTAV_E2E_INSIDE:-}" ]; then
     CSVTOTAV_E2E_INSIDE=1 exec xvfb-run -a -s "-screen 0 640x400x24" bash "$0" "$program"
 fi
 
+source "$(dirname "$0")/../scripts/x_window.sh"
+
 app=
 wm=
 cleanup() {
@@ -35,11 +37,7 @@ trap cleanup EXIT
 
 openbox >/dev/null 2>&1 &
 wm=$!
-# The window must appear after openbox manages the screen, or it is not framed.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+wait_for_window_manager
 
 "$program" &
 app=$!
@@ -55,23 +53,10 @@ done
 echo "found window $window"
 
 # Framed by the window manager, the window opens at 192,107 with an outer
-# size of 379x152. The frame is the client window's ancestor below the root.
-frame_geometry() {
-    local frame=$window root parent
-    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
-    while :; do
-        parent=$(xwininfo -tree -id "$frame" | awk '/Parent window id:/ {print $4}')
-        [ "$parent" = "$root" ] && break
-        frame=$parent
-    done
-    xwininfo -id "$frame" | awk '
-        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-        /Width:/ {w = $2} /Height:/ {h = $2}
-        END {printf "%dx%d+%d+%d", w, h, x, y}'
-}
+# size of 379x152.
 # The window settles its size once the window manager has told it the frame's.
 for _ in $(seq 30); do
-    geometry=$(frame_geometry)
+    geometry=$(frame_geometry "$window")
     [ "$geometry" = "379x152+192+107" ] && break
     sleep 0.1
 done
