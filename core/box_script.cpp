@@ -97,4 +97,21 @@ std::string FormatBoxLine(double x, double y, double h)
     return std::string(line, FormatBoxLineInto(line, x, y, h));
 }
 
+void WriteBoxLine(BoxScriptWriter& writer, double x, double y, double h, char separator)
+{
+    if (writer.blockSize - writer.count >= kBoxLineMaxLength + 2) {
+        char* const out = writer.buffer.get() + writer.count;
+        const std::size_t length = FormatBoxLineUnderScope(out, x, y, h, separator);
+        out[length] = '\r';
+        out[length + 1] = '\n';
+        writer.count += length + 2;
+        if (writer.count == writer.blockSize || writer.lineAtOnce) {
+            Flush(writer);
+        }
+        return;
+    }
+    char line[kBoxLineMaxLength];
+    WriteScriptLine(writer, std::string_view(line, FormatBoxLineUnderScope(line, x, y, h, separator)));
+}
+
 }  // namespace csvtotav

@@ -47,4 +47,9 @@ void CloseBoxScriptWriter(BoxScriptWriter& writer);
 // Example: 100, 50, 5 gives "BOX 95.00000,45.00000 105.00000,55.00000".
 std::string FormatBoxLine(double x, double y, double h);
 
+// WriteScriptLine(writer, FormatBoxLine(x, y, h)), formatting straight into
+// the writer's buffer where the longest line fits. Call under an
+// ExtendedPrecisionScope, with the current separator.
+void WriteBoxLine(BoxScriptWriter& writer, double x, double y, double h, char separator);
+
 }  // namespace csvtotav

@@ -1,6 +1,7 @@
 #include "fast_number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -58,47 +59,27 @@ std::size_t WriteZero(char* out, char separator)
     return 2 + kDecimals;
 }
 
-// The shortcut of ParseCoordinate; false for every text it does not cover.
-bool TryParseShort(std::string_view text, char separator, double& result)
+// NarrowToDouble(ParseDecimal(...)) of a plain text whose digits form the
+// integer `accumulator` (exact: at most 19 digits), `fractionDigits` of them
+// behind the separator.
+double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    std::uint64_t accumulator = 0;
-    int digits = 0;
-    int fractionDigits = 0;
-    bool sawSeparator = false;
-    for (; p < end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (digit <= 9) {
-            accumulator = accumulator * 10 + digit;
-            ++digits;
-            fractionDigits += sawSeparator ? 1 : 0;
-        } else if (*p == separator && !sawSeparator) {
-            sawSeparator = true;
-        } else {
-            return false;
+    // The divisors as extended values, converted once.
+    static const auto divisors = [] {
+        std::array<Extended, kExactDigits + 1> table;
+        for (int k = 0; k <= kExactDigits; ++k) {
+            table[k] = Extended::FromUint64(kPowersOfTen[k]);
         }
-        if (digits > kExactDigits) {
-            return false;
-        }
-    }
-    if (digits == 0) {
-        return false;  // "", "-", ".", "-.": the step-by-step path decides
-    }
+        return table;
+    }();
     Extended value = Extended::FromUint64(accumulator);
     if (fractionDigits != 0) {
-        value = value / Extended::FromUint64(kPowersOfTen[fractionDigits]);
+        value = value / divisors[fractionDigits];
     }
     if (negative) {
         value = -value;
     }
-    result = value.ToDouble();  // finite: below 10^19
-    return true;
+    return value.ToDouble();  // finite: below 10^19
 }
 
 std::size_t WriteReference(char* out, Extended value)
@@ -204,25 +185,33 @@ std::uint64_t DivideByPowerOfTen(std::uint64_t n, int k)
     }
 }
 
+// The number of decimal digits of `value`, 1 for 0.
+int DecimalDigits(std::uint64_t value)
+{
+    // floor(bits * log10(2)) is the count or one less; 1233 / 4096 ~ log10(2).
+    // 0 counts as 1 (and 1 as itself): 10^k is even for k >= 1.
+    value |= 1;
+    const int bits = 64 - std::countl_zero(value);
+    const int estimate = (bits * 1233) >> 12;
+    return estimate + (value >= kPowersOfTen[estimate] ? 1 : 0);
+}
+
 // Writes `value` in decimal, at least one digit, and gives the end.
 char* WriteDecimal(char* out, std::uint64_t value)
 {
-    char digits[20];
-    char* p = digits + sizeof digits;
+    char* const end = out + DecimalDigits(value);
+    char* p = end;
     while (value >= 100) {
         p -= 2;
         std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
         value /= 100;
     }
     if (value >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * value, 2);
+        std::memcpy(p - 2, kDigitPairs + 2 * value, 2);
     } else {
-        *--p = static_cast<char>('0' + value);
+        p[-1] = static_cast<char>('0' + value);
     }
-    const std::size_t count = static_cast<std::size_t>(digits + sizeof digits - p);
-    std::memcpy(out, p, count);
-    return out + count;
+    return end;
 }
 
 // Steps 2 to 4 of FormatFixed from the scaled integer N, the 18-digit
@@ -320,9 +309,67 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
     return WriteReference(out, value);
 }
 
+#if defined(__SIZEOF_INT128__)
+// FormatFixed of the corner x + h through fixed point, for |x| and |h| below
+// 2^30: each operand truncated to a multiple of 2^-32, their sum c, and
+// t' = c * 10^5 / 2^32 within 5e-5 of t = (x + h) * 10^5.
+//
+// The definition's kept digits are round_half_up(N * 10^(E-13)) for the
+// 18-digit integer N of the sum (p = E + 5 rounding positions, with E <= 10
+// here since |x + h| < 2^31), and they are the same as round_half_up(t)
+// unless t lies near a tie: the sum's rounding to 64 bits, the scaling's,
+// N's rounding to an integer and N's division by ten where E was one low
+// move the value by less than 0.0057 in units of t. So where t' lies more
+// than 1/64 from every half-integer, round_half_up(t') is the definition's
+// result, written with five decimals; false, writing nothing, near a tie.
+bool TryWriteCornerInFixedPoint(char* out, double x, double h, char separator, std::size_t& length)
+{
+    constexpr double kLimit = 1073741824.0;  // 2^30
+    constexpr double kScale = 4294967296.0;  // 2^32: exact, so only the truncation errs
+    if (!(std::fabs(x) < kLimit && std::fabs(h) < kLimit)) {
+        return false;
+    }
+    const std::int64_t sum = static_cast<std::int64_t>(x * kScale) + static_cast<std::int64_t>(h * kScale);
+    const bool negative = sum < 0;
+    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(sum)
+                                             : static_cast<std::uint64_t>(sum);
+    const Wide scaled = Wide{magnitude} * kPowersOfTen[kDecimals];  // t' * 2^32, below 2^80
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 31;
+    constexpr std::uint64_t kGuard = std::uint64_t{1} << 26;  // 1/64 of a unit of t
+    const std::uint64_t fraction = static_cast<std::uint64_t>(scaled) & 0xFFFFFFFFu;
+    if (fraction - (kHalf - kGuard) <= 2 * kGuard) {
+        return false;
+    }
+    const std::uint64_t kept = static_cast<std::uint64_t>((scaled + kHalf) >> 32);
+    if (kept == 0) {
+        length = WriteZero(out, separator);
+        return true;
+    }
+    char* p = out;
+    if (negative) {
+        *p++ = '-';
+    }
+    p = WriteDecimal(p, kept / kPowersOfTen[kDecimals]);
+    *p++ = separator;
+    const auto decimals = static_cast<std::uint32_t>(kept % kPowersOfTen[kDecimals]);
+    *p++ = static_cast<char>('0' + decimals / 10000u);
+    std::memcpy(p, kDigitPairs + 2 * (decimals / 100u % 100u), 2);
+    std::memcpy(p + 2, kDigitPairs + 2 * (decimals % 100u), 2);
+    p += 4;
+    length = static_cast<std::size_t>(p - out);
+    return true;
+}
+
+#endif
+
 // FormatFixed of x + y formed in extended precision.
 std::size_t FormatSumUnscoped(char* out, double x, double y, char separator)
 {
+#if defined(__SIZEOF_INT128__)
+    if (std::size_t length = 0; TryWriteCornerInFixedPoint(out, x, y, separator, length)) {
+        return length;
+    }
+#endif
     ExtendedBits sum;
     if (SumOfDoubles(x, y, sum)) {
         if (sum.exponent == 0) {
@@ -437,11 +484,51 @@ bool SumOfDoubles(double x, double y, ExtendedBits& sum)
 #endif
 }
 
+bool IsPlainSeparator(char separator)
+{
+    return !(separator >= '0' && separator <= '9') && separator != '+' && separator != '-';
+}
+
+std::size_t ScanCoordinate(std::string_view text, char separator, double& value)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t accumulator = 0;
+    int digits = 0;
+    const char* separatorAt = nullptr;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit <= 9) {
+            if (++digits > kExactDigits) {
+                return 0;
+            }
+            accumulator = accumulator * 10 + digit;
+        } else if (*p == separator && separatorAt == nullptr) {
+            separatorAt = p;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return 0;  // "", "-", ".", "-.": the step-by-step path decides
+    }
+    const int fractionDigits = separatorAt != nullptr ? static_cast<int>(p - separatorAt - 1) : 0;
+    value = ValueOfDigits(accumulator, fractionDigits, negative);
+    return static_cast<std::size_t>(p - begin);
+}
+
 double ParseCoordinate(std::string_view text)
 {
     ExtendedPrecisionScope precision;
+    const char separator = DecimalSeparator();
     double result = 0;
-    if (TryParseShort(text, DecimalSeparator(), result)) {
+    if (IsPlainSeparator(separator) && !text.empty() && ScanCoordinate(text, separator, result) == text.size()) {
         return result;
     }
     return NarrowToDouble(ParseDecimal(text));
@@ -453,10 +540,8 @@ std::size_t FormatFixedInto(char* out, Extended value)
     return FormatFixedUnscoped(out, value, DecimalSeparator());
 }
 
-std::size_t FormatBoxLineInto(char* out, double x, double y, double h)
+std::size_t FormatBoxLineUnderScope(char* out, double x, double y, double h, char separator)
 {
-    ExtendedPrecisionScope precision;
-    const char separator = DecimalSeparator();
     char* p = out;
     std::memcpy(p, "BOX ", 4);
     p += 4;
@@ -469,6 +554,12 @@ std::size_t FormatBoxLineInto(char* out, double x, double y, double h)
     *p++ = ',';
     p += FormatSumUnscoped(p, y, h, separator);
     return static_cast<std::size_t>(p - out);
+}
+
+std::size_t FormatBoxLineInto(char* out, double x, double y, double h)
+{
+    ExtendedPrecisionScope precision;
+    return FormatBoxLineUnderScope(out, x, y, h, DecimalSeparator());
 }
 
 }  // namespace csvtotav

@@ -23,15 +23,28 @@ inline constexpr std::size_t kBoxLineMaxLength = 4 + 4 * kFormatFixedMaxLength +
 // NarrowToDouble(ParseDecimal(text)) with the current decimal separator,
 // throwing the same RunFailure where that throws.
 //
-// Shortcut: a text of an optional sign and at most 19 digits with at most
-// one separator among them (nothing else: no blank, no exponent). Below 2^64
-// every step "times ten, plus the digit" of the extended accumulator is
-// exact (10^19 - 1 < 2^64 ~ 1.8 * 10^19), so the accumulator is the digits'
-// integer value A, held exactly by a uint64; and ScaleByPowerOfTen of A by
-// -f (f fraction digits, at most 19 < 32) is the one division A / 10^f by a
-// table entry that is exact (10^f < 10^27). The shortcut performs that same
-// division in extended precision and the same narrowing.
+// Shortcut: a plain text, which ScanCoordinate reads whole.
 double ParseCoordinate(std::string_view text);
+
+// Reads the plain number text at the start of `text`: an optional sign and
+// at most 19 digits, at least one, with at most one separator among them,
+// up to the first byte that cannot continue it. Gives the number of bytes
+// read, with NarrowToDouble(ParseDecimal(...)) of those bytes in `value`; 0
+// where no plain text starts there (no digit, or a twentieth digit), for the
+// step-by-step path to decide. The separator must be neither a digit nor a
+// sign (IsPlainSeparator). Call under an ExtendedPrecisionScope.
+//
+// Below 2^64 every step "times ten, plus the digit" of the extended
+// accumulator is exact (10^19 - 1 < 2^64 ~ 1.8 * 10^19), so the accumulator
+// is the digits' integer value A, held exactly by a uint64; and
+// ScaleByPowerOfTen of A by -f (f fraction digits, at most 19 < 32) is the
+// one division A / 10^f by a table entry that is exact (10^f < 10^27). The
+// shortcut performs that same division in extended precision and the same
+// narrowing.
+std::size_t ScanCoordinate(std::string_view text, char separator, double& value);
+
+// False for a separator that a plain text would read as a digit or a sign.
+bool IsPlainSeparator(char separator);
 
 // Writes FormatFixed(value) with the current decimal separator to `out`
 // (room for kFormatFixedMaxLength bytes) and gives its length.
@@ -45,6 +58,14 @@ std::size_t FormatFixedInto(char* out, Extended value);
 // Writes FormatBoxLine(x, y, h) to `out` (room for kBoxLineMaxLength bytes)
 // and gives its length.
 std::size_t FormatBoxLineInto(char* out, double x, double y, double h);
+
+// FormatBoxLineInto for a caller that holds an ExtendedPrecisionScope and
+// passes the current separator.
+//
+// Shortcut, besides FormatFixedInto's: a corner whose operands lie below
+// 2^30 in magnitude is formed in 32.32 fixed point and rounded there, unless
+// it lies near a tie at the fifth decimal (then the exact steps decide).
+std::size_t FormatBoxLineUnderScope(char* out, double x, double y, double h, char separator);
 
 // The integer steps of the shortcuts, public so that tests can hold them
 // against the extended arithmetic they stand for.

@@ -47,11 +47,17 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
 
         // Step 5: the first line is read before the first end test.
         RunProgress progress;
-        char boxLine[kBoxLineMaxLength];
         std::uint64_t linesUntilProgress = kProgressInterval;
+        const char separator = DecimalSeparator();
+        // With "," as the separator a line's commas need the general split.
+        const bool plainLines = IsPlainSeparator(separator) && separator != ',';
         do {
-            if (const std::optional<Point> point = ReadNextPoint(reader)) {
-                WriteScriptLine(writer, std::string_view(boxLine, FormatBoxLineInto(boxLine, point->x, point->y, half)));
+            Point plain;
+            if (plainLines && TakePlainPoint(reader, separator, plain)) {
+                WriteBoxLine(writer, plain.x, plain.y, half, separator);
+                ++progress.pointsWritten;
+            } else if (const std::optional<Point> point = ReadNextPoint(reader)) {
+                WriteBoxLine(writer, point->x, point->y, half, separator);
                 ++progress.pointsWritten;
             }
             if (--linesUntilProgress == 0) {

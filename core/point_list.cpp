@@ -167,4 +167,36 @@ std::optional<Point> ReadNextPoint(PointListReader& reader)
     return point;
 }
 
+bool TakePlainPoint(PointListReader& reader, char separator, Point& point)
+{
+    if (reader.ended || !reader.atLineStart || reader.position >= reader.count) {
+        return false;
+    }
+    const char* const begin = reader.buffer.get() + reader.position;
+    const char* const end = reader.buffer.get() + reader.count;
+    // A plain text starts with a sign or a digit, so never with a byte 26,
+    // and holds no comma: the one comma is the line's last.
+    const std::size_t xLength = ScanCoordinate(std::string_view(begin, static_cast<std::size_t>(end - begin)),
+                                               separator, point.x);
+    const char* p = begin + xLength;
+    if (xLength == 0 || p == end || *p != ',') {
+        return false;
+    }
+    ++p;
+    const std::size_t yLength = ScanCoordinate(std::string_view(p, static_cast<std::size_t>(end - p)),
+                                               separator, point.y);
+    p += yLength;
+    if (yLength == 0 || p == end) {
+        return false;
+    }
+    if (*p == '\r' && ++p == end) {
+        return false;
+    }
+    if (*p != '\n') {
+        return false;
+    }
+    reader.position = static_cast<std::size_t>(p + 1 - reader.buffer.get());
+    return true;
+}
+
 }  // namespace csvtotav
