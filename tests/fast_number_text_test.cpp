@@ -204,6 +204,22 @@ double RandomCoordinate(std::mt19937_64& random)
     }
 }
 
+// The line as the step-by-step FormatFixed writes its four corners.
+std::string ReferenceBoxLine(double x, double y, double h)
+{
+    const Extended ex = Extended::FromDouble(x);
+    const Extended ey = Extended::FromDouble(y);
+    const Extended eh = Extended::FromDouble(h);
+    return "BOX " + FormatFixed(ex - eh) + ',' + FormatFixed(ey - eh) + ' ' + FormatFixed(ex + eh) + ',' +
+           FormatFixed(ey + eh);
+}
+
+std::string ShortcutBoxLine(double x, double y, double h)
+{
+    char line[kBoxLineMaxLength];
+    return std::string(line, FormatBoxLineInto(line, x, y, h));
+}
+
 TEST(FormatBoxLineInto, MatchesTheLineOfFourFormatFixed)
 {
     for (const char separator : {'.', ','}) {
@@ -216,14 +232,51 @@ TEST(FormatBoxLineInto, MatchesTheLineOfFourFormatFixed)
             if (i % 7 == 0) {
                 h = x;  // an exact zero corner
             }
-            const Extended ex = Extended::FromDouble(x);
-            const Extended ey = Extended::FromDouble(y);
-            const Extended eh = Extended::FromDouble(h);
-            const std::string expected = "BOX " + FormatFixed(ex - eh) + ',' + FormatFixed(ey - eh) + ' ' +
-                                         FormatFixed(ex + eh) + ',' + FormatFixed(ey + eh);
-            char line[kBoxLineMaxLength];
-            ASSERT_EQ(std::string(line, FormatBoxLineInto(line, x, y, h)), expected)
-                << std::hexfloat << x << ' ' << y << ' ' << h;
+            ASSERT_EQ(ShortcutBoxLine(x, y, h), ReferenceBoxLine(x, y, h)) << std::hexfloat << x << ' ' << y << ' ' << h;
+        }
+    }
+}
+
+// Corners whose fifth decimal is decided by a digit 5 and what follows it:
+// coordinates read from texts with a sixth decimal 5 (the double lies a
+// hair above or below the tie, and now and then the 18-digit rounding
+// lands on it), texts a few units of the last place either side of a tie,
+// exact binary ties (multiples of 1/64), and operands at the 2^30 limit of
+// the fixed-point corners.
+TEST(FormatBoxLineInto, CornersNearATieAtTheFifthDecimal)
+{
+    SeparatorScope scope('.');
+    std::mt19937_64 random(15);
+    const auto text = [&](int wholeDigits, const char* tail) {
+        std::uint64_t bound = 1;
+        for (int k = 0; k < wholeDigits; ++k) {
+            bound *= 10;
+        }
+        const std::uint64_t whole = random() % bound;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%s%llu.%05llu%s", random() % 2 ? "-" : "",
+                      static_cast<unsigned long long>(whole), static_cast<unsigned long long>(random() % 100000), tail);
+        return ParseCoordinate(buffer);
+    };
+    const char* tails[] = {"5", "50000001", "49999999", "500000000001", "499999999999", "4999999999999"};
+    for (int i = 0; i < 300000; ++i) {
+        const int wholeDigits = static_cast<int>(random() % 10);
+        const double x = text(wholeDigits, tails[random() % std::size(tails)]);
+        double y = std::ldexp(static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000), -6);
+        double h = 5.0;
+        switch (i % 4) {
+        case 0: h = text(static_cast<int>(random() % 4), "5"); break;
+        case 1: h = std::ldexp(static_cast<double>(random() % 4096), -6); break;
+        case 2: y = text(wholeDigits, ""); break;
+        default: break;
+        }
+        ASSERT_EQ(ShortcutBoxLine(x, y, h), ReferenceBoxLine(x, y, h)) << std::hexfloat << x << ' ' << y << ' ' << h;
+    }
+    const double limit = std::ldexp(1.0, 30);
+    for (const double edge : {limit, std::nextafter(limit, 0.0), limit - 0.5, limit - 0.000005}) {
+        for (const double h : {5.0, edge, std::nextafter(limit, 0.0), 0.0000049}) {
+            SCOPED_TRACE(testing::Message() << std::hexfloat << edge << ' ' << h);
+            EXPECT_EQ(ShortcutBoxLine(edge, -edge, h), ReferenceBoxLine(edge, -edge, h));
         }
     }
 }
