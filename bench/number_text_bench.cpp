@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "box_script.h"
+#include "fast_number_text.h"
 #include "number_text.h"
 
 namespace {
@@ -39,5 +42,66 @@ void BM_FormatBoxLine(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FormatBoxLine);
+
+// Coordinates as the benchmark files hold them: the hundred-thousands,
+// either sign, one to six decimals, in a random order that the branch
+// predictor cannot learn.
+std::vector<std::string> Coordinates(std::size_t count)
+{
+    std::mt19937_64 random(20261215);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t bits = random();
+        std::string text = (bits & 1) ? "-" : "";
+        text += std::to_string(100000 + (bits >> 1) % 900000) + '.';
+        const int decimals = 1 + static_cast<int>((bits >> 24) % 6);
+        for (std::uint64_t fraction = bits >> 32, k = 0; k < static_cast<std::uint64_t>(decimals); ++k) {
+            text += static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// One coordinate read from a line in the buffer (a comma or line end after it).
+void BM_ScanCoordinate(benchmark::State& state)
+{
+    std::string block;
+    std::vector<std::size_t> starts;
+    for (const std::string& text : Coordinates(4096)) {
+        starts.push_back(block.size());
+        block += text + ",\n";
+    }
+    block += std::string(32, '\n');
+    csvtotav::ExtendedPrecisionScope precision;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string_view rest = std::string_view(block).substr(starts[i++ % starts.size()]);
+        double value = 0;
+        benchmark::DoNotOptimize(csvtotav::ScanCoordinate(rest, '.', value));
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_ScanCoordinate);
+
+// One BOX line of such coordinates, as a run writes it into its block.
+void BM_FormatBoxLineUnderScope(benchmark::State& state)
+{
+    csvtotav::ExtendedPrecisionScope precision;
+    std::vector<double> values;
+    for (const std::string& text : Coordinates(4096)) {
+        values.push_back(csvtotav::ParseCoordinate(text));
+    }
+    char line[csvtotav::kBoxLineMaxLength];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double x = values[i++ % values.size()];
+        const double y = values[i++ % values.size()];
+        benchmark::DoNotOptimize(csvtotav::FormatBoxLineUnderScope(line, x, y, 5.0, '.'));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FormatBoxLineUnderScope);
 
 }  // namespace

@@ -309,10 +309,10 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
     return WriteReference(out, value);
 }
 
-#if defined(__SIZEOF_INT128__)
-// FormatFixed of the corner x + h through fixed point, for |x| and |h| below
-// 2^30: each operand truncated to a multiple of 2^-32, their sum c, and
-// t' = c * 10^5 / 2^32 within 5e-5 of t = (x + h) * 10^5.
+// Corners in fixed point, for operands below 2^30 in magnitude: each
+// operand truncated to a multiple of 2^-32 (exact scaling, then truncation),
+// so that a corner c (x + h as the sum of the two) lies below 2^31 and
+// t' = c * 10^5 within 5e-5 of t = (x + h) * 10^5.
 //
 // The definition's kept digits are round_half_up(N * 10^(E-13)) for the
 // 18-digit integer N of the sum (p = E + 5 rounding positions, with E <= 10
@@ -321,55 +321,54 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
 // N's rounding to an integer and N's division by ten where E was one low
 // move the value by less than 0.0057 in units of t. So where t' lies more
 // than 1/64 from every half-integer, round_half_up(t') is the definition's
-// result, written with five decimals; false, writing nothing, near a tie.
-bool TryWriteCornerInFixedPoint(char* out, double x, double h, char separator, std::size_t& length)
+// result, written with five decimals.
+constexpr double kFixedPointLimit = 1073741824.0;  // 2^30
+constexpr double kFixedPointScale = 4294967296.0;  // 2^32
+
+bool FitsFixedPoint(double value) { return std::fabs(value) < kFixedPointLimit; }
+
+std::int64_t ToFixedPoint(double value) { return static_cast<std::int64_t>(value * kFixedPointScale); }
+
+// Writes the corner c (in units of 2^-32, |c| < 2^62) and gives the end;
+// nullptr, writing nothing, where it lies near a tie at the fifth decimal.
+char* WriteFixedPointCorner(char* out, std::int64_t corner, char separator)
 {
-    constexpr double kLimit = 1073741824.0;  // 2^30
-    constexpr double kScale = 4294967296.0;  // 2^32: exact, so only the truncation errs
-    if (!(std::fabs(x) < kLimit && std::fabs(h) < kLimit)) {
-        return false;
-    }
-    const std::int64_t sum = static_cast<std::int64_t>(x * kScale) + static_cast<std::int64_t>(h * kScale);
-    const bool negative = sum < 0;
-    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(sum)
-                                             : static_cast<std::uint64_t>(sum);
-    const Wide scaled = Wide{magnitude} * kPowersOfTen[kDecimals];  // t' * 2^32, below 2^80
+    const bool negative = corner < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(corner) : static_cast<std::uint64_t>(corner);
+    // t' = whole + fraction / 2^32; round_half_up(t' * 10^5) keeps whole * 10^5
+    // and adds the rounded fraction.
+    auto whole = static_cast<std::uint32_t>(magnitude >> 32);
+    const std::uint64_t scaled = (magnitude & 0xFFFFFFFFu) * kPowersOfTen[kDecimals];  // below 2^49
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 31;
     constexpr std::uint64_t kGuard = std::uint64_t{1} << 26;  // 1/64 of a unit of t
-    const std::uint64_t fraction = static_cast<std::uint64_t>(scaled) & 0xFFFFFFFFu;
-    if (fraction - (kHalf - kGuard) <= 2 * kGuard) {
-        return false;
+    if ((scaled & 0xFFFFFFFFu) - (kHalf - kGuard) <= 2 * kGuard) {
+        return nullptr;
     }
-    const std::uint64_t kept = static_cast<std::uint64_t>((scaled + kHalf) >> 32);
-    if (kept == 0) {
-        length = WriteZero(out, separator);
-        return true;
+    auto decimals = static_cast<std::uint32_t>((scaled + kHalf) >> 32);  // 0 ... 10^5
+    if (decimals == kPowersOfTen[kDecimals]) {
+        ++whole;
+        decimals = 0;
+    }
+    if (whole == 0 && decimals == 0) {
+        return out + WriteZero(out, separator);
     }
     char* p = out;
     if (negative) {
         *p++ = '-';
     }
-    p = WriteDecimal(p, kept / kPowersOfTen[kDecimals]);
+    p = WriteDecimal(p, whole);
     *p++ = separator;
-    const auto decimals = static_cast<std::uint32_t>(kept % kPowersOfTen[kDecimals]);
     *p++ = static_cast<char>('0' + decimals / 10000u);
-    std::memcpy(p, kDigitPairs + 2 * (decimals / 100u % 100u), 2);
+    decimals %= 10000u;
+    std::memcpy(p, kDigitPairs + 2 * (decimals / 100u), 2);
     std::memcpy(p + 2, kDigitPairs + 2 * (decimals % 100u), 2);
-    p += 4;
-    length = static_cast<std::size_t>(p - out);
-    return true;
+    return p + 4;
 }
-
-#endif
 
 // FormatFixed of x + y formed in extended precision.
 std::size_t FormatSumUnscoped(char* out, double x, double y, char separator)
 {
-#if defined(__SIZEOF_INT128__)
-    if (std::size_t length = 0; TryWriteCornerInFixedPoint(out, x, y, separator, length)) {
-        return length;
-    }
-#endif
     ExtendedBits sum;
     if (SumOfDoubles(x, y, sum)) {
         if (sum.exponent == 0) {
@@ -489,10 +488,57 @@ bool IsPlainSeparator(char separator)
     return !(separator >= '0' && separator <= '9') && separator != '+' && separator != '-';
 }
 
+namespace {
+
+// ScanCoordinate where a sign, eight bytes, the separator and eight more
+// lie within the text: the whole part and the fraction are each read eight
+// bytes at once. False, reading nothing, where either has eight digits or
+// more (the byte by byte loop then reads the text).
+bool ScanEightAtOnce(const char* begin, char separator, std::size_t& length, double& value)
+{
+    const char* p = begin;
+    const bool negative = *p == '-';
+    p += (*p == '+' || *p == '-') ? 1 : 0;
+    const std::uint64_t wholeChunk = LoadEight(p);
+    const int wholeDigits = LeadingDigits(wholeChunk);
+    if (wholeDigits == 8) {
+        return false;
+    }
+    std::uint64_t accumulator = wholeDigits == 0 ? 0 : ValueOfLeadingDigits(wholeChunk, wholeDigits);
+    p += wholeDigits;
+    int fractionDigits = 0;
+    if (*p == separator) {
+        ++p;
+        const std::uint64_t fractionChunk = LoadEight(p);
+        fractionDigits = LeadingDigits(fractionChunk);
+        if (fractionDigits == 8) {
+            return false;
+        }
+        if (fractionDigits != 0) {
+            accumulator = accumulator * kPowersOfTen[fractionDigits] +
+                          ValueOfLeadingDigits(fractionChunk, fractionDigits);
+        }
+        p += fractionDigits;
+    }
+    if (wholeDigits + fractionDigits == 0) {
+        length = 0;
+        return true;
+    }
+    value = ValueOfDigits(accumulator, fractionDigits, negative);
+    length = static_cast<std::size_t>(p - begin);
+    return true;
+}
+
+}  // namespace
+
 std::size_t ScanCoordinate(std::string_view text, char separator, double& value)
 {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
+    // Sign, eight bytes, separator, eight bytes.
+    if (std::size_t length = 0; text.size() >= 18 && ScanEightAtOnce(begin, separator, length, value)) {
+        return length;
+    }
     const char* p = begin;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
@@ -545,14 +591,31 @@ std::size_t FormatBoxLineUnderScope(char* out, double x, double y, double h, cha
     char* p = out;
     std::memcpy(p, "BOX ", 4);
     p += 4;
-    // x - h is x + (-h): negating a double is exact.
-    p += FormatSumUnscoped(p, x, -h, separator);
-    *p++ = ',';
-    p += FormatSumUnscoped(p, y, -h, separator);
-    *p++ = ' ';
-    p += FormatSumUnscoped(p, x, h, separator);
-    *p++ = ',';
-    p += FormatSumUnscoped(p, y, h, separator);
+    // The corners x - h, y - h, x + h, y + h; x - h is x + (-h), negating a
+    // double being exact.
+    const double xs[4] = {x, y, x, y};
+    const double hs[4] = {-h, -h, h, h};
+    const char between[3] = {',', ' ', ','};
+    if (FitsFixedPoint(x) && FitsFixedPoint(y) && FitsFixedPoint(h)) {
+        const std::int64_t fixedX = ToFixedPoint(x);
+        const std::int64_t fixedY = ToFixedPoint(y);
+        const std::int64_t fixedH = ToFixedPoint(h);  // truncation is odd: -h gives -fixedH
+        const std::int64_t corners[4] = {fixedX - fixedH, fixedY - fixedH, fixedX + fixedH, fixedY + fixedH};
+        for (int i = 0; i < 4; ++i) {
+            char* const end = WriteFixedPointCorner(p, corners[i], separator);
+            p = end != nullptr ? end : p + FormatSumUnscoped(p, xs[i], hs[i], separator);
+            if (i < 3) {
+                *p++ = between[i];
+            }
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            p += FormatSumUnscoped(p, xs[i], hs[i], separator);
+            if (i < 3) {
+                *p++ = between[i];
+            }
+        }
+    }
     return static_cast<std::size_t>(p - out);
 }
 
