@@ -196,6 +196,43 @@ int DecimalDigits(std::uint64_t value)
     return estimate + (value >= kPowersOfTen[estimate] ? 1 : 0);
 }
 
+// Eight bytes of text as one integer, the first byte lowest (the machine's
+// own order on x86).
+std::uint64_t LoadEight(const char* p)
+{
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, p, 8);
+    return chunk;
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// How many of the eight bytes of `chunk`, from the first, are ASCII digits.
+// A byte is one when its high nibble is 3 both as it is and plus 6; a carry
+// out of a byte (only from 0xFA and above, never a digit) can only disturb
+// the bytes after the first non-digit.
+int LeadingDigits(std::uint64_t chunk)
+{
+    const std::uint64_t high = 0xF0 * kEveryByte;
+    const std::uint64_t nonDigits = ((chunk & high) ^ (0x30 * kEveryByte)) |
+                                    (((chunk + 0x06 * kEveryByte) & high) ^ (0x30 * kEveryByte));
+    return nonDigits == 0 ? 8 : std::countr_zero(nonDigits) / 8;
+}
+
+// The value of the first `count` (1 ... 8) digits of `chunk`.
+std::uint64_t ValueOfLeadingDigits(std::uint64_t chunk, int count)
+{
+    // The digits' values moved to the top bytes, zeros before them: eight
+    // digits with leading zeros, combined pairwise, then in fours, then all.
+    std::uint64_t value = (chunk - 0x30 * kEveryByte) << (8 * (8 - count));
+    value = value * 10 + (value >> 8);
+    const std::uint64_t pairs = 0x000000FF000000FFu;
+    value = ((value & pairs) * (100 + (std::uint64_t{1000000} << 32)) +
+             ((value >> 16) & pairs) * (1 + (std::uint64_t{10000} << 32))) >>
+            32;
+    return value;
+}
+
 // Writes `value` in decimal, at least one digit, and gives the end.
 char* WriteDecimal(char* out, std::uint64_t value)
 {
