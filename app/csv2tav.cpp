@@ -104,6 +104,7 @@ bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showP
     csvtotav::RunOptions options;
     options.readBlockSize = commandLine.blockSize;
     options.writeBlockSize = commandLine.blockSize;
+    options.secondThread = true;
     ProgressLine progress(job.shownName, job.pointList);
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };

@@ -1,5 +1,11 @@
 #include "generation_run.h"
 
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "box_line_thread.h"
 #include "extended.h"
 #include "fast_number_text.h"
 #include "io_failure.h"
@@ -13,6 +19,77 @@ namespace {
 constexpr const char* kPreamble[] = {"ECOFF", "SAVESETTINGS", "SELSAVE", "FSTYLE solid", "LWIDTH 0"};
 constexpr const char* kColorPrefix = "COLOR ";
 constexpr const char* kPostamble[] = {"SELREST", "GETSETTINGS", "ECON"};
+
+// Reads every point of the file, the first line before the first end test,
+// and passes each to `take(point, separator)`, which answers whether to go
+// on. Calls the progress function every kProgressInterval lines.
+template <typename Take>
+void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
+{
+    RunProgress progress;
+    std::uint64_t linesUntilProgress = kProgressInterval;
+    const char separator = DecimalSeparator();
+    // With "," as the separator a line's commas need the general split.
+    const bool plainLines = IsPlainSeparator(separator) && separator != ',';
+    do {
+        Point plain;
+        if (plainLines && TakePlainPoint(reader, separator, plain)) {
+            if (!take(plain, separator)) {
+                return;
+            }
+            ++progress.pointsWritten;
+        } else if (const std::optional<Point> point = ReadNextPoint(reader)) {
+            if (!take(*point, separator)) {
+                return;
+            }
+            ++progress.pointsWritten;
+        }
+        if (--linesUntilProgress == 0) {
+            linesUntilProgress = kProgressInterval;
+            if (options.progress) {
+                progress.bytesRead = reader.bytesRead;
+                options.progress(progress);
+            }
+        }
+    } while (!AtEndOfPoints(reader));
+}
+
+// The points of ReadPoints, their BOX lines written on a second thread. A
+// failure on either side ends the reading; the points read before it are
+// still written, and a failed write, which came first, is the failure shown.
+// False, having read nothing, where no thread can be started.
+bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer, double half,
+                               const RunOptions& options)
+{
+    std::optional<BoxLineThread> started;
+    try {
+        started.emplace(writer, half, DecimalSeparator());
+    } catch (const std::system_error&) {
+        return false;
+    }
+    BoxLineThread& lines = *started;
+    std::vector<Point> batch;
+    batch.reserve(kBoxLineBatchPoints);
+    std::exception_ptr readFailure;
+    try {
+        ReadPoints(reader, options, [&](const Point& point, char) {
+            batch.push_back(point);
+            return batch.size() < kBoxLineBatchPoints || lines.Hand(batch);
+        });
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    if (!batch.empty()) {
+        lines.Hand(batch);
+    }
+    if (const std::exception_ptr writeFailure = lines.Finish()) {
+        std::rethrow_exception(writeFailure);
+    }
+    if (readFailure) {
+        std::rethrow_exception(readFailure);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -45,29 +122,13 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
         // between the largest double and twice that still has a half.
         const double half = NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
 
-        // Step 5: the first line is read before the first end test.
-        RunProgress progress;
-        std::uint64_t linesUntilProgress = kProgressInterval;
-        const char separator = DecimalSeparator();
-        // With "," as the separator a line's commas need the general split.
-        const bool plainLines = IsPlainSeparator(separator) && separator != ',';
-        do {
-            Point plain;
-            if (plainLines && TakePlainPoint(reader, separator, plain)) {
-                WriteBoxLine(writer, plain.x, plain.y, half, separator);
-                ++progress.pointsWritten;
-            } else if (const std::optional<Point> point = ReadNextPoint(reader)) {
-                WriteBoxLine(writer, point->x, point->y, half, separator);
-                ++progress.pointsWritten;
-            }
-            if (--linesUntilProgress == 0) {
-                linesUntilProgress = kProgressInterval;
-                if (options.progress) {
-                    progress.bytesRead = reader.bytesRead;
-                    options.progress(progress);
-                }
-            }
-        } while (!AtEndOfPoints(reader));
+        // Step 5.
+        if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, options))) {
+            ReadPoints(reader, options, [&](const Point& point, char separator) {
+                WriteBoxLine(writer, point.x, point.y, half, separator);
+                return true;
+            });
+        }
 
         // Step 6.
         for (const char* line : kPostamble) {

@@ -21,6 +21,10 @@ struct RunProgress {
 struct RunOptions {
     std::size_t readBlockSize = kPointListBlockSize;
     std::size_t writeBlockSize = kBoxScriptBlockSize;
+    // BOX lines are formatted and written on a second thread while the next
+    // points are read. The script's bytes, the writes that carry them and
+    // the failure shown are the same as on one thread.
+    bool secondThread = false;
     // When set, called during the points every kProgressInterval lines read
     // (and never otherwise); it must not throw. Deciding whether and how
     // often to show anything is the caller's affair.

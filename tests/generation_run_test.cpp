@@ -36,7 +36,7 @@ protected:
         WriteBytes(input_, points);
         std::string message;
         try {
-            GenerateBoxScript(input_, output_, size, color);
+            GenerateBoxScript(input_, output_, size, color, options_);
         } catch (const RunFailure& failure) {
             message = failure.what();
         }
@@ -48,6 +48,7 @@ protected:
 
     TempDir dir_;
     SeparatorGuard separator_{'.'};
+    RunOptions options_;
     std::string input_;
     std::string output_;
 };
@@ -264,6 +265,72 @@ TEST_F(GenerationRunTest, InjectedFileFailures)
         EXPECT_EQ("I/O error -5", Run(points));
         EXPECT_EQ(row.script, Script());
         EXPECT_EQ(0, faulty.openHandles);
+    }
+}
+
+// Writing the BOX lines on a second thread changes nothing a user can see:
+// the same bytes through the same writes, and after a failure the same
+// message and the same bytes kept, whichever of a read, a number or a
+// write fails first (a write that fails ends the reading at the point a
+// single thread would have stopped, even with a bad number further on).
+TEST_F(GenerationRunTest, SecondThreadWritesWhatOneThreadWrites)
+{
+    std::string points;
+    for (int i = 0; i < 12000; ++i) {
+        points += std::to_string(i * 37 % 100000) + "." + std::to_string(i % 1000) + "," + std::to_string(-i) +
+                  (i % 7 == 0 ? "\r\n" : "\n");
+        if (i % 1000 == 999) {
+            points += " 5 , 6 \n\nno comma\n";  // lines the general path reads
+        }
+    }
+    const std::string badAt9000 = points.substr(0, points.find("\n8999") + 1) + "1,x\n" + points;
+    constexpr int kLast = -1;
+    const std::string bad = "'x' is not a valid floating point value";
+    const std::string failed = "I/O error -5";
+    struct Row {
+        const char* name;
+        const std::string* points;
+        std::size_t blockSize;
+        int failRead;
+        int failWrite;
+        const std::string message;
+    };
+    const Row rows[] = {
+        {"whole, 128-byte blocks", &points, 128, 0, 0, ""},
+        {"whole, 1000-byte blocks", &points, 1000, 0, 0, ""},
+        {"whole, 64 KiB blocks", &points, 65536, 0, 0, ""},
+        {"a bad number", &badAt9000, 128, 0, 0, bad},
+        {"a write fails before the bad number", &badAt9000, 128, 0, 1500, failed},
+        {"a write would fail after the bad number", &badAt9000, 128, 0, 4500, bad},
+        {"a read fails", &points, 128, 1000, 0, failed},
+        {"a write fails before the failing read", &points, 128, 1000, 900, failed},
+        {"the first write fails", &points, 65536, 0, 1, failed},
+        {"the last write fails", &points, 128, 0, kLast, failed},
+    };
+    int lastWrite = 0;  // of the first row's runs
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string outcome[2];
+        std::vector<std::size_t> writes[2];
+        for (const bool secondThread : {false, true}) {
+            FaultyFileSystem faulty;
+            faulty.failReadNumber = row.failRead;
+            faulty.failWriteNumber = row.failWrite == kLast ? lastWrite : row.failWrite;
+            faulty.failCode = -5;
+            ScopedFileSystem route(faulty);
+            options_.readBlockSize = options_.writeBlockSize = row.blockSize;
+            options_.secondThread = secondThread;
+            const std::string message = Run(*row.points);
+            EXPECT_EQ(row.message, message);
+            outcome[secondThread] = message + " | " + Script();
+            writes[secondThread] = faulty.writeSizes;
+            EXPECT_EQ(0, faulty.openHandles);
+        }
+        EXPECT_EQ(outcome[0], outcome[1]);
+        if (&row == &rows[0]) {
+            lastWrite = static_cast<int>(writes[0].size());
+        }
+        EXPECT_EQ(writes[0], writes[1]);
     }
 }
 
