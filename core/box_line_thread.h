@@ -17,8 +17,8 @@
 
 namespace csvtotav {
 
-// Points per batch: large enough that handing over costs nothing per
-// point, small enough that both batches stay in the cache.
+// Points per batch: enough that handing a batch over (a wake-up of the
+// other thread) costs next to nothing per point; the two batches take 1 MiB.
 inline constexpr std::size_t kBoxLineBatchPoints = 32768;
 
 class BoxLineThread {

@@ -11,7 +11,8 @@
 namespace csvtotav {
 
 // How far a run has come: bytes read from the point list file so far, and
-// BOX lines written (into the writer's buffer) so far.
+// points read so far, each with its BOX line written into the writer's
+// buffer (or, with a second thread, handed over to be).
 struct RunProgress {
     std::uint64_t bytesRead = 0;
     std::uint64_t pointsWritten = 0;

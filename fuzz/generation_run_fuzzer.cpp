@@ -5,6 +5,9 @@
 // script file holds exactly what reached it before. Both files are closed
 // afterwards and the point list file is never written (MemoryFileSystem).
 //
+// Every input is run twice, writing the BOX lines on the run's own thread
+// and on a second one.
+//
 // Input: byte 0 picks the decimal separator (bit 0) and the box size text,
 // bytes 1-2 seed the sizes the reads deliver, byte 3 may pick a write or a
 // read that fails; the rest is the point list file.
@@ -128,28 +131,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t failingRead = data[3] >= 32 && data[3] < 64 ? 1 + data[3] % 32 : 0;
     const std::string_view pointList(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize);
 
-    MemoryFileSystem fileSystem(pointList, chunkSeed);
-    fileSystem.failingRead = failingRead;
-    fileSystem.failingWrite = failingWrite;
-    std::optional<std::string> failure;
-    {
-        ScopedFileSystem scope(fileSystem);
-        try {
-            GenerateBoxScript(kPointListName, kBoxScriptName, boxSize, kColorCode);
-        } catch (const RunFailure& caught) {
-            failure = caught.Message();
+    // Both ways of running: the BOX lines written as each point is read, and
+    // on a second thread while the next points are read.
+    for (const bool secondThread : {false, true}) {
+        MemoryFileSystem fileSystem(pointList, chunkSeed);
+        fileSystem.failingRead = failingRead;
+        fileSystem.failingWrite = failingWrite;
+        std::optional<std::string> failure;
+        {
+            ScopedFileSystem scope(fileSystem);
+            RunOptions options;
+            options.secondThread = secondThread;
+            try {
+                GenerateBoxScript(kPointListName, kBoxScriptName, boxSize, kColorCode, options);
+            } catch (const RunFailure& caught) {
+                failure = caught.Message();
+            }
         }
-    }
 
-    const ModelLines lines = ModelPointLines(
-        pointList, FailingReadOffset(pointList.size(), chunkSeed, failingRead, kPointListBlockSize));
-    const Outcome expected =
-        WithFailingWrite(ModelRun(boxSize, lines, fileSystem.readFailure), failingWrite, fileSystem.writeFailure);
-    FUZZ_CHECK(!fileSystem.AnyOpen());
-    FUZZ_CHECK(failure.has_value() == expected.failure.has_value());
-    if (failure) {
-        FUZZ_CHECK_TEXT(*failure, *expected.failure);
+        const ModelLines lines = ModelPointLines(
+            pointList, FailingReadOffset(pointList.size(), chunkSeed, failingRead, kPointListBlockSize));
+        const Outcome expected =
+            WithFailingWrite(ModelRun(boxSize, lines, fileSystem.readFailure), failingWrite, fileSystem.writeFailure);
+        FUZZ_CHECK(!fileSystem.AnyOpen());
+        FUZZ_CHECK(failure.has_value() == expected.failure.has_value());
+        if (failure) {
+            FUZZ_CHECK_TEXT(*failure, *expected.failure);
+        }
+        FUZZ_CHECK_TEXT(fileSystem.BoxScript(), expected.script);
     }
-    FUZZ_CHECK_TEXT(fileSystem.BoxScript(), expected.script);
     return 0;
 }
