@@ -4,7 +4,8 @@
 # Memcheck must find no leak and no error; massif gives the peak heap, which
 # must not grow with the number of points (both files stream through their
 # buffers, one line held whole). Of the peak, 72,704 bytes are the C++
-# runtime's reserve for exceptions, taken at start-up.
+# runtime's reserve for exceptions, taken at start-up, and 1 MiB the two
+# batches of points that csv2tav's second thread writes from.
 #   bash bench/memory.sh [POINTS...]        (default: 1000 1000000)
 # Valgrind computes x87 arithmetic in double precision, so the digits the
 # runs write here are not the tool's; only their memory counts.
