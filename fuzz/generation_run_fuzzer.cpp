@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "box_line_by_definition.h"
 #include "box_script.h"
 #include "extended.h"
 #include "fuzz_check.h"
@@ -32,6 +33,7 @@ namespace {
 
 using namespace csvtotav;
 using namespace csvtotav::fuzz;
+using csvtotav::test::BoxLineByDefinition;
 
 constexpr std::size_t kHeaderSize = 4;
 constexpr const char* kColorCode = "72";
@@ -41,18 +43,6 @@ constexpr const char* kColorCode = "72";
 constexpr const char* kBoxSizes[] = {
     "10", "0", "-10", "2.5", "0,5", "1", "3e308", "4e308", "", "1e-400", "1e4999", "12345678901234567890", "x",
 };
-
-// The BOX line as defined, step by step: each corner one extended addition
-// or subtraction of the widened doubles, written by FormatFixed. The run
-// takes shortcuts (fast_number_text.h) that must give the same bytes.
-std::string BoxLineByDefinition(double x, double y, double h)
-{
-    const Extended ex = Extended::FromDouble(x);
-    const Extended ey = Extended::FromDouble(y);
-    const Extended eh = Extended::FromDouble(h);
-    return "BOX " + FormatFixed(ex - eh) + "," + FormatFixed(ey - eh) + " " + FormatFixed(ex + eh) + "," +
-           FormatFixed(ey + eh);
-}
 
 struct Outcome {
     std::string script;

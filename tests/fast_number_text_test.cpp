@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "box_line_by_definition.h"
 #include "box_script.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -204,16 +205,6 @@ double RandomCoordinate(std::mt19937_64& random)
     }
 }
 
-// The line as the step-by-step FormatFixed writes its four corners.
-std::string ReferenceBoxLine(double x, double y, double h)
-{
-    const Extended ex = Extended::FromDouble(x);
-    const Extended ey = Extended::FromDouble(y);
-    const Extended eh = Extended::FromDouble(h);
-    return "BOX " + FormatFixed(ex - eh) + ',' + FormatFixed(ey - eh) + ' ' + FormatFixed(ex + eh) + ',' +
-           FormatFixed(ey + eh);
-}
-
 std::string ShortcutBoxLine(double x, double y, double h)
 {
     char line[kBoxLineMaxLength];
@@ -232,7 +223,8 @@ TEST(FormatBoxLineInto, MatchesTheLineOfFourFormatFixed)
             if (i % 7 == 0) {
                 h = x;  // an exact zero corner
             }
-            ASSERT_EQ(ShortcutBoxLine(x, y, h), ReferenceBoxLine(x, y, h)) << std::hexfloat << x << ' ' << y << ' ' << h;
+            ASSERT_EQ(ShortcutBoxLine(x, y, h), test::BoxLineByDefinition(x, y, h))
+                << std::hexfloat << x << ' ' << y << ' ' << h;
         }
     }
 }
@@ -270,13 +262,14 @@ TEST(FormatBoxLineInto, CornersNearATieAtTheFifthDecimal)
         case 2: y = text(wholeDigits, ""); break;
         default: break;
         }
-        ASSERT_EQ(ShortcutBoxLine(x, y, h), ReferenceBoxLine(x, y, h)) << std::hexfloat << x << ' ' << y << ' ' << h;
+        ASSERT_EQ(ShortcutBoxLine(x, y, h), test::BoxLineByDefinition(x, y, h))
+            << std::hexfloat << x << ' ' << y << ' ' << h;
     }
     const double limit = std::ldexp(1.0, 30);
     for (const double edge : {limit, std::nextafter(limit, 0.0), limit - 0.5, limit - 0.000005}) {
         for (const double h : {5.0, edge, std::nextafter(limit, 0.0), 0.0000049}) {
             SCOPED_TRACE(testing::Message() << std::hexfloat << edge << ' ' << h);
-            EXPECT_EQ(ShortcutBoxLine(edge, -edge, h), ReferenceBoxLine(edge, -edge, h));
+            EXPECT_EQ(ShortcutBoxLine(edge, -edge, h), test::BoxLineByDefinition(edge, -edge, h));
         }
     }
 }
