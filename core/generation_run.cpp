@@ -32,13 +32,13 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
     // With "," as the separator a line's commas need the general split.
     const bool plainLines = IsPlainSeparator(separator) && separator != ',';
     do {
-        Point plain;
-        if (plainLines && TakePlainPoint(reader, separator, plain)) {
-            if (!take(plain, separator)) {
-                return;
-            }
-            ++progress.pointsWritten;
-        } else if (const std::optional<Point> point = ReadNextPoint(reader)) {
+        std::optional<Point> point;
+        if (Point plain; plainLines && TakePlainPoint(reader, separator, plain)) {
+            point = plain;
+        } else {
+            point = ReadNextPoint(reader);
+        }
+        if (point) {
             if (!take(*point, separator)) {
                 return;
             }

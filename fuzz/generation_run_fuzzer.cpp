@@ -121,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t failingRead = data[3] >= 32 && data[3] < 64 ? 1 + data[3] % 32 : 0;
     const std::string_view pointList(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize);
 
+    const ModelLines lines = ModelPointLines(
+        pointList, FailingReadOffset(pointList.size(), chunkSeed, failingRead, kPointListBlockSize));
     // Both ways of running: the BOX lines written as each point is read, and
     // on a second thread while the next points are read.
     for (const bool secondThread : {false, true}) {
@@ -139,8 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
 
-        const ModelLines lines = ModelPointLines(
-            pointList, FailingReadOffset(pointList.size(), chunkSeed, failingRead, kPointListBlockSize));
         const Outcome expected =
             WithFailingWrite(ModelRun(boxSize, lines, fileSystem.readFailure), failingWrite, fileSystem.writeFailure);
         FUZZ_CHECK(!fileSystem.AnyOpen());
