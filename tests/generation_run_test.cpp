@@ -276,14 +276,16 @@ TEST_F(GenerationRunTest, InjectedFileFailures)
 TEST_F(GenerationRunTest, SecondThreadWritesWhatOneThreadWrites)
 {
     std::string points;
+    std::string badAt9000;  // the same with "1,x" as its 9000th point
     for (int i = 0; i < 12000; ++i) {
-        points += std::to_string(i * 37 % 100000) + "." + std::to_string(i % 1000) + "," + std::to_string(-i) +
-                  (i % 7 == 0 ? "\r\n" : "\n");
+        std::string line = std::to_string(i * 37 % 100000) + "." + std::to_string(i % 1000) + "," +
+                           std::to_string(-i) + (i % 7 == 0 ? "\r\n" : "\n");
         if (i % 1000 == 999) {
-            points += " 5 , 6 \n\nno comma\n";  // lines the general path reads
+            line += " 5 , 6 \n\nno comma\n";  // lines the general path reads
         }
+        points += line;
+        badAt9000 += i == 8999 ? "1,x\n" : line;
     }
-    const std::string badAt9000 = points.substr(0, points.find("\n8999") + 1) + "1,x\n" + points;
     constexpr int kLast = -1;
     const std::string bad = "'x' is not a valid floating point value";
     const std::string failed = "I/O error -5";
