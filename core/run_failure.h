@@ -1,18 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace csvtotav {
 
+// Which of the run's files a failure concerns, for a caller that names the
+// file beside the message (csv2tav); the window shows the message alone.
+enum class FailureFile {
+    kNone,       // neither file: the box size text, or an allocation
+    kPointList,  // opening, reading or closing the point list file, or a text read from it
+    kBoxScript,  // creating, writing or closing the box script file
+};
+
 // The one way a failure leaves the core: it carries the text to show the
-// user, exactly as it is to be shown (before the display adds its full stop).
-// Nothing in the core catches, logs or shows one.
+// user, exactly as it is to be shown (before the display adds its full stop),
+// and where it happened. Nothing in the core catches, logs or shows one.
 class RunFailure : public std::runtime_error {
 public:
-    explicit RunFailure(const std::string& message)
-        : std::runtime_error(message), message_(std::make_shared<const std::string>(message))
+    explicit RunFailure(const std::string& message, FailureFile file = FailureFile::kNone, std::uint64_t line = 0)
+        : std::runtime_error(message), message_(std::make_shared<const std::string>(message)), file_(file),
+          line_(line)
     {
     }
 
@@ -21,8 +31,25 @@ public:
     // Shared, so that copying the exception cannot throw.
     const std::string& Message() const noexcept { return *message_; }
 
+    FailureFile File() const noexcept { return file_; }
+
+    // The point list line the failure arose on, counted from 1 as every LF
+    // ends one; 0 where no line applies.
+    std::uint64_t Line() const noexcept { return line_; }
+
+    // The same failure, said of `file` (and of its `line`, where one applies).
+    RunFailure At(FailureFile file, std::uint64_t line = 0) const
+    {
+        RunFailure located(*this);
+        located.file_ = file;
+        located.line_ = line;
+        return located;
+    }
+
 private:
     std::shared_ptr<const std::string> message_;
+    FailureFile file_;
+    std::uint64_t line_;
 };
 
 }  // namespace csvtotav
