@@ -154,8 +154,10 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
     }
 
+#ifdef SIGPIPE
     // A reader that goes away must give a failed write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (commandLine.decimalSeparator) {
         csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
     } else {

@@ -23,6 +23,12 @@ void LoadDecimalSeparator()
     g_decimalSeparator = item.size() == 1 ? item[0] : '.';
 }
 
+void ReloadDecimalSeparator()
+{
+    FollowUserDefaultLocale();
+    LoadDecimalSeparator();
+}
+
 Extended ScaleByPowerOfTen(Extended value, std::int32_t n) { return Algorithms::ScaleByPowerOfTen(value, n); }
 
 Extended ParseDecimal(std::string_view text) { return Algorithms::ParseDecimal(text); }

@@ -1,6 +1,7 @@
 # csv2tav's batch behaviour, run as a CTest script:
 #   cmake -DCSV2TAV=<program> -DWORK=<scratch folder> -DCASE=<case> -P csv2tav_batch.cmake
-# CASE is one of: usage, batch, blocks, streams.
+# CASE is one of: usage, batch, blocks, streams, own_input. UNDER_WINE skips
+# what wine cannot show.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -140,15 +141,9 @@ elseif(CASE STREQUAL "streams")
     if(NOT piped STREQUAL expected)
         fail("- -o - wrote other bytes than points.csv -o points.scr")
     endif()
-    # Appending the script to its own input is refused, whatever the spelling,
-    # and the point list file stays as it was.
+    # Writing the script over its own input is refused, and the point list
+    # file stays as it was (through the standard streams: CASE own_input).
     file(WRITE "${WORK}/own.csv" "1,2\n")
-    execute_process(COMMAND sh -c "\"$0\" - -o - < own.csv >> own.csv" "${CSV2TAV}"
-        WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc ERROR_VARIABLE err)
-    if(NOT rc EQUAL 1 OR NOT err STREQUAL "csv2tav: standard input: I/O error 32.\n")
-        fail("standard output appending to standard input's file: ${rc} ${err}")
-    endif()
-    expect_file(own.csv "1,2\n")
     run_csv2tav(r own.csv -o own.csv)
     if(NOT r_RC EQUAL 1 OR NOT r_ERR STREQUAL "csv2tav: own.csv: I/O error 32.\n")
         fail("own.csv as its own box script: ${r_RC} ${r_ERR}")
@@ -164,6 +159,29 @@ elseif(CASE STREQUAL "streams")
     if(NOT rc EQUAL 1 OR NOT err STREQUAL "csv2tav: many.csv: I/O error 232.\n")
         fail("script to a closed pipe: ${rc} ${err}")
     endif()
+
+elseif(CASE STREQUAL "own_input")
+    # Standard input or output on the point list file itself, opened by the
+    # shell: only the files' identity can tell. Appending the script to its
+    # own input is refused, whatever the spelling, and so is writing it over
+    # the file standard input reads; the point list file stays as it was.
+    if(UNDER_WINE)
+        message("csv2tav_own_input skipped: wine gives no identity for a handle inherited from a Unix shell")
+        return()
+    endif()
+    file(WRITE "${WORK}/own.csv" "1,2\n")
+    execute_process(COMMAND sh -c "\"$0\" - -o - < own.csv >> own.csv" "${CSV2TAV}"
+        WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 1 OR NOT err STREQUAL "csv2tav: standard input: I/O error 32.\n")
+        fail("standard output appending to standard input's file: ${rc} ${err}")
+    endif()
+    expect_file(own.csv "1,2\n")
+    execute_process(COMMAND sh -c "\"$0\" - -o own.csv < own.csv" "${CSV2TAV}"
+        WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 1 OR NOT err STREQUAL "csv2tav: standard input: I/O error 32.\n")
+        fail("the script over standard input's file: ${rc} ${err}")
+    endif()
+    expect_file(own.csv "1,2\n")
 
 else()
     fail("unknown CASE '${CASE}'")
