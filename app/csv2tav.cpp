@@ -7,10 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "command_line.h"
+#include "console.h"
 #include "failure_display.h"
 #include "generation_run.h"
 #include "number_text.h"
@@ -25,7 +23,7 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-void WriteError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 
 // "csv2tav: points.csv: File not found." with the window's full-stop rule.
 void ReportFailure(std::string_view name, const csvtotav::RunFailure& failure)
@@ -43,12 +41,9 @@ void ReportFailure(std::string_view name, const csvtotav::RunFailure& failure)
 // anything else is written to standard error.
 class ProgressLine {
 public:
-    ProgressLine(std::string name, const std::string& pointList) : name_(std::move(name))
+    ProgressLine(std::string name, const std::string& pointList)
+        : name_(std::move(name)), size_(csvtotav::RegularFileSize(pointList).value_or(0))
     {
-        struct stat status {};
-        if (stat(pointList.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            size_ = static_cast<std::uint64_t>(status.st_size);
-        }
     }
 
     void Update(const csvtotav::RunProgress& progress)
@@ -133,11 +128,8 @@ bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showP
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Csv2tav(const std::vector<std::string_view>& arguments)
 {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
     if (!parsed.usageError.empty()) {
         WriteError("csv2tav: " + parsed.usageError + "\nTry 'csv2tav --help' for more information.\n");
@@ -164,7 +156,7 @@ int main(int argc, char** argv)
         csvtotav::LoadDecimalSeparator();
     }
 
-    const bool showProgress = !commandLine.quiet && isatty(STDERR_FILENO) == 1;
+    const bool showProgress = !commandLine.quiet && csvtotav::StandardErrorShowsProgress();
     bool anyFailed = false;
     for (const csvtotav::Job& job : csvtotav::PlanJobs(commandLine)) {
         if (!RunJob(job, commandLine, showProgress)) {
@@ -173,3 +165,15 @@ int main(int argc, char** argv)
     }
     return anyFailed ? kExitFailure : kExitSuccess;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv)
+{
+    const std::vector<std::string> arguments = csvtotav::StartConsoleProgram(argc, argv);
+    return Csv2tav(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+}
+#else
+int main(int argc, char** argv) { return Csv2tav(std::vector<std::string_view>(argv + 1, argv + argc)); }
+#endif
