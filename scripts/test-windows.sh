@@ -76,7 +76,9 @@ make_prefix() {
 start_wine_server() {
     # -p fails where a server of the prefix runs already: one left over
     # from an earlier run that stopped short.
-    "$wineserver" -k 2>/dev/null || true
+    if "$wineserver" -k 2>/dev/null; then
+        "$wineserver" -w
+    fi
     "$wineserver" -p
     trap '"$wineserver" -k 2>/dev/null || true' EXIT
     "$wine64" cmd /c exit
