@@ -125,6 +125,38 @@ TEST(ParseCoordinate, EdgesOfTheShortcut)
     }
 }
 
+// Separators that mean something else to the grammar; the step-by-step
+// reading decides each of these.
+TEST(ParseCoordinate, SeparatorsWithAnotherRole)
+{
+    struct Row {
+        char separator;
+        std::string text;
+        const char* value;  // written with "."
+    };
+    const Row rows[] = {
+        {' ', " 1", "1"},                              // skipped first, not read as " 1" = 0.1
+        {' ', "-1 5", "-1.5"},
+        {'\0', std::string("1\0" "5", 3), "1"},        // the text ends at the NUL
+        {'e', "1e5", "1.5"},                           // the separator comes before the exponent
+        {'5', "15", "15"},                             // digits come first
+        {'-', "1-5", "1.5"},
+        {'-', "-1", "-1"},
+        {'\r', "5\r9", "5.9"},                         // a text on its own keeps its CR
+    };
+    for (const Row& row : rows) {
+        SeparatorScope scope(row.separator);
+        SCOPED_TRACE(testing::Message() << "separator byte " << int{static_cast<unsigned char>(row.separator)}
+                                        << ", text " << testing::PrintToString(row.text));
+        const std::string expected = [&] {
+            SeparatorScope point('.');
+            return Reference(row.value);
+        }();
+        EXPECT_EQ(Reference(row.text), expected);
+        EXPECT_EQ(Shortcut(row.text), expected);
+    }
+}
+
 // A random extended value: every exponent of the range, subnormals and
 // zeros included, and random significand bits.
 Extended RandomExtended(std::mt19937_64& random)
