@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "extended.h"
 #include "number_text.h"
 #include "run_failure.h"
+#include "separator_sweep.h"
 #include "test_files.h"
 
 namespace csvtotav {
@@ -290,6 +292,31 @@ TEST(TakePlainPointTest, LeavesLinesItWouldReadOtherwise)
                   OutcomesOf(name, kPointListBlockSize, shortcuts));
         EXPECT_EQ(0, shortcuts.taken);
     }
+}
+
+// Whole files through the run's shortcuts against the step-by-step reading,
+// for every separator byte, in the window's 128-byte blocks and in blocks
+// that hold whole files.
+TEST(TakePlainPointTest, SweepOverEverySeparatorMatchesTheStepByStepReading)
+{
+    TempDir dir;
+    ReadByShortcuts shortcuts;
+    for (const auto& [separator, files] : test::SeparatorSweep(200, 40, 4)) {
+        SeparatorGuard guard(separator);
+        const int byte = static_cast<unsigned char>(separator);
+        std::mt19937_64 random(31 + byte);
+        for (int i = 0; i < files; ++i) {
+            const std::string bytes = test::RandomPointList(random, separator, 40);
+            // A new file each time: emptying one and writing it again makes
+            // the file system write it out at once.
+            const std::string name = dir.File(std::to_string(byte) + "-" + std::to_string(i) + ".csv");
+            WriteBytes(name, bytes);
+            const std::size_t blockSize = i % 2 == 0 ? kPointListBlockSize : 65536;
+            ASSERT_EQ(OutcomesOf(name, blockSize, PointStepByStep), OutcomesOf(name, blockSize, shortcuts))
+                << "separator byte " << byte << ", bytes " << testing::PrintToString(bytes);
+        }
+    }
+    EXPECT_GT(shortcuts.taken, 5000);  // the plain lines of the plain separators
 }
 
 TEST(PointListReaderTest, AFailedReadFailsWithItsMessage)
