@@ -520,11 +520,6 @@ bool SumOfDoubles(double x, double y, ExtendedBits& sum)
 #endif
 }
 
-bool IsPlainSeparator(char separator)
-{
-    return !(separator >= '0' && separator <= '9') && separator != '+' && separator != '-';
-}
-
 namespace {
 
 // ScanCoordinate where a sign, eight bytes, the separator and eight more
@@ -570,6 +565,9 @@ bool ScanEightAtOnce(const char* begin, char separator, std::size_t& length, dou
 
 std::size_t ScanCoordinate(std::string_view text, char separator, double& value)
 {
+    if (!IsPlainSeparator(separator)) {
+        return 0;
+    }
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     // Sign, eight bytes, separator, eight bytes.
@@ -611,7 +609,7 @@ double ParseCoordinate(std::string_view text)
     ExtendedPrecisionScope precision;
     const char separator = DecimalSeparator();
     double result = 0;
-    if (IsPlainSeparator(separator) && !text.empty() && ScanCoordinate(text, separator, result) == text.size()) {
+    if (!text.empty() && ScanCoordinate(text, separator, result) == text.size()) {
         return result;
     }
     return NarrowToDouble(ParseDecimal(text));

@@ -26,13 +26,25 @@ inline constexpr std::size_t kBoxLineMaxLength = 4 + 4 * kFormatFixedMaxLength +
 // Shortcut: a plain text, which ScanCoordinate reads whole.
 double ParseCoordinate(std::string_view text);
 
+// True for a separator that ParseDecimal can take for nothing but the
+// separator: not a byte it skips (the blank), reads before the separator (a
+// digit, a sign) or after it ("E", "e"), or stops at (NUL, where a text
+// ends). With such a separator ScanCoordinate reads a plain text as
+// ParseDecimal does. Every other byte, "," and CR, LF and 26 included, is
+// plain to a text on its own; a point list line asks more (TakePlainPoint).
+constexpr bool IsPlainSeparator(char separator)
+{
+    return !(separator >= '0' && separator <= '9') && separator != '+' && separator != '-' &&
+           separator != 'E' && separator != 'e' && separator != ' ' && separator != '\0';
+}
+
 // Reads the plain number text at the start of `text`: an optional sign and
 // at most 19 digits, at least one, with at most one separator among them,
 // up to the first byte that cannot continue it. Gives the number of bytes
 // read, with NarrowToDouble(ParseDecimal(...)) of those bytes in `value`; 0
-// where no plain text starts there (no digit, or a twentieth digit), for the
-// step-by-step path to decide. The separator must be neither a digit nor a
-// sign (IsPlainSeparator). Call under an ExtendedPrecisionScope.
+// where no plain text starts there (no digit, or a twentieth digit) or the
+// separator is not plain (IsPlainSeparator), for the step-by-step path to
+// decide. Call under an ExtendedPrecisionScope.
 //
 // Below 2^64 every step "times ten, plus the digit" of the extended
 // accumulator is exact (10^19 - 1 < 2^64 ~ 1.8 * 10^19), so the accumulator
@@ -42,9 +54,6 @@ double ParseCoordinate(std::string_view text);
 // shortcut performs that same division in extended precision and the same
 // narrowing.
 std::size_t ScanCoordinate(std::string_view text, char separator, double& value);
-
-// False for a separator that a plain text would read as a digit or a sign.
-bool IsPlainSeparator(char separator);
 
 // Writes FormatFixed(value) with the current decimal separator to `out`
 // (room for kFormatFixedMaxLength bytes) and gives its length.

@@ -7,7 +7,6 @@
 
 #include "box_line_thread.h"
 #include "extended.h"
-#include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -29,11 +28,9 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
     RunProgress progress;
     std::uint64_t linesUntilProgress = kProgressInterval;
     const char separator = DecimalSeparator();
-    // With "," as the separator a line's commas need the general split.
-    const bool plainLines = IsPlainSeparator(separator) && separator != ',';
     do {
         std::optional<Point> point;
-        if (Point plain; plainLines && TakePlainPoint(reader, separator, plain)) {
+        if (Point plain; TakePlainPoint(reader, separator, plain)) {
             point = plain;
         } else {
             point = ReadNextPoint(reader);

@@ -41,6 +41,17 @@ bool FillIfTaken(PointListReader& reader)
     return true;
 }
 
+// A plain line is read as ReadNextPoint reads it where its separator is
+// plain to a number text and none of the bytes a line holds apart from its
+// texts: the comma that splits it, the CR that never reaches a text, the LF
+// that ends it and the 26 that ends the data at its start (a plain line
+// starts with a sign, a digit or the separator).
+bool IsPlainLineSeparator(char separator)
+{
+    return IsPlainSeparator(separator) && separator != ',' && separator != '\r' && separator != '\n' &&
+           separator != kEndOfData;
+}
+
 // Appends [begin, end) less every CR.
 void AppendWithoutCarriageReturns(std::string& text, const char* begin, const char* end)
 {
@@ -169,13 +180,15 @@ std::optional<Point> ReadNextPoint(PointListReader& reader)
 
 bool TakePlainPoint(PointListReader& reader, char separator, Point& point)
 {
-    if (reader.ended || !reader.atLineStart || reader.position >= reader.count) {
+    if (!IsPlainLineSeparator(separator) || reader.ended || !reader.atLineStart ||
+        reader.position >= reader.count) {
         return false;
     }
     const char* const begin = reader.buffer.get() + reader.position;
     const char* const end = reader.buffer.get() + reader.count;
-    // A plain text starts with a sign or a digit, so never with a byte 26,
-    // and holds no comma: the one comma is the line's last.
+    // With such a separator a plain text holds no comma, CR or LF, and the
+    // line starts with no 26: the one comma is the line's last, and the line
+    // gives ReadPointLine's text.
     const std::size_t xLength = ScanCoordinate(std::string_view(begin, static_cast<std::size_t>(end - begin)),
                                                separator, point.x);
     const char* p = begin + xLength;

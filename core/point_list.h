@@ -68,10 +68,11 @@ std::optional<Point> ReadNextPoint(PointListReader& reader);
 
 // Takes the next line straight from the buffer where it is of the plain
 // shape: a plain x text, one comma, a plain y text (as ScanCoordinate reads
-// them), then LF or CR LF, all within the buffer's remaining bytes. Such a
-// line gives the point ReadNextPoint would give. False, taking nothing, for
-// every other line, which ReadNextPoint then reads. The separator must be a
-// plain one other than ",". Call under an ExtendedPrecisionScope.
+// them), then LF or CR LF, all within the buffer's remaining bytes, with a
+// separator that is plain to a number text and none of ",", CR, LF and 26.
+// Such a line gives the point ReadNextPoint would give. False, taking
+// nothing, for every other line and separator, which ReadNextPoint then
+// reads. Call under an ExtendedPrecisionScope.
 bool TakePlainPoint(PointListReader& reader, char separator, Point& point);
 
 }  // namespace csvtotav

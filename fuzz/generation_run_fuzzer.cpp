@@ -8,9 +8,10 @@
 // Every input is run twice, writing the BOX lines on the run's own thread
 // and on a second one.
 //
-// Input: byte 0 picks the decimal separator (bit 0) and the box size text,
-// bytes 1-2 seed the sizes the reads deliver, byte 3 may pick a write or a
-// read that fails; the rest is the point list file.
+// Input: byte 0 picks the box size text, bytes 1-2 seed the sizes the
+// reads deliver, byte 3 may pick a write or a read that fails; then the
+// decimal separator (TakeSeparator: byte 4, and byte 5 where byte 4 says
+// so); the rest is the point list file.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "box_script.h"
 #include "extended.h"
 #include "fuzz_check.h"
+#include "fuzz_separator.h"
 #include "generation_run.h"
 #include "io_failure.h"
 #include "memory_file_system.h"
@@ -39,10 +41,21 @@ constexpr std::size_t kHeaderSize = 4;
 constexpr const char* kColorCode = "72";
 
 // Box sizes that pass, fail at parsing or fail at narrowing (4e308: its half
-// is beyond the largest double), under either separator.
+// is beyond the largest double), under "." or ","; then sizes written with
+// the separator in the place of "#", whatever byte it is.
 constexpr const char* kBoxSizes[] = {
     "10", "0", "-10", "2.5", "0,5", "1", "3e308", "4e308", "", "1e-400", "1e4999", "12345678901234567890", "x",
+    "2#5", " #5 ", "#", "-#25e1", "1#",
 };
+
+std::string BoxSizeText(std::uint8_t selector, char separator)
+{
+    std::string text = kBoxSizes[selector % std::size(kBoxSizes)];
+    for (char& c : text) {
+        c = c == '#' ? separator : c;
+    }
+    return text;
+}
 
 struct Outcome {
     std::string script;
@@ -114,12 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < kHeaderSize) {
         return 0;
     }
-    SetDecimalSeparator((data[0] & 1) != 0 ? ',' : '.');
-    const std::string boxSize = kBoxSizes[(data[0] >> 1) % std::size(kBoxSizes)];
+    const std::uint8_t boxSizeSelector = data[0];
     const std::uint64_t chunkSeed = data[1] | (std::uint64_t{data[2]} << 8);
     const std::size_t failingWrite = data[3] < 32 ? 1 + data[3] % 32 : 0;
     const std::size_t failingRead = data[3] >= 32 && data[3] < 64 ? 1 + data[3] % 32 : 0;
-    const std::string_view pointList(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize);
+    data += kHeaderSize;
+    size -= kHeaderSize;
+    char separator = '.';
+    if (!TakeSeparator(data, size, separator)) {
+        return 0;
+    }
+    SetDecimalSeparator(separator);
+    const std::string boxSize = BoxSizeText(boxSizeSelector, separator);
+    const std::string_view pointList(reinterpret_cast<const char*>(data), size);
 
     const ModelLines lines = ModelPointLines(
         pointList, FailingReadOffset(pointList.size(), chunkSeed, failingRead, kPointListBlockSize));

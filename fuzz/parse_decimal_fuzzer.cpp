@@ -8,7 +8,8 @@
 // the same bits and the same text, or refuse with the same message; and the
 // run's shortcuts for coordinates and texts must match the definition.
 //
-// Input: bit 0 of byte 0 picks the decimal separator; the rest is the text.
+// Input: the decimal separator (TakeSeparator: byte 0, and byte 1 where
+// byte 0 says so), then the text.
 
 #include <bit>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "extended_soft.h"
 #include "fast_number_text.h"
 #include "fuzz_check.h"
+#include "fuzz_separator.h"
 #include "number_text.h"
 #include "number_text_impl.h"
 #include "run_failure.h"
@@ -167,57 +169,74 @@ std::string InvalidMessage(std::string_view text)
     return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
-// "-"? integer "." 5 decimals, or "-"? d ("." digits without a trailing 0)? "E" n.
-bool HasFixedOrExponentForm(const std::string& text, char separator)
+// Where the separator stands in a text of the fixed form "-"? integer
+// separator 5 decimals, or of the exponent form "-"? d (separator digits
+// without a trailing 0)? "E" n: its index, std::string::npos for an
+// exponent form without it, nothing for a text of neither form. Found by
+// position, not by the byte, which may be a digit, "-" or "E".
+std::optional<std::size_t> SeparatorIndex(const std::string& text, char separator)
 {
-    std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    const std::size_t integerStart = i;
-    while (i < text.size() && IsDigit(text[i])) {
-        ++i;
-    }
-    const std::size_t integerDigits = i - integerStart;
-    if (integerDigits == 0 || (integerDigits > 1 && text[integerStart] == '0')) {
-        return false;
-    }
-    const std::size_t exponentMark = text.find('E');
-    if (exponentMark == std::string::npos) {
-        // A text that rounds to zero carries no sign.
-        const bool signedZero = integerStart == 1 && text.find_first_of("123456789") == std::string::npos;
-        return integerDigits <= 16 && text.size() == i + 6 && text[i] == separator &&
-               text.find_first_not_of("0123456789", i + 1) == std::string::npos && !signedZero;
-    }
-    if (integerDigits != 1 || text.size() <= exponentMark + 1 || text[exponentMark + 1] == '0') {
-        return false;
-    }
-    if (i < exponentMark) {
-        if (text[i] != separator || exponentMark == i + 1 || text[exponentMark - 1] == '0' ||
-            exponentMark - i - 1 > 15) {
-            return false;
-        }
-        for (std::size_t k = i + 1; k < exponentMark; ++k) {
+    const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    const auto allDigits = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
             if (!IsDigit(text[k])) {
                 return false;
             }
         }
+        return from < to;
+    };
+    if (text.size() >= start + 7 && text[text.size() - 6] == separator) {
+        const std::size_t at = text.size() - 6;
+        const std::size_t integerDigits = at - start;
+        if (integerDigits <= 16 && allDigits(start, at) && allDigits(at + 1, text.size()) &&
+            (integerDigits == 1 || text[start] != '0')) {
+            // A text that rounds to zero carries no sign.
+            bool zero = true;
+            for (std::size_t k = start; k < text.size(); ++k) {
+                zero = zero && (k == at || text[k] == '0');
+            }
+            return zero && start == 1 ? std::nullopt : std::optional<std::size_t>(at);
+        }
     }
-    return text.find_first_not_of("0123456789", exponentMark + 1) == std::string::npos;
+    const std::size_t mark = text.rfind('E');
+    if (mark == std::string::npos || mark <= start || !allDigits(start, start + 1) ||
+        !allDigits(mark + 1, text.size()) || text[mark + 1] == '0') {
+        return std::nullopt;
+    }
+    if (mark == start + 1) {
+        return std::string::npos;
+    }
+    if (text[start + 1] != separator || !allDigits(start + 2, mark) || text[mark - 1] == '0' ||
+        mark - start - 2 > 15) {
+        return std::nullopt;
+    }
+    return start + 1;
 }
 
 void CheckFormatFixed(const ExtendedBits& bits, long double log10Value, char separator)
 {
     const Extended value = Extended::FromBits(bits);
-    const std::string text = FormatFixed(value);
-    if (!HasFixedOrExponentForm(text, separator)) {
+    std::string text = FormatFixed(value);
+    const std::optional<std::size_t> separatorAt = SeparatorIndex(text, separator);
+    if (!separatorAt) {
         std::fprintf(stderr, "FormatFixed gave '%s'\n", Escaped(text).c_str());
         FUZZ_CHECK(false);
     }
     if (log10Value > 4900) {
         return;  // rounding to 16 digits may carry the text beyond the range
     }
+    // Read back with "." in the separator's place: a separator such as a
+    // digit or NUL would read otherwise.
+    if (*separatorAt != std::string::npos) {
+        text[*separatorAt] = '.';
+    }
+    SetDecimalSeparator('.');
+    const ExtendedBits readBackBits = ParseDecimal(text).Bits();
+    SetDecimalSeparator(separator);
     // Half a unit of the fifth decimal, or of the sixteenth significant
     // digit (relative 5e-16), with room for the scaling's own roundings.
     const long double original = ValueOf(bits);
-    const long double readBack = ValueOf(ParseDecimal(text).Bits());
+    const long double readBack = ValueOf(readBackBits);
     const long double bound = 5.0000001e-6L + std::fabs(original) * 6e-16L;
     if (!(std::fabs(readBack - original) <= bound)) {
         std::fprintf(stderr, "FormatFixed gave '%s', reads back %La for %La\n", text.c_str(), readBack, original);
@@ -283,12 +302,12 @@ void CheckHardAgainstSoft(std::string_view text, const std::optional<ExtendedBit
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1) {
+    char separator = '.';
+    if (!TakeSeparator(data, size, separator)) {
         return 0;
     }
-    const char separator = (data[0] & 1) != 0 ? ',' : '.';
     SetDecimalSeparator(separator);
-    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     std::optional<ExtendedBits> result;
     std::optional<std::string> refusal;

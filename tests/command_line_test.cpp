@@ -60,6 +60,18 @@ TEST(ParseCommandLine, HelpAndVersionWinOverEverythingAfterThem)
     EXPECT_EQ(Parse({"--help"}).usageError, "");
 }
 
+// A locale may give any byte, so the option takes any byte, "-", blank, CR
+// and LF included (a NUL cannot stand in an argument).
+TEST(ParseCommandLine, AnyOneByteIsADecimalSeparator)
+{
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string separator(1, static_cast<char>(byte));
+        const ParsedCommandLine parsed = Parse({"--decimal-separator", separator, "a.csv"});
+        ASSERT_EQ(parsed.usageError, "") << "byte " << byte;
+        EXPECT_EQ(parsed.commandLine.decimalSeparator, separator[0]) << "byte " << byte;
+    }
+}
+
 TEST(ParseCommandLine, UsageErrors)
 {
     const struct {

@@ -49,3 +49,11 @@ if(NOT status EQUAL 1 OR NOT errors STREQUAL "csv2tav: ${WORK}/empty_size.csv: '
     message(FATAL_ERROR "empty size: exit ${status}, stderr '${errors}'")
 endif()
 expect_failure(bad_point "1,2\nx,3\n" "'x' is not a valid floating point value." --decimal-separator .)
+
+# Any one byte is a separator, those with another role in a line or a number
+# text too; the run reads with them as the step-by-step definition does.
+expect_script(blank_separator " 1,5\n" "${pre}BOX -4 00000,0 00000 6 00000,10 00000\r\n${post}"
+              --decimal-separator " ")
+expect_script(cr_separator "\n5,\r9\n" "${pre}BOX 0\r00000,4\r00000 10\r00000,14\r00000\r\n${post}"
+              --decimal-separator "\r")
+expect_failure(lf_separator "\n6,\n5\n" "'' is not a valid floating point value." --decimal-separator "\n")

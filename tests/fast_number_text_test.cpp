@@ -18,6 +18,7 @@
 #include "box_script.h"
 #include "number_text.h"
 #include "run_failure.h"
+#include "separator_sweep.h"
 #include "test_files.h"
 
 namespace csvtotav {
@@ -57,52 +58,24 @@ std::string FormatShortcut(Extended value)
     return std::string(text, FormatFixedInto(text, value));
 }
 
-// A number text of the shapes the shortcut takes and of those just outside
-// it: up to 21 digits (19 is the shortcut's limit), a separator anywhere or
-// none, a sign or none, now and then a blank, an exponent or a stray byte.
-std::string RandomText(std::mt19937_64& random, char separator)
-{
-    std::string text;
-    const std::uint64_t shape = random();
-    if (shape % 3 == 0) {
-        text += (shape >> 2) % 2 ? '-' : '+';
-    }
-    const int digits = static_cast<int>((shape >> 4) % 22);
-    const int separatorAt = static_cast<int>((shape >> 12) % (digits + 2)) - 1;  // -1: none
-    for (int i = 0; i < digits; ++i) {
-        if (i == separatorAt) {
-            text += separator;
-        }
-        // Runs of nines and zeros reach the carries and the exact ties.
-        const std::uint64_t kind = random() % 8;
-        text += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + random() % 10);
-    }
-    if (separatorAt == digits) {
-        text += separator;
-    }
-    switch ((shape >> 20) % 16) {
-    case 0: text += "e-3"; break;
-    case 1: text = ' ' + text; break;
-    case 2: text += 'x'; break;
-    case 3: text.insert(text.size() / 2, 1, '\0'); break;
-    default: break;
-    }
-    return text;
-}
-
+// Every separator byte, "." and "," the most; the separator's byte is in
+// the seed, so each byte meets texts of its own.
 TEST(ParseCoordinate, SweepMatchesParseDecimalThenNarrowToDouble)
 {
-    for (const char separator : {'.', ','}) {
+    for (const auto& [separator, cases] : test::SeparatorSweep(200000, 10000, 500)) {
         SeparatorScope scope(separator);
-        std::mt19937_64 random(20261215);
+        const int byte = static_cast<unsigned char>(separator);
+        std::mt19937_64 random(20261215 + byte);
         int taken = 0;
-        for (int i = 0; i < 200000; ++i) {
-            const std::string text = RandomText(random, separator);
-            SCOPED_TRACE(testing::PrintToString(text));
-            ASSERT_EQ(Shortcut(text), Reference(text));
+        for (int i = 0; i < cases; ++i) {
+            const std::string text = test::RandomNumberText(random, separator);
+            ASSERT_EQ(Shortcut(text), Reference(text))
+                << "separator byte " << byte << ", text " << testing::PrintToString(text);
             taken += text.find_first_of(" ex") == std::string::npos ? 1 : 0;
         }
-        EXPECT_GT(taken, 100000);  // most texts are of the shortcut's shape
+        if (separator == '.' || separator == ',') {
+            EXPECT_GT(taken, cases / 2);  // most texts are of the shortcut's shape
+        }
     }
 }
 
@@ -125,6 +98,38 @@ TEST(ParseCoordinate, EdgesOfTheShortcut)
     }
 }
 
+// Separators that mean something else to the grammar; the step-by-step
+// reading decides each of these.
+TEST(ParseCoordinate, SeparatorsWithAnotherRole)
+{
+    struct Row {
+        char separator;
+        std::string text;
+        const char* value;  // written with "."
+    };
+    const Row rows[] = {
+        {' ', " 1", "1"},                              // skipped first, not read as " 1" = 0.1
+        {' ', "-1 5", "-1.5"},
+        {'\0', std::string("1\0" "5", 3), "1"},        // the text ends at the NUL
+        {'e', "1e5", "1.5"},                           // the separator comes before the exponent
+        {'5', "15", "15"},                             // digits come first
+        {'-', "1-5", "1.5"},
+        {'-', "-1", "-1"},
+        {'\r', "5\r9", "5.9"},                         // a text on its own keeps its CR
+    };
+    for (const Row& row : rows) {
+        SeparatorScope scope(row.separator);
+        SCOPED_TRACE(testing::Message() << "separator byte " << int{static_cast<unsigned char>(row.separator)}
+                                        << ", text " << testing::PrintToString(row.text));
+        const std::string expected = [&] {
+            SeparatorScope point('.');
+            return Reference(row.value);
+        }();
+        EXPECT_EQ(Reference(row.text), expected);
+        EXPECT_EQ(Shortcut(row.text), expected);
+    }
+}
+
 // A random extended value: every exponent of the range, subnormals and
 // zeros included, and random significand bits.
 Extended RandomExtended(std::mt19937_64& random)
@@ -142,14 +147,16 @@ Extended RandomExtended(std::mt19937_64& random)
     return Extended::FromBits(fields);
 }
 
+// Output is bytes: a separator that is a digit, "-" or "E" is written where
+// it stands and nothing reads it back. Every byte is still tried.
 TEST(FormatFixedInto, SweepMatchesFormatFixed)
 {
-    for (const char separator : {'.', ','}) {
+    for (const auto& [separator, cases] : test::SeparatorSweep(200000, 2000, 200)) {
         SeparatorScope scope(separator);
         std::mt19937_64 random(4);
         std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
         std::uniform_int_distribution<int> exponent(-30, 40);
-        for (int i = 0; i < 200000; ++i) {
+        for (int i = 0; i < cases; ++i) {
             // Corners as a run forms them, over values of every size, and
             // over coordinates with few decimals (half-way digits abound).
             const double scale = std::ldexp(1.0, exponent(random));
@@ -161,8 +168,8 @@ TEST(FormatFixedInto, SweepMatchesFormatFixed)
                 RandomExtended(random),
             };
             for (const Extended& value : corners) {
-                SCOPED_TRACE(testing::Message() << "x " << x << " h " << h);
-                ASSERT_EQ(FormatShortcut(value), FormatFixed(value));
+                ASSERT_EQ(FormatShortcut(value), FormatFixed(value))
+                    << "separator byte " << int{static_cast<unsigned char>(separator)} << ", x " << x << " h " << h;
             }
         }
     }
@@ -213,10 +220,10 @@ std::string ShortcutBoxLine(double x, double y, double h)
 
 TEST(FormatBoxLineInto, MatchesTheLineOfFourFormatFixed)
 {
-    for (const char separator : {'.', ','}) {
+    for (const auto& [separator, cases] : test::SeparatorSweep(100000, 1000, 100)) {
         SeparatorScope scope(separator);
         std::mt19937_64 random(7);
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < cases; ++i) {
             const double x = RandomCoordinate(random);
             const double y = i % 5 == 0 ? -x : RandomCoordinate(random);
             double h = i % 3 == 0 ? 5.0 : RandomCoordinate(random);
@@ -224,7 +231,8 @@ TEST(FormatBoxLineInto, MatchesTheLineOfFourFormatFixed)
                 h = x;  // an exact zero corner
             }
             ASSERT_EQ(ShortcutBoxLine(x, y, h), test::BoxLineByDefinition(x, y, h))
-                << std::hexfloat << x << ' ' << y << ' ' << h;
+                << "separator byte " << int{static_cast<unsigned char>(separator)} << ", " << std::hexfloat << x
+                << ' ' << y << ' ' << h;
         }
     }
 }

@@ -105,6 +105,39 @@ TEST_F(GenerationRunTest, CommaSeparatorReadsAndWritesCommas)
     EXPECT_EQ("'1.5' is not a valid floating point value", Run("1.5,2\n"));
 }
 
+// A separator that also means something to a number text or to a line reads
+// as the step-by-step definition reads it, in the window's run and in
+// csv2tav's (large blocks, a second thread). The first line is empty where
+// the case needs the line after it to start within a filled block.
+TEST_F(GenerationRunTest, SeparatorsWithAnotherRoleReadAsDefined)
+{
+    struct Row {
+        const char* name;
+        char separator;
+        std::string points;
+        const char* message;
+        std::string boxes;
+    };
+    const Row rows[] = {
+        {"blank: skipped before the number", ' ', " 1,5\n", "", "BOX -4 00000,0 00000 6 00000,10 00000\r\n"},
+        {"CR: never reaches a text", '\r', "\n5,\r9\n", "", "BOX 0\r00000,4\r00000 10\r00000,14\r00000\r\n"},
+        {"LF: ends the line", '\n', "\n6,\n5\n", "'' is not a valid floating point value", ""},
+        {"NUL: ends the text", '\0', std::string("\n1\0" "5,2\n", 7), "",
+         std::string("BOX -4\0" "00000,-3\0" "00000 6\0" "00000,7\0" "00000\r\n", 39)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeparatorGuard separator(row.separator);
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(batch ? "csv2tav's run" : "the window's run");
+            options_.readBlockSize = options_.writeBlockSize = batch ? 65536 : kPointListBlockSize;
+            options_.secondThread = batch;
+            EXPECT_EQ(row.message, Run(row.points));
+            EXPECT_EQ(kPreamble + row.boxes + (*row.message == '\0' ? kPostamble : ""), Script());
+        }
+    }
+}
+
 TEST_F(GenerationRunTest, BlockBoundariesNeverSplitALine)
 {
     std::string points;

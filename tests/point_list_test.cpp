@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "extended.h"
+#include "number_text.h"
 #include "run_failure.h"
+#include "separator_sweep.h"
 #include "test_files.h"
 
 namespace csvtotav {
@@ -191,6 +199,124 @@ TEST_F(ReadNextPointTest, FailsOnTheXTextFirst)
     EXPECT_EQ("'' is not a valid floating point value", FailureOf(",5\n"));
     EXPECT_EQ("'x' is not a valid floating point value", FailureOf("x,y\n1,2\n"));  // a comma heading
     EXPECT_EQ("' 2\t' is not a valid floating point value", FailureOf("1, 2\t\n"));
+}
+
+// One line's outcome: "-" for no point, the point's bits, or the failure.
+std::string Outcome(const std::optional<Point>& point)
+{
+    if (!point) {
+        return "-";
+    }
+    const auto bits = [](double value) { return static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)); };
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx %016llx", bits(point->x), bits(point->y));
+    return text;
+}
+
+// The step-by-step reading of one line: ReadPointLine, SplitPointLine, then
+// NarrowToDouble(ParseDecimal(...)) of x and of y.
+std::optional<Point> PointStepByStep(PointListReader& reader)
+{
+    const std::string line = ReadPointLine(reader);
+    const std::optional<PointTexts> texts = SplitPointLine(line);
+    if (line.empty() || !texts) {
+        return std::nullopt;
+    }
+    Point point;
+    point.x = NarrowToDouble(ParseDecimal(texts->x));
+    point.y = NarrowToDouble(ParseDecimal(texts->y));
+    return point;
+}
+
+// The run's reading of one line: TakePlainPoint, and where it declines,
+// ReadNextPoint. Counts the lines the shortcut takes.
+struct ReadByShortcuts {
+    std::optional<Point> operator()(PointListReader& reader)
+    {
+        ExtendedPrecisionScope precision;
+        if (Point point; TakePlainPoint(reader, DecimalSeparator(), point)) {
+            ++taken;
+            return point;
+        }
+        return ReadNextPoint(reader);
+    }
+
+    int taken = 0;
+};
+
+// The outcome of every line of a file, read one way or the other, going on
+// past a number that fails (its line has been taken whole). The end test
+// comes after every other line: the lines after the others reach
+// TakePlainPoint where a 26 starts them, which a run never lets it see.
+template <typename ReadPoint>
+std::vector<std::string> OutcomesOf(const std::string& name, std::size_t blockSize, ReadPoint&& readPoint)
+{
+    FileHandle file;
+    EXPECT_EQ(kIoSuccess, PlatformFileSystem().OpenForReading(name, file));
+    PointListReader reader(file, blockSize);
+    std::vector<std::string> outcomes;
+    do {
+        try {
+            outcomes.push_back(Outcome(readPoint(reader)));
+        } catch (const RunFailure& failure) {
+            outcomes.push_back(failure.what());
+        }
+    } while (outcomes.size() % 2 == 1 ? !AtEndOfPoints(reader) : !reader.ended);
+    PlatformFileSystem().Close(file);
+    return outcomes;
+}
+
+// Lines TakePlainPoint must leave to ReadNextPoint (more, through a whole
+// run, in generation_run_test.cpp). A run never hands it a line that starts
+// with a 26, nor "," as the separator, but it declines them on its own.
+TEST(TakePlainPointTest, LeavesLinesItWouldReadOtherwise)
+{
+    struct Row {
+        const char* name;
+        char separator;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"blank before y: skipped", ' ', "\n1, 5\n"},
+        {"26 at a line start: the end", '\x1a', "\n\x1a" "5,1\n"},
+        {"two commas: the last splits", ',', "\n1,5,,2\n"},
+    };
+    TempDir dir;
+    const std::string name = dir.File("points.csv");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SeparatorGuard separator(row.separator);
+        WriteBytes(name, row.bytes);
+        ReadByShortcuts shortcuts;
+        EXPECT_EQ(OutcomesOf(name, kPointListBlockSize, PointStepByStep),
+                  OutcomesOf(name, kPointListBlockSize, shortcuts));
+        EXPECT_EQ(0, shortcuts.taken);
+    }
+}
+
+// Whole files through the run's shortcuts against the step-by-step reading,
+// for every separator byte, in the window's 128-byte blocks and in blocks
+// that hold whole files.
+TEST(TakePlainPointTest, SweepOverEverySeparatorMatchesTheStepByStepReading)
+{
+    TempDir dir;
+    ReadByShortcuts shortcuts;
+    for (const auto& [separator, files] : test::SeparatorSweep(200, 40, 4)) {
+        SeparatorGuard guard(separator);
+        const int byte = static_cast<unsigned char>(separator);
+        std::mt19937_64 random(31 + byte);
+        for (int i = 0; i < files; ++i) {
+            const std::string bytes = test::RandomPointList(random, separator, 40);
+            // A new file each time: emptying one and writing it again makes
+            // the file system write it out at once.
+            const std::string name = dir.File(std::to_string(byte) + "-" + std::to_string(i) + ".csv");
+            WriteBytes(name, bytes);
+            const std::size_t blockSize = i % 2 == 0 ? kPointListBlockSize : 65536;
+            ASSERT_EQ(OutcomesOf(name, blockSize, PointStepByStep), OutcomesOf(name, blockSize, shortcuts))
+                << "separator byte " << byte << ", bytes " << testing::PrintToString(bytes);
+        }
+    }
+    EXPECT_GT(shortcuts.taken, 5000);  // the plain lines of the plain separators
 }
 
 TEST(PointListReaderTest, AFailedReadFailsWithItsMessage)
