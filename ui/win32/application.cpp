@@ -1,0 +1,110 @@
+#include "application.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "failure_display.h"
+#include "form.h"
+#include "run_failure.h"
+#include "win32/layer.h"
+#include "win32/modal.h"
+#include "win32/native.h"
+#include "win32/text.h"
+
+namespace csvtotav::ui {
+namespace {
+
+// The program file name is read through a 256-character buffer, terminator
+// included.
+constexpr DWORD kProgramFileNameBuffer = 256;
+
+// The title of the one application object, while it exists.
+const std::string* g_title = nullptr;
+
+std::string ProgramFileName()
+{
+    wchar_t name[kProgramFileNameBuffer] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, name, kProgramFileNameBuffer);
+    return Utf8(std::wstring_view(name, length < kProgramFileNameBuffer ? length : kProgramFileNameBuffer - 1));
+}
+
+}  // namespace
+
+struct TApplication::Impl {
+    std::string title;
+};
+
+TApplication::TApplication(int& /*argc*/, char** /*argv*/)
+{
+    if (g_title != nullptr) {
+        throw std::logic_error("Only one application object may exist");
+    }
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+    impl_ = std::make_unique<Impl>(Impl{DeriveTitle(ProgramFileName())});
+    g_title = &impl_->title;
+}
+
+TApplication::~TApplication() { g_title = nullptr; }
+
+const std::string& TApplication::Title() const { return impl_->title; }
+
+int TApplication::Run(TForm& mainForm)
+{
+    EndLoopWithForm(mainForm);
+    mainForm.Show();
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!PreTranslateLayerMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+void HandleException()
+{
+    std::string message;
+    try {
+        throw;
+    } catch (const RunFailure& failure) {
+        message = failure.Message();  // whole, NUL bytes included
+    } catch (const std::exception& failure) {
+        message = failure.what();
+    } catch (...) {
+        message = "Unexpected failure of an unknown kind";
+    }
+    // Owned by the active window, which stays disabled while the box is
+    // open and gets the focus back where it was when it closes.
+    HWND owner = GetActiveWindow();
+    if (owner == nullptr) {
+        owner = FirstLiveForm();
+    }
+    ShowMessageBox(owner, Wide(FailureDisplayText(message)), g_title != nullptr ? Wide(*g_title) : std::wstring(),
+                   MB_OK | MB_ICONERROR | MB_APPLMODAL);
+}
+
+std::string DeriveTitle(const std::string& programFileName)
+{
+    constexpr std::size_t kMaxProgramFileNameLength = kProgramFileNameBuffer - 1;
+    std::wstring name = Wide(programFileName).substr(0, kMaxProgramFileNameLength);
+    if (const std::size_t separator = name.find_last_of(L"\\/"); separator != std::wstring::npos) {
+        name.erase(0, separator + 1);
+    }
+    if (const std::size_t dot = name.find(L'.'); dot != std::wstring::npos) {
+        name.resize(dot);
+    }
+    if (name.size() > 1) {
+        CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
+    }
+    return Utf8(name);
+}
+
+}  // namespace csvtotav::ui
