@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds CSVtoTav for 64-bit Windows with mingw-w64 and runs its tests
-# under wine: build-win/ with the x87's extended type (or $WIN_BUILD_DIR) and
-# build-win-soft/ with the software one (or $WIN_SOFT_BUILD_DIR). Installs
-# what it needs first. Leaves build-win/app/csv2tav.exe.
+# under wine: build-win/ with the x87's extended type (or $WIN_BUILD_DIR),
+# the window's tests on a virtual X server among them, and build-win-soft/
+# with the software one (or $WIN_SOFT_BUILD_DIR). Installs what it needs
+# first. Leaves build-win/app/csv2tav.exe and build-win/app/CSVtoTav.exe.
 #
 # Wine runs in a prefix of its own inside build-win/ (made once, about 10 s),
 # shared by both trees, with one wine server kept up for all the tests (wine
@@ -13,6 +14,7 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake make ccache python3
     g++-mingw-w64-x86-64-posix wine wine64 googletest
+    xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -56,8 +58,33 @@ configure_and_build() {
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S . -B "$dir" --toolchain cmake/mingw-w64-x86_64.cmake -DCSVTOTAV_WERROR=ON \
-        -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF "${launcher[@]}" "$@" >/dev/null
+        -DCSVTOTAV_BUILD_BENCH=OFF "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# The in-process window tests need an X display under wine, and a window
+# manager, without which wine takes two seconds to take a window away.
+# (The end-to-end test starts its own.)
+start_display() {
+    local number=90
+    while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do
+        number=$((number + 1))
+    done
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$number"
+    for _ in $(seq 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    openbox >/dev/null 2>&1 &
+    openbox_pid=$!
+    source scripts/x_window.sh
+    wait_for_window_manager
+}
+
+stop_display() {
+    kill "${openbox_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
 }
 
 run_tests() {
@@ -80,15 +107,18 @@ start_wine_server() {
         "$wineserver" -w
     fi
     "$wineserver" -p
-    trap '"$wineserver" -k 2>/dev/null || true' EXIT
     "$wine64" cmd /c exit
 }
 
+trap '"$wineserver" -k 2>/dev/null || true; stop_display' EXIT
+
 timed "the wine prefix" make_prefix
+start_display
 start_wine_server
 
 timed "the x87 build" configure_and_build "$build_dir"
-timed "the x87 tests" run_tests "$build_dir"
+timed "the x87 tests, the window's among them" run_tests "$build_dir"
 
-timed "the software extended build" configure_and_build "$soft_build_dir" -DCSVTOTAV_SOFT_EXTENDED=ON
+timed "the software extended build" configure_and_build "$soft_build_dir" \
+    -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF
 timed "the software extended tests" run_tests "$soft_build_dir"
