@@ -2,8 +2,10 @@
 # Cross-builds CSVtoTav for 64-bit Windows with mingw-w64 and runs its tests
 # under wine: build-win/ with the x87's extended type (or $WIN_BUILD_DIR),
 # the window's tests on a virtual X server among them, and build-win-soft/
-# with the software one (or $WIN_SOFT_BUILD_DIR). Installs what it needs
-# first. Leaves build-win/app/csv2tav.exe and build-win/app/CSVtoTav.exe.
+# with the software one (or $WIN_SOFT_BUILD_DIR); builds the zip and the
+# installer and checks them (scripts/check_windows_package.sh). Installs
+# what it needs first. Leaves build-win/app/csv2tav.exe and
+# build-win/app/CSVtoTav.exe, and the zip and installer in build-win/.
 #
 # Wine runs in a prefix of its own inside build-win/ (made once, about 10 s),
 # shared by both trees, with one wine server kept up for all the tests (wine
@@ -15,6 +17,7 @@ packages=(
     cmake make ccache python3
     g++-mingw-w64-x86-64-posix wine wine64 googletest
     xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
+    nsis unzip groff-base
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -118,6 +121,7 @@ start_wine_server
 
 timed "the x87 build" configure_and_build "$build_dir"
 timed "the x87 tests, the window's among them" run_tests "$build_dir"
+timed "the zip and the installer" env WIN_BUILD_DIR="$build_dir" bash scripts/check_windows_package.sh
 
 timed "the software extended build" configure_and_build "$soft_build_dir" \
     -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF
