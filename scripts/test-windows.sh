@@ -3,9 +3,11 @@
 # under wine: build-win/ with the x87's extended type (or $WIN_BUILD_DIR),
 # the window's tests on a virtual X server among them, and build-win-soft/
 # with the software one (or $WIN_SOFT_BUILD_DIR); builds the zip and the
-# installer and checks them (scripts/check_windows_package.sh). Installs
-# what it needs first. Leaves build-win/app/csv2tav.exe and
-# build-win/app/CSVtoTav.exe, and the zip and installer in build-win/.
+# installer and checks them (scripts/check_windows_package.sh); compares
+# csv2tav.exe with the Linux build's csv2tav, where there is one, over whole
+# runs (scripts/compare_with_linux.sh). Installs what it needs first. Leaves
+# build-win/app/csv2tav.exe and build-win/app/CSVtoTav.exe, and the zip and
+# the installer in build-win/.
 #
 # Wine runs in a prefix of its own inside build-win/ (made once, about 10 s),
 # shared by both trees, with one wine server kept up for all the tests (wine
@@ -123,6 +125,18 @@ timed "the x87 build" configure_and_build "$build_dir"
 timed "the x87 tests, the window's among them" run_tests "$build_dir"
 timed "the zip and the installer" env WIN_BUILD_DIR="$build_dir" bash scripts/check_windows_package.sh
 
+# Against the Linux program where scripts/test.sh (or scripts/build.sh) built it.
+linux_csv2tav=${BUILD_DIR:-build}/app/csv2tav
+compare_with_linux() {
+    if [ -x "$linux_csv2tav" ]; then
+        timed "$1 against Linux" bash scripts/compare_with_linux.sh "$linux_csv2tav" "$2"
+    else
+        echo "test-windows: no $linux_csv2tav to compare csv2tav.exe with (scripts/build.sh builds it)"
+    fi
+}
+compare_with_linux "csv2tav.exe" "$build_dir"
+
 timed "the software extended build" configure_and_build "$soft_build_dir" \
     -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF
 timed "the software extended tests" run_tests "$soft_build_dir"
+compare_with_linux "csv2tav.exe on the software extended type" "$soft_build_dir"
