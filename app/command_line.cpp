@@ -204,10 +204,12 @@ std::vector<Job> PlanJobs(const CommandLine& commandLine)
         job.pointList = fromStandardInput ? StandardInputName() : pointList;
         job.shownName = fromStandardInput ? "standard input" : pointList;
         if (commandLine.boxScript) {
-            job.boxScript = *commandLine.boxScript == kStandardStreamArgument ? StandardOutputName()
-                                                                               : *commandLine.boxScript;
+            const bool toStandardOutput = *commandLine.boxScript == kStandardStreamArgument;
+            job.boxScript = toStandardOutput ? StandardOutputName() : *commandLine.boxScript;
+            job.shownBoxScript = toStandardOutput ? "standard output" : *commandLine.boxScript;
         } else {
             job.boxScript = DefaultBoxScriptName(pointList);
+            job.shownBoxScript = job.boxScript;
         }
         jobs.push_back(std::move(job));
     }

@@ -60,11 +60,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
 std::string DefaultBoxScriptName(std::string_view pointListName);
 
 // One run of the command: which files it reads and writes, in the names the
-// file layer takes, and the name its messages give the point list file.
+// file layer takes, and the names its messages give them ("standard input"
+// and "standard output" for "-").
 struct Job {
     std::string pointList;
     std::string boxScript;
     std::string shownName;
+    std::string shownBoxScript;
 };
 
 // The runs a usable command line asks for, in the order given.

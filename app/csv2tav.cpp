@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "command_line.h"
-#include "failure_display.h"
 #include "generation_run.h"
+#include "messages.h"
 #include "number_text.h"
 #include "run_failure.h"
 #include "svg_preview.h"
@@ -27,23 +27,13 @@ constexpr int kExitUsage = 2;
 
 void WriteError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
-// "csv2tav: points.csv: File not found." with the window's full-stop rule.
-void ReportFailure(std::string_view name, const csvtotav::RunFailure& failure)
-{
-    std::string text = "csv2tav: ";
-    text += name;
-    text += ": ";
-    text += csvtotav::FailureDisplayText(failure.Message());  // whole, NUL bytes included
-    text += '\n';
-    WriteError(text);
-}
 
 // The one-line progress display on a terminal: it appears only once a run
 // has taken kDelay, is redrawn at most every kRedraw, and is cleared before
 // anything else is written to standard error.
 class ProgressLine {
 public:
-    ProgressLine(std::string name, const std::string& pointList) : name_(std::move(name))
+    ProgressLine(const std::string& name, const std::string& pointList) : name_(csvtotav::EscapeForTerminal(name))
     {
         struct stat status {};
         if (stat(pointList.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
@@ -114,7 +104,7 @@ bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showP
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
         progress.Clear();
-        ReportFailure(job.shownName, failure);
+        WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
         return false;
     }
     progress.Clear();
@@ -126,7 +116,7 @@ bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showP
         try {
             csvtotav::WriteSvgPreview(job.pointList, svgName, commandLine.boxSizeText, commandLine.blockSize);
         } catch (const csvtotav::RunFailure& failure) {
-            ReportFailure(*commandLine.svg, failure);
+            WriteError(csvtotav::MessageLine(*commandLine.svg, 0, failure.Message()));
             return false;
         }
     }
@@ -140,7 +130,8 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
     if (!parsed.usageError.empty()) {
-        WriteError("csv2tav: " + parsed.usageError + "\nTry 'csv2tav --help' for more information.\n");
+        WriteError("csv2tav: " + csvtotav::EscapeForTerminal(parsed.usageError) +
+                   "\nTry 'csv2tav --help' for more information.\n");
         return kExitUsage;
     }
     const CommandLine& commandLine = parsed.commandLine;
