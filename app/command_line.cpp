@@ -1,5 +1,15 @@
 #include "command_line.h"
 
+#include <climits>
+#include <compare>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "file_system.h"
 
 namespace csvtotav {
@@ -45,6 +55,131 @@ bool ParseBlockSize(std::string_view text, std::size_t& size)
     }
     size = value;
     return value >= 1;
+}
+
+constexpr std::string_view kStandardInputShown = "standard input";
+constexpr std::string_view kStandardOutputShown = "standard output";
+
+std::string Quoted(const std::string& shownName)
+{
+    if (shownName == kStandardInputShown || shownName == kStandardOutputShown) {
+        return shownName;
+    }
+    return "'" + shownName + "'";
+}
+
+// What makes two names one file. Ordered, so that a plan finds a clash among
+// thousands of files at a cost of a look-up per file.
+struct FileIdentity {
+    bool known = false;  // false where nothing can be said (a closed standard stream): it clashes with nothing
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;  // the resolved path, where nothing exists yet
+    bool characterDevice = false;
+
+    auto operator<=>(const FileIdentity& other) const
+    {
+        return std::tie(exists, device, inode, path) <=> std::tie(other.exists, other.device, other.inode, other.path);
+    }
+};
+
+std::string AbsolutePath(const std::string& name)
+{
+    if (name.starts_with('/')) {
+        return name;
+    }
+    std::unique_ptr<char, decltype(&std::free)> folder(getcwd(nullptr, 0), &std::free);
+    return folder ? std::string(folder.get()) + "/" + name : name;
+}
+
+// The folder a name lies in, with every link resolved and a "/" at the end;
+// empty where the folder does not exist.
+std::string ResolvedFolder(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(folder.c_str(), nullptr), &std::free);
+    if (!real) {
+        return "";
+    }
+    std::string path = real.get();
+    if (!path.ends_with('/')) {
+        path += '/';
+    }
+    return path;
+}
+
+// The path a name that names nothing would be created at: its folder with
+// every link resolved, and a link left dangling at the end followed to its
+// target (up to the kernel's own limit of 40 links). Where a folder of the
+// path is missing, creating fails ("Invalid filename"), and the absolute
+// spelling is as good as any.
+std::string PathToCreate(std::string name)
+{
+    constexpr int kMostLinks = 40;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        const std::string folder = ResolvedFolder(name);
+        if (folder.empty()) {
+            return AbsolutePath(name);
+        }
+        const std::size_t slash = name.find_last_of('/');
+        const std::string path = folder + (slash == std::string::npos ? name : name.substr(slash + 1));
+        char target[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target);
+        if (length <= 0) {
+            return path;
+        }
+        const std::string_view link(target, static_cast<std::size_t>(length));
+        name = link.starts_with('/') ? std::string(link) : folder + std::string(link);
+    }
+    return AbsolutePath(name);
+}
+
+FileIdentity IdentityOf(const std::string& name)
+{
+    FileIdentity identity;
+    struct stat status {};
+    int result;
+    // The names the file layer takes for the streams the process holds.
+    if (name == StandardInputName()) {
+        result = fstat(STDIN_FILENO, &status);
+    } else if (name == StandardOutputName()) {
+        result = fstat(STDOUT_FILENO, &status);
+    } else {
+        result = stat(name.c_str(), &status);
+        if (result != 0) {
+            identity.known = true;
+            identity.path = PathToCreate(name);
+            return identity;
+        }
+    }
+    if (result != 0) {
+        return identity;
+    }
+    identity.known = true;
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.characterDevice = S_ISCHR(status.st_mode);
+    return identity;
+}
+
+// Whether a box script may be named after the point list: a regular file
+// outside the system's device and process folders (where /dev/stdin, a
+// process substitution's /dev/fd/63 and their like live), or a name that
+// names nothing, whose run then fails without touching a script.
+bool NamesRegularFileOrNothing(const std::string& name)
+{
+    struct stat status {};
+    if (stat(name.c_str(), &status) != 0) {
+        return true;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const std::string folder = ResolvedFolder(name);
+    return !folder.starts_with("/dev/") && !folder.starts_with("/proc/");
 }
 
 }  // namespace
@@ -172,10 +307,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
     if (fromStandardInput && !line.boxScript) {
         return fail("reading standard input needs -o SCRIPT");
     }
-    if (fromStandardInput && line.svg) {
-        // The preview reads its points twice, which a stream does not allow.
-        return fail("--svg needs a point list file, not standard input");
-    }
     if (line.svg && *line.svg == kStandardStreamArgument && line.boxScript &&
         *line.boxScript == kStandardStreamArgument) {
         return fail("the box script and the preview cannot both go to standard output");
@@ -195,25 +326,71 @@ std::string DefaultBoxScriptName(std::string_view pointListName)
     return name + ".scr";
 }
 
-std::vector<Job> PlanJobs(const CommandLine& commandLine)
+Plan PlanJobs(const CommandLine& commandLine)
 {
-    std::vector<Job> jobs;
+    Plan plan;
+    std::vector<Job>& jobs = plan.jobs;
     for (const std::string& pointList : commandLine.pointLists) {
         Job job;
         const bool fromStandardInput = pointList == kStandardStreamArgument;
         job.pointList = fromStandardInput ? StandardInputName() : pointList;
-        job.shownName = fromStandardInput ? "standard input" : pointList;
+        job.shownName = fromStandardInput ? std::string(kStandardInputShown) : pointList;
         if (commandLine.boxScript) {
             const bool toStandardOutput = *commandLine.boxScript == kStandardStreamArgument;
             job.boxScript = toStandardOutput ? StandardOutputName() : *commandLine.boxScript;
-            job.shownBoxScript = toStandardOutput ? "standard output" : *commandLine.boxScript;
+            job.shownBoxScript = toStandardOutput ? std::string(kStandardOutputShown) : *commandLine.boxScript;
         } else {
+            if (!NamesRegularFileOrNothing(pointList)) {
+                plan.usageError = "'" + pointList + "' is not a regular file, so its box script needs -o";
+                return plan;
+            }
             job.boxScript = DefaultBoxScriptName(pointList);
             job.shownBoxScript = job.boxScript;
         }
         jobs.push_back(std::move(job));
     }
-    return jobs;
+    if (commandLine.svg) {
+        const bool toStandardOutput = *commandLine.svg == kStandardStreamArgument;
+        plan.svg = toStandardOutput ? StandardOutputName() : *commandLine.svg;
+        plan.shownSvg = toStandardOutput ? std::string(kStandardOutputShown) : *commandLine.svg;
+    }
+
+    // Every output against the outputs before it and against every input.
+    std::map<FileIdentity, std::string> outputs;  // what each is, for the message
+    std::map<FileIdentity, std::string> inputs;
+    for (const Job& job : jobs) {
+        const FileIdentity input = IdentityOf(job.pointList);
+        if (input.known && !input.characterDevice) {
+            inputs.emplace(input, job.shownName == kStandardInputShown ? job.shownName
+                                                                       : "the point list file " + Quoted(job.shownName));
+        }
+    }
+    const auto addOutput = [&](const std::string& name, std::string role) {
+        const FileIdentity output = IdentityOf(name);
+        if (!output.known) {
+            return true;
+        }
+        if (const auto earlier = outputs.find(output); earlier != outputs.end()) {
+            plan.usageError = earlier->second + " and " + role + " are one file";
+            return false;
+        }
+        if (const auto input = inputs.find(output); input != inputs.end()) {
+            plan.usageError = role + " is " + input->second + ", which is only read";
+            return false;
+        }
+        outputs.emplace(output, std::move(role));
+        return true;
+    };
+    for (const Job& job : jobs) {
+        if (!addOutput(job.boxScript, "the box script of " + Quoted(job.shownName) + " (" +
+                                          Quoted(job.shownBoxScript) + ")")) {
+            return plan;
+        }
+    }
+    if (commandLine.svg) {
+        addOutput(plan.svg, "the SVG preview (" + Quoted(plan.shownSvg) + ")");
+    }
+    return plan;
 }
 
 }  // namespace csvtotav

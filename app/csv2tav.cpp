@@ -89,7 +89,7 @@ private:
 };
 
 // Converts one file; reports its failure and answers false when it fails.
-bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showProgress)
+bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandLine& commandLine, bool showProgress)
 {
     csvtotav::RunOptions options;
     options.readBlockSize = commandLine.blockSize;
@@ -109,18 +109,21 @@ bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showP
     }
     progress.Clear();
 
-    if (commandLine.svg) {
-        const std::string svgName = *commandLine.svg == csvtotav::kStandardStreamArgument
-                                        ? csvtotav::StandardOutputName()
-                                        : *commandLine.svg;
+    if (!plan.svg.empty()) {
         try {
-            csvtotav::WriteSvgPreview(job.pointList, svgName, commandLine.boxSizeText, commandLine.blockSize);
+            csvtotav::WriteSvgPreview(job.pointList, plan.svg, commandLine.boxSizeText, commandLine.blockSize);
         } catch (const csvtotav::RunFailure& failure) {
-            WriteError(csvtotav::MessageLine(*commandLine.svg, 0, failure.Message()));
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
             return false;
         }
     }
     return true;
+}
+
+int UsageError(const std::string& problem)
+{
+    WriteError("csv2tav: " + csvtotav::EscapeForTerminal(problem) + "\nTry 'csv2tav --help' for more information.\n");
+    return kExitUsage;
 }
 
 }  // namespace
@@ -130,9 +133,7 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
     if (!parsed.usageError.empty()) {
-        WriteError("csv2tav: " + csvtotav::EscapeForTerminal(parsed.usageError) +
-                   "\nTry 'csv2tav --help' for more information.\n");
-        return kExitUsage;
+        return UsageError(parsed.usageError);
     }
     const CommandLine& commandLine = parsed.commandLine;
     if (commandLine.action == CommandLine::Action::Help) {
@@ -145,6 +146,12 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
     }
 
+    // Nothing is touched before the whole command line is known to be sound.
+    const csvtotav::Plan plan = csvtotav::PlanJobs(commandLine);
+    if (!plan.usageError.empty()) {
+        return UsageError(plan.usageError);
+    }
+
     // A reader that goes away must give a failed write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     if (commandLine.decimalSeparator) {
@@ -155,8 +162,8 @@ int main(int argc, char** argv)
 
     const bool showProgress = !commandLine.quiet && isatty(STDERR_FILENO) == 1;
     bool anyFailed = false;
-    for (const csvtotav::Job& job : csvtotav::PlanJobs(commandLine)) {
-        if (!RunJob(job, commandLine, showProgress)) {
+    for (const csvtotav::Job& job : plan.jobs) {
+        if (!RunJob(job, plan, commandLine, showProgress)) {
             anyFailed = true;
         }
     }

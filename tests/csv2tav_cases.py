@@ -1,0 +1,198 @@
+"""csv2tav on the command lines where data is easily lost or a message easily
+unclear: one row per case.
+
+Usage: csv2tav_cases.py CSV2TAV WORK
+
+Each row runs a bash command in a fresh folder that holds the row's files,
+with "$C" standing for csv2tav (in the C locale: "." is the decimal
+separator), and checks
+the exit status, standard error (exactly), standard output where given, and
+the folder afterwards: every file of `after` holds what the row says (None:
+no regular file is there), every other file of `files` is as it was, and no
+other file has appeared.
+"""
+import dataclasses
+import fcntl
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from typing import Callable, Optional, Union
+
+TRY_HELP = "\nTry 'csv2tav --help' for more information.\n"
+PREAMBLE = b"ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOLOR 72\r\n"
+POSTAMBLE = b"SELREST\r\nGETSETTINGS\r\nECON\r\n"
+POINTS = b"1,2\n"
+SCRIPT = PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\n" + POSTAMBLE  # of POINTS
+OLD = b"an earlier script\r\n"
+
+
+def usage(problem):
+    return "csv2tav: " + problem + TRY_HELP
+
+
+@dataclasses.dataclass
+class Row:
+    name: str
+    command: str
+    status: int
+    err: Union[str, "re.Pattern[str]"] = ""
+    files: dict = dataclasses.field(default_factory=dict)  # before the run
+    after: dict = dataclasses.field(default_factory=dict)  # name: bytes, None, or a check of the bytes
+    out: Optional[bytes] = None
+    stdin: Optional[bytes] = None
+
+
+def rows(locates):
+    """The cases. `locates` tells whether the core says which file a failure
+    concerns and on which line; where it does not, a failure is said of the
+    point list file, without a line."""
+    def of_script(script, point_list):  # the name a failure of the box script is said of
+        return script if locates else point_list
+
+    many = b"123456.125,-654321.5\n" * 20000
+    return [
+        # ---- Two outputs that are one file, or an output that is an input ----
+        Row("the preview named as the box script",
+            '"$C" --svg p.scr p.csv', 2,
+            usage("the box script of 'p.csv' ('p.scr') and the SVG preview ('p.scr') are one file"),
+            files={"p.csv": POINTS, "p.scr": OLD}, after={"p.scr": OLD}),
+        Row("the preview named as -o, spelt otherwise",
+            '"$C" p.csv -o out.scr --svg ./out.scr', 2,
+            usage("the box script of 'p.csv' ('out.scr') and the SVG preview ('./out.scr') are one file"),
+            files={"p.csv": POINTS}),
+        Row("two point lists, one box script",
+            '"$C" a.csv a.txt', 2,
+            usage("the box script of 'a.csv' ('a.scr') and the box script of 'a.txt' ('a.scr') are one file"),
+            files={"a.csv": POINTS, "a.txt": POINTS, "a.scr": OLD}, after={"a.scr": OLD}),
+        Row("a name without extension and the same with one",
+            '"$C" pts pts.csv', 2,
+            usage("the box script of 'pts' ('pts.scr') and the box script of 'pts.csv' ('pts.scr') are one file"),
+            files={"pts": POINTS, "pts.csv": POINTS}),
+        Row("a point list named .scr, then the one whose script it would be",
+            '"$C" a.scr a.csv', 2,
+            usage("the box script of 'a.scr' ('a.scr') is the point list file 'a.scr', which is only read"),
+            files={"a.scr": POINTS, "a.csv": POINTS}, after={"a.scr": POINTS}),
+        Row("a point list as its own box script",
+            '"$C" own.csv -o own.csv', 2,
+            usage("the box script of 'own.csv' ('own.csv') is the point list file 'own.csv', which is only read"),
+            files={"own.csv": POINTS}, after={"own.csv": POINTS}),
+        Row("standard output appending to standard input's file",
+            '"$C" - -o - < own.csv >> own.csv', 2,
+            usage("the box script of standard input (standard output) is standard input, which is only read"),
+            files={"own.csv": POINTS}, after={"own.csv": POINTS}),
+        Row("a link to the point list as the box script",
+            'ln -s p.csv link.scr && "$C" p.csv -o link.scr', 2,
+            usage("the box script of 'p.csv' ('link.scr') is the point list file 'p.csv', which is only read"),
+            files={"p.csv": POINTS}, after={"link.scr": POINTS}),
+        Row("a dangling link to the preview's name as the box script",
+            'ln -s new.svg link.scr && "$C" p.csv -o link.scr --svg new.svg', 2,
+            usage("the box script of 'p.csv' ('link.scr') and the SVG preview ('new.svg') are one file"),
+            files={"p.csv": POINTS}, after={"link.scr": None, "new.svg": None}),
+        Row("the box script and the preview both on standard output",
+            '"$C" p.csv -o - --svg /dev/stdout', 2,
+            usage("the box script of 'p.csv' (standard output) and the SVG preview ('/dev/stdout') are one file"),
+            files={"p.csv": POINTS}, out=b""),
+        Row("a script named after a device",
+            '"$C" /dev/stdin < p.csv', 2,
+            usage("'/dev/stdin' is not a regular file, so its box script needs -o"),
+            files={"p.csv": POINTS}),
+        Row("a script named after a FIFO",
+            'mkfifo fifo && "$C" fifo', 2,
+            usage("'fifo' is not a regular file, so its box script needs -o"),
+            after={"fifo": None}),
+
+        # ---- Failures: the file they concern, in plain words ----
+        Row("a reader that goes away early",
+            '"$C" many.csv -o - | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}', 1,
+            f"csv2tav: {of_script('standard output', 'many.csv')}: I/O error 232 "
+            "(the program reading the output has gone).\n",
+            files={"many.csv": many}),
+    ]
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def run_row(csv2tav, folder, row):
+    """The row's failures, as texts; none when it passes."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, content in row.files.items():
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(content)
+    # The C locale: "." as the decimal separator.
+    environment = dict(os.environ, C=csv2tav, LC_ALL="C")
+    try:
+        result = subprocess.run(["bash", "-c", row.command], cwd=folder, env=environment, input=row.stdin,
+                                stdin=None if row.stdin is not None else subprocess.DEVNULL,
+                                capture_output=True, timeout=60, check=False)
+    except subprocess.TimeoutExpired:
+        return ["no end within 60 s"]
+    problems = []
+    err = result.stderr.decode("utf-8", "surrogateescape")
+    if result.returncode != row.status:
+        problems.append(f"exit status {result.returncode}, not {row.status}")
+    if isinstance(row.err, str) and err != row.err or not isinstance(row.err, str) and not row.err.fullmatch(err):
+        problems.append(f"standard error\n  {err!r}\nnot\n  {row.err!r}")
+    if row.out is not None and result.stdout != row.out:
+        problems.append(f"standard output {result.stdout[:200]!r}")
+    expectations = {**row.files, **row.after}
+    for name, expected in expectations.items():
+        path = os.path.join(folder, name)
+        if expected is None:
+            if os.path.isfile(path):
+                problems.append(f"{name} exists")
+        elif not os.path.exists(path):
+            problems.append(f"{name} does not exist")
+        elif callable(expected):
+            problem = expected(read(path))
+            if problem:
+                problems.append(f"{name}: {problem}")
+        elif read(path) != expected:
+            problems.append(f"{name} holds {read(path)[:300]!r}")
+    unexpected = sorted(set(os.listdir(folder)) - set(row.files) - set(row.after))
+    if unexpected:
+        problems.append(f"files appeared: {unexpected}")
+    return problems
+
+
+def core_locates(csv2tav, folder):
+    """Whether a failure of the box script is said of the script, and an
+    invalid number of its line."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "probe.csv"), "wb") as file:
+        file.write(b"1,2\nx,3\n")
+    said = []
+    for script in ("missing/probe.scr", "probe.scr"):
+        result = subprocess.run([csv2tav, "--decimal-separator", ".", "probe.csv", "-o", script], cwd=folder,
+                                capture_output=True, check=False)
+        said.append(result.stderr.decode())
+    return said == ["csv2tav: missing/probe.scr: Invalid filename.\n",
+                    "csv2tav: probe.csv:2: 'x' is not a valid floating point value.\n"]
+
+
+def main():
+    csv2tav, work = os.path.abspath(sys.argv[1]), sys.argv[2]
+    locates = core_locates(csv2tav, os.path.join(work, "probe"))
+    if not locates:
+        print("NOTE: the core does not say where a failure arose: failures are expected to be said of the point list")
+    failed = 0
+    table = rows(locates)
+    for number, row in enumerate(table):
+        problems = run_row(csv2tav, os.path.join(work, str(number)), row)
+        if problems:
+            failed += 1
+            print(f"FAIL {row.name}:\n  " + "\n  ".join(problems))
+    if failed:
+        sys.exit(f"{failed} of {len(table)} cases failed")
+    print(f"{len(table)} cases passed")
+
+
+main()
