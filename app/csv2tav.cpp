@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "command_line.h"
+#include "extended.h"
 #include "generation_run.h"
 #include "messages.h"
 #include "number_text.h"
@@ -158,6 +159,21 @@ int main(int argc, char** argv)
         csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
     } else {
         csvtotav::LoadDecimalSeparator();
+    }
+
+    // The box size is read once, before any script is emptied: a size that
+    // is no number fails every run with the run's own message, said of each
+    // point list, and touches nothing. (The window empties its script first.)
+    [[maybe_unused]] double half = 0;
+    try {
+        csvtotav::ExtendedPrecisionScope precision;
+        half = csvtotav::NarrowToDouble(csvtotav::ParseDecimal(commandLine.boxSizeText) /
+                                        csvtotav::Extended::FromUint64(2));
+    } catch (const csvtotav::RunFailure& failure) {
+        for (const csvtotav::Job& job : plan.jobs) {
+            WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
+        }
+        return kExitFailure;
     }
 
     const bool showProgress = !commandLine.quiet && isatty(STDERR_FILENO) == 1;

@@ -105,6 +105,16 @@ def rows(locates):
             usage("'fifo' is not a regular file, so its box script needs -o"),
             after={"fifo": None}),
 
+        # ---- The box size, read before any script is emptied ----
+        Row("a box size that is no number, for two point lists",
+            '"$C" --size abc k1.csv k2.csv', 1,
+            "csv2tav: k1.csv: 'abc' is not a valid floating point value.\n"
+            "csv2tav: k2.csv: 'abc' is not a valid floating point value.\n",
+            files={"k1.csv": POINTS, "k2.csv": POINTS, "k1.scr": OLD, "k2.scr": OLD}),
+        Row("a box size whose half is beyond the 64-bit range",
+            '"$C" --size 4e308 k1.csv', 1, "csv2tav: k1.csv: Floating point overflow.\n",
+            files={"k1.csv": POINTS, "k1.scr": OLD}),
+
         # ---- Failures: the file they concern, in plain words ----
         Row("a reader that goes away early",
             '"$C" many.csv -o - | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}', 1,
