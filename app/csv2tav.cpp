@@ -1,6 +1,7 @@
 // csv2tav: the generation run from the command line, for one file or many.
 
 #include <chrono>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -89,8 +90,10 @@ private:
     bool shown_ = false;
 };
 
-// Converts one file; reports its failure and answers false when it fails.
-bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandLine& commandLine, bool showProgress)
+// Converts one file, and draws its preview where one is asked for; reports
+// every failure and answers false when there was one.
+bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandLine& commandLine, double half,
+            bool showProgress)
 {
     csvtotav::RunOptions options;
     options.readBlockSize = commandLine.blockSize;
@@ -100,25 +103,39 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
     }
+    // Created before the run, so that a preview that cannot be written
+    // stops the command before the script is touched.
+    std::optional<csvtotav::SvgPreview> preview;
+    if (!plan.svg.empty()) {
+        try {
+            preview.emplace(plan.svg, half, commandLine.blockSize);
+        } catch (const csvtotav::RunFailure& failure) {
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
+            return false;
+        }
+        options.pointRead = [&preview](const csvtotav::Point& point) { preview->Add(point); };
+    }
+
+    bool succeeded = true;
     try {
         csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
         progress.Clear();
         WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
-        return false;
+        succeeded = false;
     }
     progress.Clear();
 
-    if (!plan.svg.empty()) {
+    if (preview) {
         try {
-            csvtotav::WriteSvgPreview(job.pointList, plan.svg, commandLine.boxSizeText, commandLine.blockSize);
+            preview->Finish(succeeded);
         } catch (const csvtotav::RunFailure& failure) {
             WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
-            return false;
+            succeeded = false;
         }
     }
-    return true;
+    return succeeded;
 }
 
 int UsageError(const std::string& problem)
@@ -164,7 +181,7 @@ int main(int argc, char** argv)
     // The box size is read once, before any script is emptied: a size that
     // is no number fails every run with the run's own message, said of each
     // point list, and touches nothing. (The window empties its script first.)
-    [[maybe_unused]] double half = 0;
+    double half = 0;
     try {
         csvtotav::ExtendedPrecisionScope precision;
         half = csvtotav::NarrowToDouble(csvtotav::ParseDecimal(commandLine.boxSizeText) /
@@ -179,7 +196,7 @@ int main(int argc, char** argv)
     const bool showProgress = !commandLine.quiet && isatty(STDERR_FILENO) == 1;
     bool anyFailed = false;
     for (const csvtotav::Job& job : plan.jobs) {
-        if (!RunJob(job, plan, commandLine, showProgress)) {
+        if (!RunJob(job, plan, commandLine, half, showProgress)) {
             anyFailed = true;
         }
     }

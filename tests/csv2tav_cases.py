@@ -20,6 +20,7 @@ import signal
 import subprocess
 import sys
 import time
+import xml.etree.ElementTree as ElementTree
 from typing import Callable, Optional, Union
 
 TRY_HELP = "\nTry 'csv2tav --help' for more information.\n"
@@ -27,7 +28,27 @@ PREAMBLE = b"ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOL
 POSTAMBLE = b"SELREST\r\nGETSETTINGS\r\nECON\r\n"
 POINTS = b"1,2\n"
 SCRIPT = PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\n" + POSTAMBLE  # of POINTS
+TWO = b"1,2\n3,4\n"
+SCRIPT2 = PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\nBOX -2.00000,-1.00000 8.00000,9.00000\r\n" + POSTAMBLE
 OLD = b"an earlier script\r\n"
+
+
+def svg(points, complete=True):
+    """A check that a preview is a whole SVG document with a box for each of
+    `points` points, captioned as complete or not."""
+    def check(content):
+        try:
+            root = ElementTree.fromstring(content)
+        except ElementTree.ParseError as error:
+            return f"not well-formed: {error}"
+        rects = len(root.findall(".//{http://www.w3.org/2000/svg}rect"))
+        caption = f"{points} point" + ("" if points == 1 else "s")
+        if not complete:
+            caption += " read before the run failed; the picture is incomplete"
+        if rects != points or caption not in "".join(root.itertext()):
+            return f"{rects} boxes, text {''.join(root.itertext())[-80:]!r}"
+        return None
+    return check
 
 
 def usage(problem):
@@ -52,6 +73,9 @@ def rows(locates):
     point list file, without a line."""
     def of_script(script, point_list):  # the name a failure of the box script is said of
         return script if locates else point_list
+
+    def line(number):  # the point list line a failure is said of
+        return f":{number}" if locates else ""
 
     many = b"123456.125,-654321.5\n" * 20000
     return [
@@ -104,6 +128,34 @@ def rows(locates):
             'mkfifo fifo && "$C" fifo', 2,
             usage("'fifo' is not a regular file, so its box script needs -o"),
             after={"fifo": None}),
+
+        # ---- The preview, drawn from the one reading of the points ----
+        Row("a preview of standard input through /dev/stdin",
+            'printf "1,2\\n3,4\\n" | "$C" /dev/stdin -o p.scr --svg p.svg', 0,
+            after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a preview of standard input as -",
+            '"$C" - -o p.scr --svg p.svg < two.csv', 0,
+            files={"two.csv": TWO}, after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a preview of a process substitution",
+            '"$C" <(printf "1,2\\n3,4\\n") -o p.scr --svg p.svg', 0,
+            after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a preview of a named FIFO",
+            'mkfifo fifo && { printf "1,2\\n3,4\\n" > fifo & } && "$C" fifo -o p.scr --svg p.svg', 0,
+            after={"fifo": None, "p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a preview on standard output",
+            '"$C" two.csv -o p.scr --svg - > p.svg', 0,
+            files={"two.csv": TWO}, after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a failed run replaces the earlier preview with what it read",
+            '"$C" bad.csv --svg p.svg', 1,
+            f"csv2tav: bad.csv{line(2)}: 'x' is not a valid floating point value.\n",
+            files={"bad.csv": b"1,2\n3,x\n", "p.svg": OLD},
+            after={"bad.scr": SCRIPT[:-len(POSTAMBLE)], "p.svg": svg(1, complete=False)}),
+        Row("a point list that cannot be opened: an empty, incomplete preview",
+            '"$C" missing.csv --svg p.svg', 1, "csv2tav: missing.csv: File not found.\n",
+            files={"p.svg": OLD}, after={"missing.scr": None, "p.svg": svg(0, complete=False)}),
+        Row("a preview that cannot be created stops the run before the script",
+            '"$C" p.csv --svg missing/p.svg', 1, "csv2tav: missing/p.svg: Invalid filename.\n",
+            files={"p.csv": POINTS, "p.scr": OLD}),
 
         # ---- The box size, read before any script is emptied ----
         Row("a box size that is no number, for two point lists",
