@@ -1,9 +1,10 @@
 // csv2tav: the generation run from the command line, for one file or many.
 
+#include <atomic>
 #include <chrono>
-#include <optional>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,9 @@
 
 #include "command_line.h"
 #include "extended.h"
+#include "file_system.h"
 #include "generation_run.h"
+#include "io_failure.h"
 #include "messages.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -28,6 +31,64 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 void WriteError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// Writes the text on standard output through the file layer, so that a
+// failed write (a full disk, a reader gone) is reported as a run's would be.
+int PrintOnStandardOutput(std::string_view text)
+{
+    csvtotav::FileSystem& files = csvtotav::PlatformFileSystem();
+    csvtotav::FileHandle output;
+    csvtotav::IoCode code = files.CreateForWriting(csvtotav::StandardOutputName(), csvtotav::FileHandle{}, output);
+    if (code == csvtotav::kIoSuccess) {
+        code = files.Write(output, text.data(), text.size());
+        const csvtotav::IoCode closed = files.Close(output);
+        if (code == csvtotav::kIoSuccess) {
+            code = closed;
+        }
+    }
+    if (code != csvtotav::kIoSuccess) {
+        WriteError(csvtotav::MessageLine("standard output", 0, csvtotav::IoFailureMessage(code)));
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+// ---- Interrupt and termination ----
+
+// What SIGINT or SIGTERM prints before the process ends with 128 + the
+// signal: during a run its point list and that the script is incomplete.
+// The handler does no more than an atomic load, write(2) and _exit(2), all
+// async-signal-safe; it does not let the run close its files, since a run
+// blocked in a read of a terminal or a pipe would never look at a flag. The
+// kernel closes them; the script keeps the blocks written so far, cut where
+// the last one ended, and the bytes still in the writer's buffer are lost.
+std::atomic<const std::string*> interruptText{nullptr};
+static_assert(std::atomic<const std::string*>::is_always_lock_free);
+
+extern "C" void EndOnSignal(int signal)
+{
+    if (const std::string* text = interruptText.load()) {
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text->data(), text->size());
+    }
+    _exit(128 + signal);
+}
+
+// Installs EndOnSignal for SIGINT and SIGTERM, except where the signal is
+// ignored (a background job of a shell without job control ignores SIGINT,
+// and must go on ignoring it).
+void EndOnInterrupt()
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        action = {};
+        action.sa_handler = EndOnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 
 // The one-line progress display on a terminal: it appears only once a run
@@ -154,14 +215,15 @@ int main(int argc, char** argv)
         return UsageError(parsed.usageError);
     }
     const CommandLine& commandLine = parsed.commandLine;
+    // A reader that goes away must give a failed write, not end the process;
+    // likewise a write beyond the file-size limit (reported like a full disk).
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     if (commandLine.action == CommandLine::Action::Help) {
-        const std::string_view usage = csvtotav::UsageText();
-        std::fwrite(usage.data(), 1, usage.size(), stdout);
-        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+        return PrintOnStandardOutput(csvtotav::UsageText());
     }
     if (commandLine.action == CommandLine::Action::Version) {
-        std::fputs("csv2tav " CSVTOTAV_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+        return PrintOnStandardOutput("csv2tav " CSVTOTAV_VERSION "\n");
     }
 
     // Nothing is touched before the whole command line is known to be sound.
@@ -170,8 +232,6 @@ int main(int argc, char** argv)
         return UsageError(plan.usageError);
     }
 
-    // A reader that goes away must give a failed write, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
     if (commandLine.decimalSeparator) {
         csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
     } else {
@@ -195,10 +255,21 @@ int main(int argc, char** argv)
 
     const bool showProgress = !commandLine.quiet && isatty(STDERR_FILENO) == 1;
     bool anyFailed = false;
+    // The progress line, if one is shown, is cleared before the message.
+    const std::string clearLine = showProgress ? "\r\033[K" : "";
+    const std::string betweenRuns = clearLine + "csv2tav: interrupted\n";
+    interruptText.store(&betweenRuns);
+    EndOnInterrupt();
     for (const csvtotav::Job& job : plan.jobs) {
+        const std::string duringRun = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
+                                      (plan.svg.empty() ? ": interrupted; the script is incomplete\n"
+                                                        : ": interrupted; the script and the picture are incomplete\n");
+        interruptText.store(&duringRun);
         if (!RunJob(job, plan, commandLine, half, showProgress)) {
             anyFailed = true;
         }
+        interruptText.store(&betweenRuns);
     }
+    interruptText.store(nullptr);
     return anyFailed ? kExitFailure : kExitSuccess;
 }

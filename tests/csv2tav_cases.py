@@ -51,6 +51,11 @@ def svg(points, complete=True):
     return check
 
 
+def unfinished(ending):
+    """A check that a file was cut before its `ending`."""
+    return lambda content: "complete" if content.endswith(ending) else None
+
+
 def usage(problem):
     return "csv2tav: " + problem + TRY_HELP
 
@@ -65,6 +70,10 @@ class Row:
     after: dict = dataclasses.field(default_factory=dict)  # name: bytes, None, or a check of the bytes
     out: Optional[bytes] = None
     stdin: Optional[bytes] = None
+    # Sent once `started` exists, with standard input a pipe kept open, so
+    # that the run is waiting for more points.
+    signal: Optional[int] = None
+    started: str = ""
 
 
 def rows(locates):
@@ -173,12 +182,61 @@ def rows(locates):
             f"csv2tav: {of_script('standard output', 'many.csv')}: I/O error 232 "
             "(the program reading the output has gone).\n",
             files={"many.csv": many}),
+        Row("a file-size limit in a batch: reported like a full disk, the batch goes on",
+            'ulimit -f 64 && "$C" big.csv p.csv', 1,
+            f"csv2tav: {of_script('big.scr', 'big.csv')}: I/O error 112 "
+            "(no room left: the disk is full, or a quota or the file-size limit is reached).\n",
+            files={"big.csv": POINTS * 6000, "p.csv": POINTS},
+            after={"big.scr": lambda content: None if len(content) == 65536 and SCRIPT.startswith(content[:100])
+                   else f"{len(content)} bytes", "p.scr": SCRIPT}),
+        Row("--help and --version on a full disk",
+            '"$C" --version > /dev/full; "$C" --help > /dev/full', 1,
+            2 * "csv2tav: standard output: I/O error 112 "
+                "(no room left: the disk is full, or a quota or the file-size limit is reached).\n"),
+        Row("standard input closed",
+            '"$C" - -o p.scr <&-', 1, f"csv2tav: standard input: I/O error -9 ({os.strerror(9)}).\n"),
+        Row("a point list line that would retitle and clear the terminal",
+            '"$C" esc.csv', 1,
+            f"csv2tav: esc.csv{line(1)}: '\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B2J caf\u00e9' "
+            "is not a valid floating point value.\n",
+            files={"esc.csv": b"\x1b]0;owned\x07\x1b[2J\xc2\x9b2J caf\xc3\xa9,1\n"},
+            after={"esc.scr": PREAMBLE}),
+        Row("file names with control bytes and others not UTF-8",
+            """"$C" $'\\e[2J.csv' $'caf\\xc3\\xa9\\xff.csv'""", 1,
+            "csv2tav: \\x1B[2J.csv: File not found.\ncsv2tav: caf\u00e9\\xFF.csv: File not found.\n"),
+        Row("an unknown option with control bytes",
+            """"$C" $'--\\e]0;x\\a' p.csv""", 2, usage("unknown option '--\\x1B]0;x\\x07'"),
+            files={"p.csv": POINTS}),
+
+        # ---- Interrupted: said, with the exit status of the signal ----
+        Row("SIGINT during a run",
+            'exec "$C" - -o p.scr', 130, "csv2tav: standard input: interrupted; the script is incomplete\n",
+            signal=signal.SIGINT, started="p.scr",
+            after={"p.scr": unfinished(POSTAMBLE)}),
+        Row("SIGTERM during a run with a preview",
+            'exec "$C" - -o p.scr --svg p.svg', 143,
+            "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
+            signal=signal.SIGTERM, started="p.scr",
+            after={"p.scr": unfinished(POSTAMBLE), "p.svg": unfinished(b"</svg>\r\n")}),
     ]
 
 
 def read(path):
     with open(path, "rb") as file:
         return file.read()
+
+
+def interrupt(row, folder, environment):
+    with subprocess.Popen(["bash", "-c", row.command], cwd=folder, env=environment, stdin=subprocess.PIPE,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
+        process.stdin.write(POINTS * 1000)
+        process.stdin.flush()
+        deadline = time.monotonic() + 60
+        while not os.path.exists(os.path.join(folder, row.started)) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        process.send_signal(row.signal)
+        out, err = process.communicate(timeout=60)
+        return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
 
 def run_row(csv2tav, folder, row):
@@ -191,9 +249,12 @@ def run_row(csv2tav, folder, row):
     # The C locale: "." as the decimal separator.
     environment = dict(os.environ, C=csv2tav, LC_ALL="C")
     try:
-        result = subprocess.run(["bash", "-c", row.command], cwd=folder, env=environment, input=row.stdin,
-                                stdin=None if row.stdin is not None else subprocess.DEVNULL,
-                                capture_output=True, timeout=60, check=False)
+        if row.signal is None:
+            result = subprocess.run(["bash", "-c", row.command], cwd=folder, env=environment, input=row.stdin,
+                                    stdin=None if row.stdin is not None else subprocess.DEVNULL,
+                                    capture_output=True, timeout=60, check=False)
+        else:
+            result = interrupt(row, folder, environment)
     except subprocess.TimeoutExpired:
         return ["no end within 60 s"]
     problems = []
