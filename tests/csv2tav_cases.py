@@ -177,6 +177,28 @@ def rows(locates):
             files={"k1.csv": POINTS, "k1.scr": OLD}),
 
         # ---- Failures: the file they concern, in plain words ----
+        Row("a box script in a folder that does not exist",
+            '"$C" p.csv -o missing/x.scr', 1, f"csv2tav: {of_script('missing/x.scr', 'p.csv')}: Invalid filename.\n",
+            files={"p.csv": POINTS}),
+        Row("a box script that is a folder",
+            'mkdir out.scr && "$C" p.csv -o out.scr', 1, f"csv2tav: {of_script('out.scr', 'p.csv')}: File access denied.\n",
+            files={"p.csv": POINTS}, after={"out.scr": None}),
+        Row("a box script on a full disk",
+            '"$C" p.csv -o /dev/full', 1,
+            f"csv2tav: {of_script('/dev/full', 'p.csv')}: I/O error 112 "
+            "(no room left: the disk is full, or a quota or the file-size limit is reached).\n",
+            files={"p.csv": POINTS}),
+        Row("a box script another program holds locked",
+            """python3 -c 'import fcntl, os, subprocess, sys
+held = open("held.scr", "r+")
+fcntl.lockf(held, fcntl.LOCK_EX)
+sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
+            f"csv2tav: {of_script('held.scr', 'p.csv')}: I/O error 32 "
+            "(the file is in use by another program, or is the point list itself).\n",
+            files={"p.csv": POINTS, "held.scr": OLD}),
+        Row("a point list that is a socket",
+            """python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("sock")' && "$C" sock -o p.scr""", 1,
+            f"csv2tav: sock: I/O error -6 ({os.strerror(6)}).\n", after={"sock": None}),
         Row("a reader that goes away early",
             '"$C" many.csv -o - | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}', 1,
             f"csv2tav: {of_script('standard output', 'many.csv')}: I/O error 232 "
