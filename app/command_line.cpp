@@ -34,9 +34,13 @@ constexpr std::string_view kUsage =
     "  --version               print the version\n"
     "  -h, --help              print this help\n"
     "\n"
-    "POINTS \"-\" reads standard input (then -o is needed). Exit status: 0 when every\n"
-    "file was converted, 1 when any failed (each failure is reported), 2 for a usage\n"
-    "error.\n";
+    "POINTS \"-\" reads standard input (then -o is needed); a POINTS that is not a\n"
+    "regular file needs -o. A command line on which two outputs are one file, or an\n"
+    "output is a POINTS, is refused before any file is touched.\n"
+    "\n"
+    "Exit status: 0 when every file was converted, 1 when any failed (each failure is\n"
+    "reported as \"csv2tav: FILE:LINE: message.\"), 2 for a usage error (nothing is\n"
+    "touched), 128 + N when ended by signal N (130 for SIGINT, 143 for SIGTERM).\n";
 
 bool ParseBlockSize(std::string_view text, std::size_t& size)
 {
