@@ -90,7 +90,6 @@ void EndOnInterrupt()
     }
 }
 
-
 // The one-line progress display on a terminal: it appears only once a run
 // has taken kDelay, is redrawn at most every kRedraw, and is cleared before
 // anything else is written to standard error.

@@ -120,6 +120,7 @@ TEST(PlanJobs, NamesEachBoxScriptAndTheStandardStreams)
     EXPECT_EQ(jobs[0].pointList, "a.csv");
     EXPECT_EQ(jobs[0].boxScript, "a.scr");
     EXPECT_EQ(jobs[0].shownName, "a.csv");
+    EXPECT_EQ(jobs[0].shownBoxScript, "a.scr");
     EXPECT_EQ(jobs[1].boxScript, "dir/b.scr");
 
     jobs = PlanJobs(Parse({"-", "-o", "-"}).commandLine).jobs;
@@ -127,6 +128,7 @@ TEST(PlanJobs, NamesEachBoxScriptAndTheStandardStreams)
     EXPECT_EQ(jobs[0].pointList, StandardInputName());
     EXPECT_EQ(jobs[0].boxScript, StandardOutputName());
     EXPECT_EQ(jobs[0].shownName, "standard input");
+    EXPECT_EQ(jobs[0].shownBoxScript, "standard output");
 }
 
 }  // namespace
