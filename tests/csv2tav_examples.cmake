@@ -24,16 +24,14 @@ function(expect_script name points expected)
     endif()
 endfunction()
 
-# `line` is the point list line the failure is said of where the core tells
-# it (csv2tav_cases checks that it does).
-function(expect_failure name points line message)
+function(expect_failure name points message)
     file(WRITE "${WORK}/${name}.csv" "${points}")
     execute_process(COMMAND "${CSV2TAV}" ${ARGN} "${WORK}/${name}.csv" -o "${WORK}/${name}.scr"
                     RESULT_VARIABLE status ERROR_VARIABLE errors)
-    set(expected "csv2tav: ${WORK}/${name}.csv: ${message}\n")
-    set(expectedWithLine "csv2tav: ${WORK}/${name}.csv:${line}: ${message}\n")
-    if(NOT status EQUAL 1 OR NOT (errors STREQUAL expected OR errors STREQUAL expectedWithLine))
-        message(FATAL_ERROR "${name}: exit ${status}, stderr '${errors}', expected '${expectedWithLine}'")
+    # The point list line, where the core tells it, is csv2tav_cases's to check.
+    string(REGEX REPLACE "^(csv2tav: [^\n]*\\.csv):[0-9]+: " "\\1: " errors "${errors}")
+    if(NOT status EQUAL 1 OR NOT errors STREQUAL "csv2tav: ${WORK}/${name}.csv: ${message}\n")
+        message(FATAL_ERROR "${name}: exit ${status}, stderr '${errors}', expected 'csv2tav: ${WORK}/${name}.csv: ${message}'")
     endif()
 endfunction()
 
@@ -52,4 +50,4 @@ execute_process(COMMAND "${CSV2TAV}" --size "" "${WORK}/empty_size.csv" -o "${WO
 if(NOT status EQUAL 1 OR NOT errors STREQUAL "csv2tav: ${WORK}/empty_size.csv: '' is not a valid floating point value.\n")
     message(FATAL_ERROR "empty size: exit ${status}, stderr '${errors}'")
 endif()
-expect_failure(bad_point "1,2\nx,3\n" 2 "'x' is not a valid floating point value." --decimal-separator .)
+expect_failure(bad_point "1,2\nx,3\n" "'x' is not a valid floating point value." --decimal-separator .)
