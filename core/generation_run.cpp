@@ -36,6 +36,9 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
             point = ReadNextPoint(reader);
         }
         if (point) {
+            if (options.pointRead) {
+                options.pointRead(*point);
+            }
             if (!take(*point, separator)) {
                 return;
             }

@@ -30,6 +30,11 @@ struct RunOptions {
     // (and never otherwise); it must not throw. Deciding whether and how
     // often to show anything is the caller's affair.
     std::function<void(const RunProgress&)> progress;
+    // When set, called with every point as it is read, in the order of the
+    // file and on the run's own thread (with a second thread as well), before
+    // its BOX line is written; it must not throw. A preview drawn from it
+    // needs no second reading of the point list file.
+    std::function<void(const Point&)> pointRead;
 };
 
 // Lines between two progress calls: rare enough to cost nothing per line,

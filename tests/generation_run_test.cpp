@@ -369,5 +369,31 @@ TEST_F(GenerationRunTest, SecondThreadWritesWhatOneThreadWrites)
     }
 }
 
+// The point hook sees every point the script gets, in order, however the
+// line was read and on one thread or two (over more than one batch), and
+// nothing from the failing line on.
+TEST_F(GenerationRunTest, PointReadSeesEachPointInOrder)
+{
+    std::string points;
+    std::vector<double> expected;
+    for (int i = 0; i < 40000; ++i) {
+        points += std::to_string(i) + ".5," + std::to_string(-i) + (i % 1000 == 0 ? "\n no comma\n\n 7 , 8 \n" : "\n");
+        expected.insert(expected.end(), {i + 0.5, -static_cast<double>(i)});
+        if (i % 1000 == 0) {
+            expected.insert(expected.end(), {7, 8});
+        }
+    }
+    points += "1,x\n2,3\n";
+    for (const bool secondThread : {false, true}) {
+        SCOPED_TRACE(secondThread ? "second thread" : "one thread");
+        std::vector<double> seen;
+        options_.readBlockSize = options_.writeBlockSize = 65536;
+        options_.secondThread = secondThread;
+        options_.pointRead = [&seen](const Point& point) { seen.insert(seen.end(), {point.x, point.y}); };
+        EXPECT_EQ("'x' is not a valid floating point value", Run(points));
+        EXPECT_EQ(expected, seen);
+    }
+}
+
 }  // namespace
 }  // namespace csvtotav
