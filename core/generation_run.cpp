@@ -102,7 +102,7 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
     // Step 1: the point list file; a failure here has touched nothing.
     FileHandle pointList;
     if (const IoCode code = fileSystem.OpenForReading(pointListName, pointList); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
     }
     bool pointListOpen = true;
     BoxScriptWriter writer;
@@ -138,7 +138,7 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
         // Steps 7 and 8.
         pointListOpen = false;
         if (const IoCode code = fileSystem.Close(pointList); code != kIoSuccess) {
-            throw RunFailure(IoFailureMessage(code));
+            throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
         }
         CloseBoxScriptWriter(writer);
     } catch (...) {

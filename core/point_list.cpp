@@ -30,7 +30,7 @@ bool FillIfTaken(PointListReader& reader)
     reader.count = 0;
     reader.position = 0;
     if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
     }
     reader.count = got;
     reader.bytesRead += got;
@@ -80,6 +80,7 @@ bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
     }
     text = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
     reader.position += taken;
+    ++reader.lineNumber;
     return true;
 }
 
@@ -93,6 +94,7 @@ PointListReader::PointListReader(FileHandle openFile, std::size_t size)
 void ReadPointLine(PointListReader& reader, std::string& text)
 {
     text.clear();
+    ++reader.lineNumber;
     while (FillIfTaken(reader)) {
         const char* const block = reader.buffer.get();
         if (reader.atLineStart && block[reader.position] == kEndOfData) {
@@ -162,8 +164,12 @@ std::optional<Point> ReadNextPoint(PointListReader& reader)
     }
     // ParseCoordinate is NarrowToDouble(ParseDecimal(...)), x before y.
     Point point;
-    point.x = ParseCoordinate(texts->x);
-    point.y = ParseCoordinate(texts->y);
+    try {
+        point.x = ParseCoordinate(texts->x);
+        point.y = ParseCoordinate(texts->y);
+    } catch (const RunFailure& failure) {
+        throw failure.At(FailureFile::kPointList, reader.lineNumber);  // shares the message, however long
+    }
     return point;
 }
 
@@ -196,6 +202,7 @@ bool TakePlainPoint(PointListReader& reader, char separator, Point& point)
         return false;
     }
     reader.position = static_cast<std::size_t>(p + 1 - reader.buffer.get());
+    ++reader.lineNumber;
     return true;
 }
 

@@ -33,6 +33,7 @@ struct PointListReader {
     bool ended = false;        // the end of the data was met; final
     bool atLineStart = true;   // no byte of the current line taken yet
     std::uint64_t bytesRead = 0;  // by every read so far, for progress shown to the user
+    std::uint64_t lineNumber = 0;  // of the line taken last or being taken, from 1; every LF ends one
     std::string line;          // the line ReadNextPoint works on
 };
 
@@ -48,12 +49,14 @@ struct PointTexts {
 
 // The next line's text without its CRs, its LF consumed; empty at the end of
 // the data and where a byte 26 starts the line (which ends the data, the 26
-// not taken). Throws RunFailure with IoFailureMessage of a failed read.
+// not taken). Throws RunFailure with IoFailureMessage of a failed read,
+// said of the point list file.
 std::string ReadPointLine(PointListReader& reader);
 void ReadPointLine(PointListReader& reader, std::string& text);
 
 // True when no data remains (the end of the file, or a byte 26 next); takes
-// nothing. Throws RunFailure with IoFailureMessage of a failed read.
+// nothing. Throws RunFailure with IoFailureMessage of a failed read, said of
+// the point list file.
 bool AtEndOfPoints(PointListReader& reader);
 
 // Splits at the last comma: "1,2,3" gives x "1,2" and y "3". Nothing without
@@ -62,8 +65,10 @@ std::optional<PointTexts> SplitPointLine(std::string_view text);
 
 // Reads the next line and gives its point, or nothing for an empty line or
 // one without a comma. The x text is parsed and narrowed before the y text
-// is looked at. Throws RunFailure from a failed read, ParseDecimal or
-// NarrowToDouble.
+// is looked at. Throws RunFailure from ReadPointLine, ParseDecimal or
+// NarrowToDouble; a number's failure is said of the point list file and the
+// line's number. Example: "1,2\n3,x\n" fails on its second call with "'x' is
+// not a valid floating point value" on line 2.
 std::optional<Point> ReadNextPoint(PointListReader& reader);
 
 // Takes the next line straight from the buffer where it is of the plain

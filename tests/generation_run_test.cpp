@@ -30,15 +30,20 @@ protected:
     GenerationRunTest() : input_(dir_.File("points.csv")), output_(dir_.File("boxes.scr")) {}
 
     // Runs with the given point list bytes; gives the failure's message, or
-    // "" for success. The point list file must come out as it went in.
+    // "" for success, and keeps the failure's file and line in failedFile_
+    // and failedLine_. The point list file must come out as it went in.
     std::string Run(const std::string& points, const std::string& size = "10", const std::string& color = "72")
     {
         WriteBytes(input_, points);
         std::string message;
+        failedFile_ = FailureFile::kNone;
+        failedLine_ = 0;
         try {
             GenerateBoxScript(input_, output_, size, color, options_);
         } catch (const RunFailure& failure) {
             message = failure.what();
+            failedFile_ = failure.File();
+            failedLine_ = failure.Line();
         }
         EXPECT_EQ(points, ReadBytes(input_)) << "the point list file changed";
         return message;
@@ -51,6 +56,8 @@ protected:
     RunOptions options_;
     std::string input_;
     std::string output_;
+    FailureFile failedFile_ = FailureFile::kNone;
+    std::uint64_t failedLine_ = 0;
 };
 
 TEST_F(GenerationRunTest, WritesTheWholeScript)
@@ -265,6 +272,64 @@ TEST_F(GenerationRunTest, InjectedFileFailures)
         EXPECT_EQ("I/O error -5", Run(points));
         EXPECT_EQ(row.script, Script());
         EXPECT_EQ(0, faulty.openHandles);
+    }
+}
+
+// A failure names the file it concerns and, for a number, the point list
+// line, counted from 1 as every LF ends one, whichever way the line was read:
+// straight from the buffer as a plain point or a whole line, or gathered
+// across blocks. A read failure names no line. Two threads name the same.
+TEST_F(GenerationRunTest, FailuresNameTheirFileAndLine)
+{
+    using enum FailureFile;
+    const std::string blanks(200, ' ');  // a line over two 128-byte blocks
+    const std::string bad = "' is not a valid floating point value";
+    struct Row {
+        const char* name;
+        std::string points;
+        const char* size;
+        void (*fault)(test::FaultyFileSystem&);
+        std::string message;
+        FailureFile file;
+        std::uint64_t line;
+    };
+    const auto none = [](test::FaultyFileSystem&) {};
+    const Row rows[] = {
+        {"opening the point list", "1,2\n", "10", [](auto& f) { f.failOpen = true; }, "I/O error -5", kPointList, 0},
+        {"creating the script", "1,2\n", "10", [](auto& f) { f.failCreate = true; }, "I/O error -5", kBoxScript, 0},
+        {"a script of unknown kind", "1,2\n", "10", [](auto& f) { f.reportUnknownKind = true; }, "I/O error 105",
+         kBoxScript, 0},
+        {"a read", "1,2\n" + blanks + "3,4\n", "10", [](auto& f) { f.failReadNumber = 2; }, "I/O error -5",
+         kPointList, 0},
+        {"a write", "1,2\n", "10", [](auto& f) { f.failWriteNumber = 1; }, "I/O error -5", kBoxScript, 0},
+        {"closing the point list", "1,2\n", "10", [](auto& f) { f.failCloseOfPointList = true; }, "I/O error -5",
+         kPointList, 0},
+        {"closing the script", "1,2\n", "10", [](auto& f) { f.failCloseOfScript = true; }, "I/O error -5",
+         kBoxScript, 0},
+        {"the box size", "1,2\n", "ten", none, "'ten" + bad, kNone, 0},
+        {"half the box size", "1,2\n", "4e308", none, "Floating point overflow", kNone, 0},
+        {"after plain points", "1,1\n2,2\r\n3,x\n", "10", none, "'x" + bad, kPointList, 3},
+        {"after lines of no point", "\r\n\nheading\n 4 , 5 \n1e400,0\n", "10", none, "Floating point overflow",
+         kPointList, 5},
+        {"after a line over two blocks", "1,1\n" + blanks + "2,2\n1,1e400", "10", none, "Floating point overflow",
+         kPointList, 3},
+        {"LF CR line ends", "1,1\n\r2,2\n\r3,y\n\r", "10", none, "'y" + bad, kPointList, 3},
+        {"a CR alone ends no line", "\n1,1\r2,2\n", "10", none, "'1,12" + bad, kPointList, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool secondThread : {false, true}) {
+            SCOPED_TRACE(secondThread ? "second thread" : "one thread");
+            test::FaultyFileSystem faulty;
+            faulty.failCode = -5;
+            row.fault(faulty);
+            ScopedFileSystem route(faulty);
+            options_.secondThread = secondThread;
+            EXPECT_EQ(row.message, Run(row.points, row.size));
+            EXPECT_EQ(row.file, failedFile_);
+            EXPECT_EQ(row.line, failedLine_);
+            EXPECT_EQ(0, faulty.openHandles);
+        }
     }
 }
 

@@ -45,6 +45,9 @@ bool Exists(const std::string& name) { return std::filesystem::exists(std::files
 
 IoCode FaultyFileSystem::OpenForReading(const std::string& name, FileHandle& file)
 {
+    if (failOpen) {
+        return failCode;
+    }
     const IoCode code = PlatformFileSystem().OpenForReading(name, file);
     if (code == kIoSuccess) {
         pointList_ = file;
@@ -55,6 +58,9 @@ IoCode FaultyFileSystem::OpenForReading(const std::string& name, FileHandle& fil
 
 IoCode FaultyFileSystem::CreateForWriting(const std::string& name, FileHandle beingRead, FileHandle& file)
 {
+    if (failCreate) {
+        return failCode;
+    }
     const IoCode code = PlatformFileSystem().CreateForWriting(name, beingRead, file);
     if (code == kIoSuccess) {
         script_ = file;

@@ -50,6 +50,8 @@ public:
     bool failCloseOfPointList = false;
     bool failCloseOfScript = false;
     bool reportUnknownKind = false;
+    bool failOpen = false;
+    bool failCreate = false;
 
     std::vector<std::size_t> writeSizes;
     int reads = 0;
