@@ -41,15 +41,32 @@ bool FillIfTaken(PointListReader& reader)
     return true;
 }
 
-// Appends [begin, end) less every CR.
-void AppendWithoutCarriageReturns(std::string& text, const char* begin, const char* end)
+// Appends [begin, end) less every CR. False where the text would grow
+// longer than `longest` (which it is not yet), leaving it no longer.
+bool AppendWithoutCarriageReturns(std::string& text, const char* begin, const char* end, std::size_t longest)
 {
     while (begin < end) {
         const void* found = std::memchr(begin, '\r', static_cast<std::size_t>(end - begin));
         const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+        if (static_cast<std::size_t>(stop - begin) > longest - text.size()) {
+            return false;
+        }
         text.append(begin, stop);
         begin = stop == end ? end : stop + 1;
     }
+    return true;
+}
+
+// "Line longer than 67108864 bytes", the number written by hand as every
+// number of the core's messages.
+std::string LineTooLongMessage(std::size_t longest)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + longest % 10));
+        longest /= 10;
+    } while (longest != 0);
+    return "Line longer than " + digits + " bytes";
 }
 
 // Takes the next line straight from the buffer where that gives what
@@ -74,6 +91,9 @@ bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
     const std::size_t taken = static_cast<std::size_t>(lineEnd - begin) + 1;
     if (lineEnd > begin && lineEnd[-1] == '\r') {
         --lineEnd;
+    }
+    if (static_cast<std::size_t>(lineEnd - begin) > reader.longestLine) {
+        return false;  // ReadPointLine fails on it
     }
     if (std::memchr(begin, '\r', static_cast<std::size_t>(lineEnd - begin)) != nullptr) {
         return false;
@@ -107,7 +127,9 @@ void ReadPointLine(PointListReader& reader, std::string& text)
         const char* const end = block + reader.count;
         const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
         const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
-        AppendWithoutCarriageReturns(text, begin, lineEnd);
+        if (!AppendWithoutCarriageReturns(text, begin, lineEnd, reader.longestLine)) {
+            throw RunFailure(LineTooLongMessage(reader.longestLine), FailureFile::kPointList, reader.lineNumber);
+        }
         if (found != nullptr) {
             reader.position = static_cast<std::size_t>(lineEnd - block) + 1;
             reader.atLineStart = true;
