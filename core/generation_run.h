@@ -44,7 +44,8 @@ inline constexpr std::uint64_t kProgressInterval = 16384;
 // byte written before the failure, and the point list file is never written.
 // The failure names the file it concerns (none for the box size text) and,
 // for a number or the length of a point list line (kLongestPointListLine),
-// the line's number.
+// the line's number. A failure to allocate memory anywhere in the run is
+// "Out of memory", said of no file.
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
                        const std::string& boxSizeText, const std::string& colorCodeText,
                        const RunOptions& options = {});

@@ -399,6 +399,50 @@ TEST_F(GenerationRunTest, FailuresNameTheirFileAndLine)
     }
 }
 
+// An allocation that fails anywhere in a run, on either thread, fails the
+// run with "Out of memory" after it closed its files as at any failure.
+TEST_F(GenerationRunTest, AnAllocationFailureIsOutOfMemory)
+{
+    const std::string points = "1,1\n" + std::string(200, ' ') + "2,2\n3,3\n";
+    const std::string box1 = "BOX -4.00000,-4.00000 6.00000,6.00000\r\n";
+    const std::string whole = kPreamble + box1 + "BOX -3.00000,-3.00000 7.00000,7.00000\r\n" +
+                              "BOX -2.00000,-2.00000 8.00000,8.00000\r\n" + kPostamble;
+    struct Row {
+        const char* name;
+        void (*fault)(test::FaultyFileSystem&);
+        bool scriptMade;
+        std::string script;
+    };
+    const Row rows[] = {
+        {"opening the point list", [](auto& f) { f.failOpen = true; }, false, ""},
+        {"reading the second block", [](auto& f) { f.failReadNumber = 2; }, true, kPreamble + box1},
+        // The block the failed write was given is still in the buffer, and
+        // closing writes it.
+        {"writing the first block", [](auto& f) { f.failWriteNumber = 1; }, true, whole.substr(0, 128)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool secondThread : {false, true}) {
+            SCOPED_TRACE(secondThread ? "second thread" : "one thread");
+            test::TempDir dir;
+            output_ = dir.File("boxes.scr");
+            test::FaultyFileSystem faulty;
+            faulty.throwOutOfMemory = true;
+            row.fault(faulty);
+            ScopedFileSystem route(faulty);
+            options_.secondThread = secondThread;
+            EXPECT_EQ("Out of memory", Run(points));
+            EXPECT_EQ(FailureFile::kNone, failedFile_);
+            EXPECT_EQ(0u, failedLine_);
+            EXPECT_EQ(row.scriptMade, Exists(output_));
+            if (row.scriptMade) {
+                EXPECT_EQ(row.script, Script());
+            }
+            EXPECT_EQ(0, faulty.openHandles);
+        }
+    }
+}
+
 // A line text of kLongestPointListLine bytes (CRs not counted) is read whole;
 // one byte more fails the run on its line, keeping the script so far, and so
 // does an input that never ends its first line, as /dev/zero.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 
 namespace csvtotav::test {
@@ -46,6 +47,9 @@ bool Exists(const std::string& name) { return std::filesystem::exists(std::files
 IoCode FaultyFileSystem::OpenForReading(const std::string& name, FileHandle& file)
 {
     if (failOpen) {
+        if (throwOutOfMemory) {
+            throw std::bad_alloc();
+        }
         return failCode;
     }
     const IoCode code = PlatformFileSystem().OpenForReading(name, file);
@@ -81,6 +85,9 @@ IoCode FaultyFileSystem::KindOf(FileHandle file, FileKind& kind)
 IoCode FaultyFileSystem::Read(FileHandle file, char* buffer, std::size_t size, std::size_t& got)
 {
     if (++reads == failReadNumber) {
+        if (throwOutOfMemory) {
+            throw std::bad_alloc();
+        }
         got = 0;
         return failCode;
     }
@@ -91,6 +98,9 @@ IoCode FaultyFileSystem::Write(FileHandle file, const char* data, std::size_t si
 {
     writeSizes.push_back(size);
     if (static_cast<int>(writeSizes.size()) == failWriteNumber) {
+        if (throwOutOfMemory) {
+            throw std::bad_alloc();
+        }
         return failCode;
     }
     return PlatformFileSystem().Write(file, data, size);
