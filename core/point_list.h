@@ -79,8 +79,8 @@ std::optional<PointTexts> SplitPointLine(std::string_view text);
 // one without a comma. The x text is parsed and narrowed before the y text
 // is looked at. Throws RunFailure from ReadPointLine, ParseDecimal or
 // NarrowToDouble; a number's failure is said of the point list file and the
-// line's number. Example: "1,2\n3,x\n" fails on its second call with "'x' is
-// not a valid floating point value" on line 2.
+// line's number. Example: "1,1\n2,2\r\n3,x\n" fails on its third call with
+// "'x' is not a valid floating point value" on line 3.
 std::optional<Point> ReadNextPoint(PointListReader& reader);
 
 // Takes the next line straight from the buffer where it is of the plain
