@@ -20,7 +20,7 @@ void Flush(BoxScriptWriter& writer)
     const IoCode code = CurrentFileSystem().Write(writer.file, writer.buffer.get(), writer.count);
     writer.count = 0;
     if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+        throw RunFailure(IoFailureMessage(code), FailureFile::kBoxScript);
     }
 }
 
@@ -45,14 +45,14 @@ BoxScriptWriter CreateBoxScriptWriter(const std::string& name, FileHandle beingR
     FileSystem& fileSystem = CurrentFileSystem();
     BoxScriptWriter writer;
     if (const IoCode code = fileSystem.CreateForWriting(name, beingRead, writer.file); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+        throw RunFailure(IoFailureMessage(code), FailureFile::kBoxScript);
     }
     // A kind that cannot be told is as unknown as one that is known to be
     // neither a disk file, a device nor a pipe.
     FileKind kind = FileKind::Unknown;
     if (fileSystem.KindOf(writer.file, kind) != kIoSuccess || kind == FileKind::Unknown) {
         fileSystem.Close(writer.file);  // the refusal is what the user needs to see
-        throw RunFailure(IoFailureMessage(kIoUnknownFileKind));
+        throw RunFailure(IoFailureMessage(kIoUnknownFileKind), FailureFile::kBoxScript);
     }
     writer.lineAtOnce = kind == FileKind::Character;
     writer.blockSize = blockSize == 0 ? kBoxScriptBlockSize : blockSize;
@@ -87,7 +87,7 @@ void CloseBoxScriptWriter(BoxScriptWriter& writer)
         first = closed;
     }
     if (first != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(first));
+        throw RunFailure(IoFailureMessage(first), FailureFile::kBoxScript);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The box script file: every line ends in CR LF; a BOX line names the two
-// corners of a square of side 2h centred on a point.
+// corners of a square of side 2h centred on a point. Every failure here is
+// said of the box script file (FailureFile::kBoxScript).
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "generation_run.h"
 
 #include <exception>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -91,10 +92,10 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
     return true;
 }
 
-}  // namespace
-
-void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
-                       const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options)
+// The run, every failure of which but a failure to allocate is already the
+// RunFailure to show.
+void RunSteps(const std::string& pointListName, const std::string& boxScriptName, const std::string& boxSizeText,
+              const std::string& colorCodeText, const RunOptions& options)
 {
     ExtendedPrecisionScope precision;
     FileSystem& fileSystem = CurrentFileSystem();
@@ -102,7 +103,7 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
     // Step 1: the point list file; a failure here has touched nothing.
     FileHandle pointList;
     if (const IoCode code = fileSystem.OpenForReading(pointListName, pointList); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
     }
     bool pointListOpen = true;
     BoxScriptWriter writer;
@@ -138,7 +139,7 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
         // Steps 7 and 8.
         pointListOpen = false;
         if (const IoCode code = fileSystem.Close(pointList); code != kIoSuccess) {
-            throw RunFailure(IoFailureMessage(code));
+            throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
         }
         CloseBoxScriptWriter(writer);
     } catch (...) {
@@ -150,9 +151,23 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
         }
         try {
             CloseBoxScriptWriter(writer);
-        } catch (const RunFailure&) {
+        } catch (...) {
         }
         throw;
+    }
+}
+
+}  // namespace
+
+void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
+                       const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options)
+{
+    // Made ahead: telling of a failure to allocate must not need to allocate.
+    static const RunFailure outOfMemory("Out of memory");
+    try {
+        RunSteps(pointListName, boxScriptName, boxSizeText, colorCodeText, options);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory;  // the files closed on the way out, as at any failure
     }
 }
 

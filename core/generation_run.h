@@ -47,6 +47,10 @@ inline constexpr std::uint64_t kProgressInterval = 16384;
 // and the postamble, and closes both files. Throws RunFailure at the first
 // failure, after closing what it holds open; the box script then keeps every
 // byte written before the failure, and the point list file is never written.
+// The failure names the file it concerns (none for the box size text) and,
+// for a number or the length of a point list line (kLongestPointListLine),
+// the line's number. A failure to allocate memory anywhere in the run is
+// "Out of memory", said of no file.
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
                        const std::string& boxSizeText, const std::string& colorCodeText,
                        const RunOptions& options = {});

@@ -30,7 +30,7 @@ bool FillIfTaken(PointListReader& reader)
     reader.count = 0;
     reader.position = 0;
     if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
     }
     reader.count = got;
     reader.bytesRead += got;
@@ -52,15 +52,32 @@ bool IsPlainLineSeparator(char separator)
            separator != kEndOfData;
 }
 
-// Appends [begin, end) less every CR.
-void AppendWithoutCarriageReturns(std::string& text, const char* begin, const char* end)
+// Appends [begin, end) less every CR. False where the text would grow
+// longer than `longest` (which it is not yet), leaving it no longer.
+bool AppendWithoutCarriageReturns(std::string& text, const char* begin, const char* end, std::size_t longest)
 {
     while (begin < end) {
         const void* found = std::memchr(begin, '\r', static_cast<std::size_t>(end - begin));
         const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+        if (static_cast<std::size_t>(stop - begin) > longest - text.size()) {
+            return false;
+        }
         text.append(begin, stop);
         begin = stop == end ? end : stop + 1;
     }
+    return true;
+}
+
+// "Line longer than 67108864 bytes", the number written by hand as every
+// number of the core's messages.
+std::string LineTooLongMessage(std::size_t longest)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + longest % 10));
+        longest /= 10;
+    } while (longest != 0);
+    return "Line longer than " + digits + " bytes";
 }
 
 // Takes the next line straight from the buffer where that gives what
@@ -86,11 +103,15 @@ bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
     if (lineEnd > begin && lineEnd[-1] == '\r') {
         --lineEnd;
     }
+    if (static_cast<std::size_t>(lineEnd - begin) > reader.longestLine) {
+        return false;  // ReadPointLine fails on it
+    }
     if (std::memchr(begin, '\r', static_cast<std::size_t>(lineEnd - begin)) != nullptr) {
         return false;
     }
     text = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
     reader.position += taken;
+    ++reader.lineNumber;
     return true;
 }
 
@@ -104,6 +125,7 @@ PointListReader::PointListReader(FileHandle openFile, std::size_t size)
 void ReadPointLine(PointListReader& reader, std::string& text)
 {
     text.clear();
+    ++reader.lineNumber;
     while (FillIfTaken(reader)) {
         const char* const block = reader.buffer.get();
         if (reader.atLineStart && block[reader.position] == kEndOfData) {
@@ -116,7 +138,9 @@ void ReadPointLine(PointListReader& reader, std::string& text)
         const char* const end = block + reader.count;
         const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
         const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
-        AppendWithoutCarriageReturns(text, begin, lineEnd);
+        if (!AppendWithoutCarriageReturns(text, begin, lineEnd, reader.longestLine)) {
+            throw RunFailure(LineTooLongMessage(reader.longestLine), FailureFile::kPointList, reader.lineNumber);
+        }
         if (found != nullptr) {
             reader.position = static_cast<std::size_t>(lineEnd - block) + 1;
             reader.atLineStart = true;
@@ -173,8 +197,12 @@ std::optional<Point> ReadNextPoint(PointListReader& reader)
     }
     // ParseCoordinate is NarrowToDouble(ParseDecimal(...)), x before y.
     Point point;
-    point.x = ParseCoordinate(texts->x);
-    point.y = ParseCoordinate(texts->y);
+    try {
+        point.x = ParseCoordinate(texts->x);
+        point.y = ParseCoordinate(texts->y);
+    } catch (const RunFailure& failure) {
+        throw failure.At(FailureFile::kPointList, reader.lineNumber);  // shares the message, however long
+    }
     return point;
 }
 
@@ -209,6 +237,7 @@ bool TakePlainPoint(PointListReader& reader, char separator, Point& point)
         return false;
     }
     reader.position = static_cast<std::size_t>(p + 1 - reader.buffer.get());
+    ++reader.lineNumber;
     return true;
 }
 

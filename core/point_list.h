@@ -18,6 +18,13 @@ namespace csvtotav {
 // Bytes per read of the point list file in the window's runs.
 inline constexpr std::size_t kPointListBlockSize = 128;
 
+// The longest line text a run holds (its bytes less every CR and its LF):
+// 64 MiB = 67108864 bytes, some million times a line of numbers, so that an
+// input that never ends a line (a device of endless bytes, a file of NULs)
+// fails the run instead of taking all memory. A line of N bytes costs about
+// 2N at most: the line and, where it is no number, the message quoting it.
+inline constexpr std::size_t kLongestPointListLine = std::size_t{1} << 26;
+
 // Reads one open point list file, one line at a time, through a buffer that
 // is refilled by one read each time all of its bytes have been taken. Made
 // for one run; it does not own or close the file. Only one line is held
@@ -33,6 +40,10 @@ struct PointListReader {
     bool ended = false;        // the end of the data was met; final
     bool atLineStart = true;   // no byte of the current line taken yet
     std::uint64_t bytesRead = 0;  // by every read so far, for progress shown to the user
+    std::uint64_t lineNumber = 0;  // of the line taken last or being taken, from 1; every LF ends one
+    // kLongestPointListLine; a test may set a smaller one, but no smaller
+    // than 64: the plain lines TakePlainPoint takes are shorter.
+    std::size_t longestLine = kLongestPointListLine;
     std::string line;          // the line ReadNextPoint works on
 };
 
@@ -48,12 +59,16 @@ struct PointTexts {
 
 // The next line's text without its CRs, its LF consumed; empty at the end of
 // the data and where a byte 26 starts the line (which ends the data, the 26
-// not taken). Throws RunFailure with IoFailureMessage of a failed read.
+// not taken). Throws RunFailure with IoFailureMessage of a failed read, and
+// with "Line longer than 67108864 bytes" (the reader's longestLine) and the
+// line's number as soon as the text would be longer, before it is held.
+// Failures are said of the point list file.
 std::string ReadPointLine(PointListReader& reader);
 void ReadPointLine(PointListReader& reader, std::string& text);
 
 // True when no data remains (the end of the file, or a byte 26 next); takes
-// nothing. Throws RunFailure with IoFailureMessage of a failed read.
+// nothing. Throws RunFailure with IoFailureMessage of a failed read, said of
+// the point list file.
 bool AtEndOfPoints(PointListReader& reader);
 
 // Splits at the last comma: "1,2,3" gives x "1,2" and y "3". Nothing without
@@ -62,8 +77,10 @@ std::optional<PointTexts> SplitPointLine(std::string_view text);
 
 // Reads the next line and gives its point, or nothing for an empty line or
 // one without a comma. The x text is parsed and narrowed before the y text
-// is looked at. Throws RunFailure from a failed read, ParseDecimal or
-// NarrowToDouble.
+// is looked at. Throws RunFailure from ReadPointLine, ParseDecimal or
+// NarrowToDouble; a number's failure is said of the point list file and the
+// line's number. Example: "1,1\n2,2\r\n3,x\n" fails on its third call with
+// "'x' is not a valid floating point value" on line 3.
 std::optional<Point> ReadNextPoint(PointListReader& reader);
 
 // Takes the next line straight from the buffer where it is of the plain

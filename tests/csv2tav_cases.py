@@ -76,16 +76,8 @@ class Row:
     started: str = ""
 
 
-def rows(locates):
-    """The cases. `locates` tells whether the core says which file a failure
-    concerns and on which line; where it does not, a failure is said of the
-    point list file, without a line."""
-    def of_script(script, point_list):  # the name a failure of the box script is said of
-        return script if locates else point_list
-
-    def line(number):  # the point list line a failure is said of
-        return f":{number}" if locates else ""
-
+def rows():
+    """The cases."""
     many = b"123456.125,-654321.5\n" * 20000
     return [
         # ---- Two outputs that are one file, or an output that is an input ----
@@ -156,7 +148,7 @@ def rows(locates):
             files={"two.csv": TWO}, after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
         Row("a failed run replaces the earlier preview with what it read",
             '"$C" bad.csv --svg p.svg', 1,
-            f"csv2tav: bad.csv{line(2)}: 'x' is not a valid floating point value.\n",
+            f"csv2tav: bad.csv:2: 'x' is not a valid floating point value.\n",
             files={"bad.csv": b"1,2\n3,x\n", "p.svg": OLD},
             after={"bad.scr": SCRIPT[:-len(POSTAMBLE)], "p.svg": svg(1, complete=False)}),
         Row("a point list that cannot be opened: an empty, incomplete preview",
@@ -178,14 +170,14 @@ def rows(locates):
 
         # ---- Failures: the file they concern, in plain words ----
         Row("a box script in a folder that does not exist",
-            '"$C" p.csv -o missing/x.scr', 1, f"csv2tav: {of_script('missing/x.scr', 'p.csv')}: Invalid filename.\n",
+            '"$C" p.csv -o missing/x.scr', 1, f"csv2tav: missing/x.scr: Invalid filename.\n",
             files={"p.csv": POINTS}),
         Row("a box script that is a folder",
-            'mkdir out.scr && "$C" p.csv -o out.scr', 1, f"csv2tav: {of_script('out.scr', 'p.csv')}: File access denied.\n",
+            'mkdir out.scr && "$C" p.csv -o out.scr', 1, f"csv2tav: out.scr: File access denied.\n",
             files={"p.csv": POINTS}, after={"out.scr": None}),
         Row("a box script on a full disk",
             '"$C" p.csv -o /dev/full', 1,
-            f"csv2tav: {of_script('/dev/full', 'p.csv')}: I/O error 112 "
+            f"csv2tav: /dev/full: I/O error 112 "
             "(no room left: the disk is full, or a quota or the file-size limit is reached).\n",
             files={"p.csv": POINTS}),
         Row("a box script another program holds locked",
@@ -193,7 +185,7 @@ def rows(locates):
 held = open("held.scr", "r+")
 fcntl.lockf(held, fcntl.LOCK_EX)
 sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
-            f"csv2tav: {of_script('held.scr', 'p.csv')}: I/O error 32 "
+            f"csv2tav: held.scr: I/O error 32 "
             "(the file is in use by another program, or is the point list itself).\n",
             files={"p.csv": POINTS, "held.scr": OLD}),
         Row("a point list that is a socket",
@@ -201,12 +193,12 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             f"csv2tav: sock: I/O error -6 ({os.strerror(6)}).\n", after={"sock": None}),
         Row("a reader that goes away early",
             '"$C" many.csv -o - | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}', 1,
-            f"csv2tav: {of_script('standard output', 'many.csv')}: I/O error 232 "
+            f"csv2tav: standard output: I/O error 232 "
             "(the program reading the output has gone).\n",
             files={"many.csv": many}),
         Row("a file-size limit in a batch: reported like a full disk, the batch goes on",
             'ulimit -f 64 && "$C" big.csv p.csv', 1,
-            f"csv2tav: {of_script('big.scr', 'big.csv')}: I/O error 112 "
+            f"csv2tav: big.scr: I/O error 112 "
             "(no room left: the disk is full, or a quota or the file-size limit is reached).\n",
             files={"big.csv": POINTS * 6000, "p.csv": POINTS},
             after={"big.scr": lambda content: None if len(content) == 65536 and SCRIPT.startswith(content[:100])
@@ -219,7 +211,7 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             '"$C" - -o p.scr <&-', 1, f"csv2tav: standard input: I/O error -9 ({os.strerror(9)}).\n"),
         Row("a point list line that would retitle and clear the terminal",
             '"$C" esc.csv', 1,
-            f"csv2tav: esc.csv{line(1)}: '\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B2J caf\u00e9' "
+            f"csv2tav: esc.csv:1: '\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B2J caf\u00e9' "
             "is not a valid floating point value.\n",
             files={"esc.csv": b"\x1b]0;owned\x07\x1b[2J\xc2\x9b2J caf\xc3\xa9,1\n"},
             after={"esc.scr": PREAMBLE}),
@@ -307,29 +299,10 @@ def run_row(csv2tav, folder, row):
     return problems
 
 
-def core_locates(csv2tav, folder):
-    """Whether a failure of the box script is said of the script, and an
-    invalid number of its line."""
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    with open(os.path.join(folder, "probe.csv"), "wb") as file:
-        file.write(b"1,2\nx,3\n")
-    said = []
-    for script in ("missing/probe.scr", "probe.scr"):
-        result = subprocess.run([csv2tav, "--decimal-separator", ".", "probe.csv", "-o", script], cwd=folder,
-                                capture_output=True, check=False)
-        said.append(result.stderr.decode())
-    return said == ["csv2tav: missing/probe.scr: Invalid filename.\n",
-                    "csv2tav: probe.csv:2: 'x' is not a valid floating point value.\n"]
-
-
 def main():
     csv2tav, work = os.path.abspath(sys.argv[1]), sys.argv[2]
-    locates = core_locates(csv2tav, os.path.join(work, "probe"))
-    if not locates:
-        print("NOTE: the core does not say where a failure arose: failures are expected to be said of the point list")
     failed = 0
-    table = rows(locates)
+    table = rows()
     for number, row in enumerate(table):
         problems = run_row(csv2tav, os.path.join(work, str(number)), row)
         if problems:
