@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,28 @@ protected:
     }
     void Create() { Click(form->Button3); }
 
+    // Makes the window the active one, as a click on its frame would.
+    void Activate() {
+        QWidget& window = NativeWidget(*form);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Types a key into whatever has the keyboard focus.
+    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+        QTest::keyClick(focus, key, modifiers);
+    }
+
+    // Presses Tab until the control has the focus, at most once round.
+    static void TabTo(const QWidget& control) {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != &control; ++i) {
+            Type(Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), &control);
+    }
+
     QTemporaryDir folder;
     ModalAnswers answers;
     std::optional<TForm1> form;
@@ -138,7 +161,6 @@ TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags) {
         EXPECT_EQ(edit->text(), QString::fromLatin1(row.text));
         EXPECT_EQ(edit->isReadOnly(), row.readOnly);
         EXPECT_TRUE(edit->hasFrame());
-        EXPECT_EQ(edit->maxLength(), QLineEdit().maxLength()) << "no limit of our own";
     }
     const ControlRow buttons[] = {
         {"Button1", QRect(328, 16, 33, 17), "...", false},
@@ -216,6 +238,40 @@ TEST_F(WindowTest, ResizingMovesNoControl) {
                 << controls[i]->objectName().toStdString();
         }
     }
+}
+
+TEST_F(WindowTest, BoxesHoldTextsOfAnyLengthAndTheRunGetsThemWhole) {
+    // Well past Qt's default limit of 32,767 characters and any 16-bit count.
+    std::string longText;
+    for (int i = 0; longText.size() < 100'003; ++i) {
+        longText += std::to_string(i) + ' ';
+    }
+    for (ui::TEdit* edit : {&form->Edit1, &form->Edit2, &form->Edit3, &form->Edit4}) {
+        SCOPED_TRACE(NativeWidget(*edit).objectName().toStdString());
+        edit->SetText(longText);
+        const std::string held = edit->Text();
+        EXPECT_EQ(held.size(), longText.size());
+        EXPECT_TRUE(held == longText);
+    }
+
+    // Pasted into the colour box and typed on, the text reaches the script whole.
+    const QString input = InFolder("points.csv");
+    const QString output = InFolder("out.scr");
+    WriteFile(input, "1,2\n");
+    ChooseInput(input);
+    ChooseOutput(output);
+    form->Edit3.SetText("10");
+    Activate();
+    TabTo(NativeWidget(form->Edit4));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(longText));
+    Type(Qt::Key_A, Qt::ControlModifier);
+    Type(Qt::Key_V, Qt::ControlModifier);
+    Type(Qt::Key_Z);
+    ASSERT_EQ(form->Edit4.Text().size(), longText.size() + 1);
+    Create();
+    const std::string script = ReadFile(output);
+    EXPECT_NE(script.find("\r\nCOLOR " + longText + "z\r\nBOX "), std::string::npos)
+        << "script of " << script.size() << " bytes";
 }
 
 TEST_F(WindowTest, EnterPressesNoButton) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,8 @@ TEdit::TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::s
     edit.setObjectName(QString::fromLatin1(name));
     edit.setText(FromLocal8Bit(text));
     edit.setReadOnly(readOnly == ReadOnly::Yes);
+    // Qt's own limit is 32,767 characters; a text is only limited by memory.
+    edit.setMaxLength(std::numeric_limits<int>::max());
     owner.impl().Place(edit, bounds);
     owner.impl().AddToTabOrder(tabOrder, edit);
     edit.setVisible(true);
