@@ -274,10 +274,62 @@ TEST_F(WindowTest, BoxesHoldTextsOfAnyLengthAndTheRunGetsThemWhole) {
         << "script of " << script.size() << " bytes";
 }
 
+// ---- Keyboard ----
+
+struct KeyRow {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const KeyRow kPressKeys[] = {
+    {"Enter", Qt::Key_Return, Qt::NoModifier},
+    {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    {"Space", Qt::Key_Space, Qt::NoModifier},
+};
+
+TEST_F(WindowTest, EnterKeypadEnterAndSpacePressTheFocusedButton) {
+    Activate();
+    for (const KeyRow& row : kPressKeys) {
+        SCOPED_TRACE(row.name);
+        form->Edit1.SetText("");
+        form->Edit2.SetText("");
+        TabTo(NativeWidget(form->Button3));
+        Type(row.key, row.modifiers);
+        EXPECT_EQ(form->Edit1.Text(), kMissing);
+        EXPECT_EQ(TextColor(form->Edit1), kRed);
+        EXPECT_EQ(form->Edit2.Text(), kMissing);
+        EXPECT_EQ(TextColor(form->Edit2), kRed);
+
+        const std::size_t dialogs = answers.fileDialogs.size();
+        answers.CancelFileDialog();
+        TabTo(NativeWidget(form->Button1));
+        Type(row.key, row.modifiers);
+        EXPECT_EQ(answers.fileDialogs.size(), dialogs + 1) << "the open-file dialog showed";
+        Activate();  // as a window manager does when the dialog has gone
+        EXPECT_EQ(QApplication::focusWidget(), &NativeWidget(form->Button1)) << "the focus came back";
+    }
+}
+
 TEST_F(WindowTest, EnterPressesNoButton) {
     QTest::keyClick(&NativeWidget(form->Edit3), Qt::Key_Return);
     QTest::keyClick(&NativeWidget(form->Edit4), Qt::Key_Enter);
     EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
+
+    // Nor do Enter and Esc with the focus in any box, also right after the
+    // create button, drawn as the default button, had the focus.
+    Activate();
+    for (const ui::TEdit* box : {&form->Edit1, &form->Edit2, &form->Edit3, &form->Edit4}) {
+        SCOPED_TRACE(NativeWidget(*box).objectName().toStdString());
+        TabTo(NativeWidget(form->Button3));
+        TabTo(NativeWidget(*box));
+        Type(Qt::Key_Return);
+        Type(Qt::Key_Enter, Qt::KeypadModifier);
+        Type(Qt::Key_Escape);
+        EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
+        EXPECT_EQ(form->Edit2.Text(), "");
+        EXPECT_TRUE(NativeWidget(*form).isVisible());
+    }
 }
 
 // ---- File choosers ----

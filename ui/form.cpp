@@ -76,6 +76,29 @@ private:
     bool adjusted_ = false;
 };
 
+// Enter and keypad Enter press the button that has the focus, as Space does,
+// and it is drawn as the default button while it has the focus. A window
+// that is no dialog has no default button otherwise, so with the focus
+// elsewhere Enter and Esc press nothing. Auto-default only while focused:
+// the style keeps room for the default frame around an auto-default button,
+// which would shrink every button that has no focus.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        setAutoDefault(true);
+        setDefault(true);
+        QPushButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QPushButton::focusOutEvent(event);
+        setDefault(false);
+        setAutoDefault(false);
+    }
+};
+
 }  // namespace
 
 struct TForm::Impl {
@@ -203,7 +226,7 @@ struct TButton::Impl {
 
 TButton::TButton(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption,
                  int tabOrder, TNotifyEvent onClick)
-    : impl_(std::make_unique<Impl>(new QPushButton(&owner.impl().window))) {
+    : impl_(std::make_unique<Impl>(new PushButton(&owner.impl().window))) {
     QPushButton& button = *impl_->button;
     button.setObjectName(QString::fromLatin1(name));
     button.setText(FromLocal8Bit(caption));
