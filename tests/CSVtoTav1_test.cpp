@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,6 +330,35 @@ TEST_F(WindowTest, EnterPressesNoButton) {
         EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
         EXPECT_EQ(form->Edit2.Text(), "");
         EXPECT_TRUE(NativeWidget(*form).isVisible());
+    }
+}
+
+// Pixels whose brightness differs between two pictures of the same size by
+// at least half the scale.
+int StronglyDifferentPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) >= 128 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(WindowTest, FocusedButtonStandsOutPlainly) {
+    Activate();
+    for (const ui::TButton* button : {&form->Button1, &form->Button2, &form->Button3}) {
+        QWidget& control = NativeWidget(*button);
+        SCOPED_TRACE(control.objectName().toStdString());
+        TabTo(NativeWidget(form->Edit3));
+        const QImage plain = control.grab().toImage();
+        TabTo(control);
+        const QImage focused = control.grab().toImage();
+        // A border in a shade near the old one is what a person misses; a
+        // mark in strong contrast along at least half the button's edge is not.
+        EXPECT_GE(StronglyDifferentPixels(plain, focused), control.width() + control.height());
+        Type(Qt::Key_Tab);
+        EXPECT_TRUE(control.grab().toImage() == plain) << "the mark stays after the focus left";
     }
 }
 

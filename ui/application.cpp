@@ -1,9 +1,10 @@
 #include "application.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QEvent>
 #include <QIcon>
+#include <QMessageBox>
+#include <QStyleFactory>
 #include <exception>
 #include <stdexcept>
 
@@ -46,6 +47,12 @@ public:
 // The title of the one application object, while it exists.
 const std::string* g_title = nullptr;
 
+// The style of the platform the window was made for: its frames fit the
+// layout's 17-pixel buttons and 21-pixel boxes, and it draws keyboard focus
+// plainly, as a dotted rectangle in the focused button (which the form also
+// draws as the default button, framed in black).
+const QString kStyle = QStringLiteral("Windows");
+
 }  // namespace
 
 struct TApplication::Impl {
@@ -63,6 +70,7 @@ TApplication::TApplication(int& argc, char** argv) {
     impl_ = std::make_unique<Impl>(argc, argv);
     g_title = &impl_->title;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/csvtotav/csvtotav.png")));
+    QApplication::setStyle(QStyleFactory::create(kStyle));
 }
 
 TApplication::~TApplication() {
