@@ -713,6 +713,62 @@ TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler) {
     EXPECT_EQ(answers.unexpected, 0);
 }
 
+// Room beside the caption for the frame's icon and three buttons, each a
+// square as high as a title bar (the caption's line in a bold font and 4
+// pixels above and below), and for a square's worth of gaps between them.
+int CaptionRoom(const QString& caption) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(caption) + 5 * (metrics.height() + 8);
+}
+
+TEST(ErrorDisplay, BoxIsWideEnoughForItsCaptionAndTextAndFitsTheScreen) {
+    ModalAnswers answers;
+    ui::TForm other("Other", {0, 0, 200, 100});
+    std::string words;
+    for (int i = 0; i < 3000; ++i) {
+        words += "word" + std::to_string(i) + ' ';
+    }
+    words += "end";
+    const std::string unbroken = std::string(100'000, 'x') + " end";
+    struct Row {
+        const char* name;
+        std::string message;
+        bool shownWhole;
+    };
+    const Row rows[] = {
+        {"short", "File not found", true},
+        {"shorter", "I/O error 32", true},
+        {"many words", words, false},
+        {"one long word", unbroken, false},
+    };
+    const QFontMetrics textMetrics(QApplication::font("QMessageBox"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui::TButton button(other, "Fail", {0, 0, 50, 20}, "Fail", 0,
+                           [&row](ui::TObject&) { throw std::runtime_error(row.message); });
+        other.Show();
+        answers.CloseMessageBox();
+        QTest::mouseClick(&NativeWidget(button), Qt::LeftButton);
+        ASSERT_FALSE(answers.messageBoxes.empty());
+        const auto& box = answers.messageBoxes.back();
+        EXPECT_GE(box.size.width(), CaptionRoom(box.title)) << box.title.toStdString();
+        EXPECT_LE(box.size.width(), box.screen.width());
+        EXPECT_LT(box.size.height(), box.screen.height());
+        const QString message = QString::fromStdString(row.message);
+        if (row.shownWhole) {
+            EXPECT_EQ(box.text, message + u'.');
+            EXPECT_GT(box.size.width(), textMetrics.horizontalAdvance(box.text)) << "on one line";
+        } else {
+            // Its start and its end.
+            EXPECT_LT(box.text.size(), message.size());
+            EXPECT_TRUE(box.text.startsWith(message.left(20))) << box.text.left(40).toStdString();
+            EXPECT_TRUE(box.text.endsWith(QStringLiteral("end."))) << box.text.right(40).toStdString();
+        }
+    }
+}
+
 TEST(LocaleChange, ReadsTheDecimalSeparatorAgain) {
     if (locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {
         freelocale(german);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ void ModalAnswers::CloseMessageBox() {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         ASSERT_NE(box, nullptr) << "expected a message box";
         messageBoxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                                box->windowModality()});
+                                box->windowModality(), box->size(), box->screen()->availableGeometry()});
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(ok, Qt::LeftButton);

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -35,6 +37,8 @@ struct MessageBoxSeen {
     QMessageBox::Icon icon{};
     QMessageBox::StandardButtons buttons;
     Qt::WindowModality modality{};
+    QSize size;    // the box without the frame
+    QRect screen;  // the screen's area for windows
 };
 
 using Answer = std::function<void(QDialog&)>;

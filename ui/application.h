@@ -35,7 +35,10 @@ private:
 // Shows the failure now being handled (call it only inside a catch block) in
 // the error box: the message of a std::exception as FailureDisplayText gives it,
 // the application title as caption, the error icon and one OK button, modal
-// for the whole application. Returns when the box is closed.
+// for the whole application. The box is wide enough for its caption in the
+// frame's title bar beside the frame's icon and buttons, and for its text,
+// which wraps at a width bound; a text too long for the screen is shown by
+// its start and end. Returns when the box is closed.
 void HandleException();
 
 // The title for a program file's full name (8-bit, as the file system names
