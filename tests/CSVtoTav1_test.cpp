@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -29,6 +30,7 @@
 #include <string>
 
 #include "application.h"
+#include "file_system.h"
 #include "modal_answers.h"
 #include "native.h"
 #include "number_text.h"
@@ -767,6 +769,87 @@ TEST(ErrorDisplay, BoxIsWideEnoughForItsCaptionAndTextAndFitsTheScreen) {
             EXPECT_TRUE(box.text.endsWith(QStringLiteral("end."))) << box.text.right(40).toStdString();
         }
     }
+}
+
+// ---- Busy cursor ----
+
+// Routes a run's file calls to the platform's and notes the cursor over the
+// application at each of them.
+class CursorSpy final : public csvtotav::FileSystem {
+public:
+    std::vector<ui::TCursor> seen;
+
+    csvtotav::IoCode OpenForReading(const std::string& name, csvtotav::FileHandle& file) override {
+        return Note(platform_.OpenForReading(name, file));
+    }
+    csvtotav::IoCode CreateForWriting(const std::string& name, csvtotav::FileHandle beingRead,
+                                      csvtotav::FileHandle& file) override {
+        return Note(platform_.CreateForWriting(name, beingRead, file));
+    }
+    csvtotav::IoCode KindOf(csvtotav::FileHandle file, csvtotav::FileKind& kind) override {
+        return Note(platform_.KindOf(file, kind));
+    }
+    csvtotav::IoCode Read(csvtotav::FileHandle file, char* buffer, std::size_t size, std::size_t& got) override {
+        return Note(platform_.Read(file, buffer, size, got));
+    }
+    csvtotav::IoCode Write(csvtotav::FileHandle file, const char* data, std::size_t size) override {
+        return Note(platform_.Write(file, data, size));
+    }
+    csvtotav::IoCode Close(csvtotav::FileHandle file) override { return Note(platform_.Close(file)); }
+
+private:
+    csvtotav::IoCode Note(csvtotav::IoCode code) {
+        seen.push_back(ui::ScreenCursor());
+        return code;
+    }
+    csvtotav::FileSystem& platform_ = csvtotav::PlatformFileSystem();
+};
+
+TEST_F(WindowTest, WaitCursorShowsWhileTheRunGoesOn) {
+    const QString input = InFolder("points.csv");
+    const QString output = InFolder("out.scr");
+    ChooseInput(input);
+    ChooseOutput(output);
+    CursorSpy spy;
+    const csvtotav::ScopedFileSystem route(spy);
+    const std::vector<ui::TCursor> busy(4, ui::TCursor::crHourGlass);
+
+    WriteFile(input, "1,2\n3,4\n");
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+    Create();
+    ASSERT_GE(spy.seen.size(), 4u) << "open, create, read, write and close, at the least";
+    EXPECT_EQ(spy.seen, std::vector<ui::TCursor>(spy.seen.size(), ui::TCursor::crHourGlass));
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault) << "the run has ended";
+
+    // A failed run gives the cursor back before its error box shows.
+    WriteFile(input, "1,2\nx,4\n");
+    spy.seen.clear();
+    answers.CloseMessageBox();
+    Create();
+    ASSERT_EQ(answers.messageBoxes.size(), 1u);
+    EXPECT_EQ(answers.messageBoxes[0].cursor, ui::TCursor::crDefault);
+    ASSERT_FALSE(spy.seen.empty());
+    EXPECT_EQ(spy.seen, std::vector<ui::TCursor>(spy.seen.size(), ui::TCursor::crHourGlass));
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+}
+
+TEST(ScreenCursor, IsQtsWaitCursorOverTheWholeApplication) {
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    {
+        const ui::TScreenCursor busy(ui::TCursor::crHourGlass);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            const ui::TScreenCursor normal(ui::TCursor::crDefault);
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+        }
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crHourGlass);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
 }
 
 TEST(LocaleChange, ReadsTheDecimalSeparatorAgain) {

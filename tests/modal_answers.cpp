@@ -62,7 +62,8 @@ void ModalAnswers::CloseMessageBox() {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         ASSERT_NE(box, nullptr) << "expected a message box";
         messageBoxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                                box->windowModality(), box->size(), box->screen()->availableGeometry()});
+                                box->windowModality(), box->size(), box->screen()->availableGeometry(),
+                                ScreenCursor()});
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(ok, Qt::LeftButton);

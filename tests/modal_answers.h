@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "application.h"
+
 namespace csvtotav::ui::testing {
 
 // What a shown file dialog offered, read before it was answered.
@@ -37,8 +39,9 @@ struct MessageBoxSeen {
     QMessageBox::Icon icon{};
     QMessageBox::StandardButtons buttons;
     Qt::WindowModality modality{};
-    QSize size;    // the box without the frame
-    QRect screen;  // the screen's area for windows
+    QSize size;        // the box without the frame
+    QRect screen;      // the screen's area for windows
+    TCursor cursor{};  // the cursor over the application while it showed
 };
 
 using Answer = std::function<void(QDialog&)>;

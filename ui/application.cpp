@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -57,6 +58,21 @@ const std::string* g_title = nullptr;
 // plainly, as a dotted rectangle in the focused button (which the form also
 // draws as the default button, framed in black).
 const QString kStyle = QStringLiteral("Windows");
+
+TCursor g_cursor = TCursor::crDefault;
+
+void ShowCursor(TCursor cursor) {
+    if (cursor == g_cursor) {
+        return;
+    }
+    if (g_cursor != TCursor::crDefault) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (cursor == TCursor::crHourGlass) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    g_cursor = cursor;
+}
 
 // The frame's title bar holds the caption, the frame's icon and up to three
 // buttons (the box asks for a close button only, but not every window
@@ -244,6 +260,18 @@ void HandleException() {
     const QString title = g_title != nullptr ? FromLocal8Bit(*g_title) : QString();
     ErrorBox box(title, FromLocal8Bit(FailureDisplayText(message)), QApplication::activeWindow());
     RunModal(box);
+}
+
+TCursor ScreenCursor() {
+    return g_cursor;
+}
+
+TScreenCursor::TScreenCursor(TCursor cursor) : previous_(g_cursor) {
+    ShowCursor(cursor);
+}
+
+TScreenCursor::~TScreenCursor() {
+    ShowCursor(previous_);
 }
 
 std::string DeriveTitle(const std::string& programFileName) {

@@ -2,7 +2,7 @@
 
 // The application object: the one per process that starts the toolkit,
 // holds the title, runs the message loop and shows every failure that leaves
-// a click handler.
+// a click handler. Also the cursor shown over the whole application.
 
 #include <memory>
 #include <string>
@@ -30,6 +30,30 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// The mouse cursor over every window of the application.
+enum class TCursor {
+    crDefault,    // each control's own cursor
+    crHourGlass,  // the wait cursor: the application is busy and takes no input
+};
+
+// The cursor now shown over the application.
+TCursor ScreenCursor();
+
+// Shows a cursor over the whole application for its lifetime, and the one
+// shown before once it ends, also when a failure leaves its scope. The
+// cursor changes on the screen at once, so that it shows while the thread
+// is busy and runs no message loop.
+class TScreenCursor {
+public:
+    explicit TScreenCursor(TCursor cursor);
+    ~TScreenCursor();
+    TScreenCursor(const TScreenCursor&) = delete;
+    TScreenCursor& operator=(const TScreenCursor&) = delete;
+
+private:
+    TCursor previous_;
 };
 
 // Shows the failure now being handled (call it only inside a catch block) in
