@@ -852,6 +852,46 @@ TEST(ScreenCursor, IsQtsWaitCursorOverTheWholeApplication) {
     EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
 }
 
+// ---- Language ----
+
+TEST_F(WindowTest, DialogsSpeakTheLoadedLanguageAndOurTextsStayAsTheyAre) {
+    struct English {
+        ~English() { ui::LoadToolkitTranslations("en_US"); }
+    } english;
+    ASSERT_TRUE(ui::LoadToolkitTranslations("de_DE")) << "Qt's German texts are missing: qt6-translations-l10n";
+    answers.CancelFileDialog();
+    Click(form->Button1);
+    answers.CancelFileDialog();
+    Click(form->Button2);
+    ASSERT_EQ(answers.fileDialogs.size(), 2u);
+    EXPECT_EQ(answers.fileDialogs[0].title, QStringLiteral("\u00d6ffnen"));
+    EXPECT_TRUE(answers.fileDialogs[0].buttonTexts.contains(QStringLiteral("Abbrechen")))
+        << answers.fileDialogs[0].buttonTexts.join(u',').toStdString();
+    EXPECT_EQ(answers.fileDialogs[1].title, QStringLiteral("Speichern unter"));
+    EXPECT_EQ(answers.fileDialogs[0].shownFilterText, QStringLiteral("CSV files (*.csv)"));
+    EXPECT_EQ(answers.fileDialogs[1].shownFilterText, QStringLiteral("SCR file (*.scr)"));
+
+    EXPECT_EQ(form->Caption(), "CSV to Tav by Olv");
+    EXPECT_EQ(NativeWidget(*form).findChild<QLabel*>("Label1")->text(), QStringLiteral("Input CSV File"));
+    EXPECT_EQ(NativeWidget(form->Button3).text(), QStringLiteral("Create Tav script file"));
+    Create();
+    EXPECT_EQ(form->Edit1.Text(), kMissing);
+    ChooseInput(InFolder("missing.csv"));
+    ChooseOutput(InFolder("out.scr"));
+    answers.CloseMessageBox();
+    Create();
+    ASSERT_EQ(answers.messageBoxes.size(), 1u);
+    EXPECT_EQ(answers.messageBoxes[0].text, QStringLiteral("File not found."));
+
+    // Back in English, which has no translation.
+    ui::LoadToolkitTranslations("en_US");
+    answers.CancelFileDialog();
+    Click(form->Button1);
+    ASSERT_EQ(answers.fileDialogs.size(), 5u);
+    EXPECT_EQ(answers.fileDialogs[4].title, QStringLiteral("Open"));
+    EXPECT_TRUE(answers.fileDialogs[4].buttonTexts.contains(QStringLiteral("Cancel")));
+}
+
 TEST(LocaleChange, ReadsTheDecimalSeparatorAgain) {
     if (locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {
         freelocale(german);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,6 +25,11 @@ FileDialogSeen Look(QFileDialog& dialog) {
     seen.startFiles = dialog.selectedFiles();
     seen.defaultSuffix = dialog.defaultSuffix();
     seen.title = dialog.windowTitle();
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
+            seen.buttonTexts += QString(button->text()).remove(u'&');
+        }
+    }
     seen.modality = dialog.windowModality();
     return seen;
 }

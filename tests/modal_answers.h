@@ -29,6 +29,7 @@ struct FileDialogSeen {
     QStringList startFiles;
     QString defaultSuffix;
     QString title;
+    QStringList buttonTexts;  // as shown, without accelerator marks
     Qt::WindowModality modality{};
 };
 

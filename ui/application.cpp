@@ -7,9 +7,12 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -58,6 +61,19 @@ const std::string* g_title = nullptr;
 // plainly, as a dotted rectangle in the focused button (which the form also
 // draws as the default button, framed in black).
 const QString kStyle = QStringLiteral("Windows");
+
+// Qt's catalogue of its own texts: "qtbase_de.qm" and so on.
+const QString kToolkitCatalogue = QStringLiteral("qtbase");
+
+bool LoadTranslations(const QLocale& locale) {
+    static QTranslator translator;
+    QCoreApplication::removeTranslator(&translator);
+    if (!translator.load(locale, kToolkitCatalogue, QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
+}
 
 TCursor g_cursor = TCursor::crDefault;
 
@@ -231,6 +247,7 @@ TApplication::TApplication(int& argc, char** argv) {
     g_title = &impl_->title;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/csvtotav/csvtotav.png")));
     QApplication::setStyle(QStyleFactory::create(kStyle));
+    LoadTranslations(QLocale::system());
 }
 
 TApplication::~TApplication() {
@@ -260,6 +277,10 @@ void HandleException() {
     const QString title = g_title != nullptr ? FromLocal8Bit(*g_title) : QString();
     ErrorBox box(title, FromLocal8Bit(FailureDisplayText(message)), QApplication::activeWindow());
     RunModal(box);
+}
+
+bool LoadToolkitTranslations(const std::string& localeName) {
+    return LoadTranslations(QLocale(QString::fromStdString(localeName)));
 }
 
 TCursor ScreenCursor() {

@@ -13,8 +13,10 @@ class TForm;
 
 class TApplication {
 public:
-    // Initialises the toolkit and derives the title from the running program
-    // file's name. Only one may exist at a time; argc and argv must outlive it.
+    // Initialises the toolkit, derives the title from the running program
+    // file's name and loads the toolkit's texts for the user's locale
+    // (LoadToolkitTranslations). Only one may exist at a time; argc and argv
+    // must outlive it.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;
@@ -31,6 +33,15 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Loads the toolkit's own texts (the labels and buttons of the system's file
+// dialogs, the error box's button) in the language of a locale named as
+// "de_DE", in place of any loaded before; with none for that language they
+// are English. The program's own texts (captions, marks, messages) are never
+// translated. Gives whether a translation was found.
+// Example: after LoadToolkitTranslations("de_DE") the open-file dialog's
+// cancel button reads "Abbrechen".
+bool LoadToolkitTranslations(const std::string& localeName);
 
 // The mouse cursor over every window of the application.
 enum class TCursor {
