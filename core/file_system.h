@@ -1,8 +1,10 @@
 #pragma once
 
-// The file layer: the few file calls a generation run makes, in the terms of
-// the Windows file interface the tool was first written for, so that every
-// failure carries a Windows-style code that IoFailureMessage keys. This is
+// The file layer: the few file calls a generation run makes. Its contract is
+// the Windows file API's: share modes, file kinds and above all failure
+// codes, which IoFailureMessage keys. Every implementation reports its
+// platform's failures as those codes, so that a missing file, a missing
+// folder, refused access or a file in use reads the same everywhere. This is
 // the one place of the core that knows the operating system; a test can route
 // the core's calls to a FileSystem of its own with ScopedFileSystem.
 
