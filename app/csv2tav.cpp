@@ -119,11 +119,11 @@ public:
                                    name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
                                    static_cast<double>(size_) / kMiB,
                                    static_cast<int>(100 * progress.bytesRead / size_),
-                                   static_cast<unsigned long long>(progress.pointsWritten));
+                                   static_cast<unsigned long long>(progress.pointsRead));
         } else {
             length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f MiB read, %llu points\033[K",
                                    name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
-                                   static_cast<unsigned long long>(progress.pointsWritten));
+                                   static_cast<unsigned long long>(progress.pointsRead));
         }
         if (length > 0) {
             WriteError(std::string_view(text, static_cast<std::size_t>(length)));

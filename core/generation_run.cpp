@@ -43,7 +43,7 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
             if (!take(*point, separator)) {
                 return;
             }
-            ++progress.pointsWritten;
+            ++progress.pointsRead;
         }
         if (--linesUntilProgress == 0) {
             linesUntilProgress = kProgressInterval;

@@ -15,7 +15,7 @@ namespace csvtotav {
 // buffer (or, with a second thread, handed over to be).
 struct RunProgress {
     std::uint64_t bytesRead = 0;
-    std::uint64_t pointsWritten = 0;
+    std::uint64_t pointsRead = 0;
 };
 
 // The window's runs take the defaults: 128-byte blocks, no progress calls.

@@ -203,10 +203,10 @@ TEST_F(GenerationRunTest, SeparatorsWithAnotherRoleReadAsDefined)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SeparatorGuard separator(row.separator);
-        for (const bool batch : {false, true}) {
-            SCOPED_TRACE(batch ? "csv2tav's run" : "the window's run");
-            options_.readBlockSize = options_.writeBlockSize = batch ? 65536 : kPointListBlockSize;
-            options_.secondThread = batch;
+        for (const bool commandLineRun : {false, true}) {
+            SCOPED_TRACE(commandLineRun ? "csv2tav's run" : "the window's run");
+            options_.readBlockSize = options_.writeBlockSize = commandLineRun ? 65536 : kPointListBlockSize;
+            options_.secondThread = commandLineRun;
             EXPECT_EQ(row.message, Run(row.points));
             EXPECT_EQ(kPreamble + row.boxes + (*row.message == '\0' ? kPostamble : ""), Script());
         }
