@@ -93,68 +93,52 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
 }
 
 // The run, every failure of which but a failure to allocate is already the
-// RunFailure to show.
+// RunFailure to show. At a failure both files close themselves on the way
+// out, the point list file first, and the script keeps every byte written
+// before it.
 void RunSteps(const std::string& pointListName, const std::string& boxScriptName, const std::string& boxSizeText,
               const std::string& colorCodeText, const RunOptions& options)
 {
     ExtendedPrecisionScope precision;
-    FileSystem& fileSystem = CurrentFileSystem();
+    BoxScriptWriter writer;  // declared before the point list file, so closed after it
 
-    // Step 1: the point list file; a failure here has touched nothing.
-    FileHandle pointList;
-    if (const IoCode code = fileSystem.OpenForReading(pointListName, pointList); code != kIoSuccess) {
+    // Nothing touched yet: a point list file that cannot be opened leaves
+    // the box script file as it was.
+    OwnedFile pointList;
+    if (const IoCode code = pointList.OpenForReading(pointListName); code != kIoSuccess) {
         throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
     }
-    bool pointListOpen = true;
-    BoxScriptWriter writer;
-    try {
-        PointListReader reader(pointList, options.readBlockSize);
+    PointListReader reader(pointList.Handle(), options.readBlockSize);
 
-        // Step 2: from here on an existing box script file has been emptied.
-        writer = CreateBoxScriptWriter(boxScriptName, pointList, options.writeBlockSize);
-
-        // Step 3.
-        for (const char* line : kPreamble) {
-            WriteScriptLine(writer, line);
-        }
-        WriteScriptLine(writer, kColorPrefix + colorCodeText);
-
-        // Step 4: halved in extended precision before narrowing, so a size
-        // between the largest double and twice that still has a half.
-        const double half = NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
-
-        // Step 5.
-        if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, options))) {
-            ReadPoints(reader, options, [&](const Point& point, char separator) {
-                WriteBoxLine(writer, point.x, point.y, half, separator);
-                return true;
-            });
-        }
-
-        // Step 6.
-        for (const char* line : kPostamble) {
-            WriteScriptLine(writer, line);
-        }
-
-        // Steps 7 and 8.
-        pointListOpen = false;
-        if (const IoCode code = fileSystem.Close(pointList); code != kIoSuccess) {
-            throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
-        }
-        CloseBoxScriptWriter(writer);
-    } catch (...) {
-        // Close what is open, the point list file first, keeping every byte
-        // written so far. A failure in this closing would only hide the one
-        // that stopped the run, which is the one the user must see.
-        if (pointListOpen) {
-            fileSystem.Close(pointList);
-        }
-        try {
-            CloseBoxScriptWriter(writer);
-        } catch (...) {
-        }
-        throw;
+    // From here on an existing box script file has been emptied, whatever
+    // happens later in the run.
+    writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
+    for (const char* line : kPreamble) {
+        WriteScriptLine(writer, line);
     }
+    WriteScriptLine(writer, kColorPrefix + colorCodeText);
+
+    // Halved in extended precision before narrowing, so a size between the
+    // largest double and twice that still has a half. The box size text is
+    // looked at only now, after the preamble.
+    const double half = NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
+
+    if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, options))) {
+        ReadPoints(reader, options, [&](const Point& point, char separator) {
+            WriteBoxLine(writer, point.x, point.y, half, separator);
+            return true;
+        });
+    }
+    for (const char* line : kPostamble) {
+        WriteScriptLine(writer, line);
+    }
+
+    // Closing, each failure seen: the point list file, then the script with
+    // its last bytes.
+    if (const IoCode code = pointList.Close(); code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+    }
+    CloseBoxScriptWriter(writer);
 }
 
 }  // namespace
