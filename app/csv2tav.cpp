@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "command_line.h"
-#include "extended.h"
 #include "file_system.h"
 #include "generation_run.h"
 #include "io_failure.h"
@@ -242,9 +241,7 @@ int main(int argc, char** argv)
     // point list, and touches nothing. (The window empties its script first.)
     double half = 0;
     try {
-        csvtotav::ExtendedPrecisionScope precision;
-        half = csvtotav::NarrowToDouble(csvtotav::ParseDecimal(commandLine.boxSizeText) /
-                                        csvtotav::Extended::FromUint64(2));
+        half = csvtotav::HalfBoxSize(commandLine.boxSizeText);
     } catch (const csvtotav::RunFailure& failure) {
         for (const csvtotav::Job& job : plan.jobs) {
             WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));

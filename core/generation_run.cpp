@@ -118,10 +118,8 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
     }
     WriteScriptLine(writer, kColorPrefix + colorCodeText);
 
-    // Halved in extended precision before narrowing, so a size between the
-    // largest double and twice that still has a half. The box size text is
-    // looked at only now, after the preamble.
-    const double half = NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
+    // The box size text is looked at only now, after the preamble.
+    const double half = HalfBoxSize(boxSizeText);
 
     if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, options))) {
         ReadPoints(reader, options, [&](const Point& point, char separator) {
@@ -142,6 +140,12 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
 }
 
 }  // namespace
+
+double HalfBoxSize(std::string_view boxSizeText)
+{
+    ExtendedPrecisionScope precision;
+    return NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
+}
 
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
                        const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -125,6 +126,35 @@ protected:
     FailureFile failedFile_ = FailureFile::kNone;
     std::uint64_t failedLine_ = 0;
 };
+
+// Compared as bits: a negative half stays negative.
+TEST(HalfBoxSizeTest, HalvesBeforeNarrowing)
+{
+    SeparatorGuard separator('.');
+    struct Row {
+        const char* text;
+        double half;
+        const char* message;  // "" where the text has a half
+    };
+    const Row rows[] = {
+        {"10", 5, ""},
+        {"-2.5", -1.25, ""},
+        {"3e308", 1.5e308, ""},  // beyond the largest double, but not its half
+        {"4e308", 0, "Floating point overflow"},
+        {"ten", 0, "'ten' is not a valid floating point value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        try {
+            const double half = HalfBoxSize(row.text);
+            EXPECT_EQ("", std::string(row.message));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(row.half), std::bit_cast<std::uint64_t>(half));
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(row.message, failure.Message());
+            EXPECT_EQ(FailureFile::kNone, failure.File());
+        }
+    }
+}
 
 TEST_F(GenerationRunTest, WritesTheWholeScript)
 {
