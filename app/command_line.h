@@ -14,7 +14,7 @@ namespace csvtotav {
 // Bytes per read and per write when --block-size is not given: large enough
 // that the system calls cost little next to the conversion, small enough to
 // keep the run's memory far below a few MiB.
-inline constexpr std::size_t kBatchBlockSize = 65536;
+inline constexpr std::size_t kCommandLineBlockSize = 65536;
 
 // The largest --block-size accepted (16 MiB): a run holds one read block and
 // one write block, so this bounds what a mistyped size can make it take.
@@ -36,7 +36,7 @@ struct CommandLine {
     std::string boxSizeText = "10";        // passed to the run exactly as given
     std::string colorCodeText = "72";      // likewise
     std::optional<char> decimalSeparator;  // none: the user's locale
-    std::size_t blockSize = kBatchBlockSize;
+    std::size_t blockSize = kCommandLineBlockSize;
     std::optional<std::string> svg;  // --svg, as given
     bool quiet = false;
 };

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "command_line.h"
-#include "extended.h"
 #include "file_system.h"
 #include "generation_run.h"
 #include "io_failure.h"
@@ -119,11 +118,11 @@ public:
                                    name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
                                    static_cast<double>(size_) / kMiB,
                                    static_cast<int>(100 * progress.bytesRead / size_),
-                                   static_cast<unsigned long long>(progress.pointsWritten));
+                                   static_cast<unsigned long long>(progress.pointsRead));
         } else {
             length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f MiB read, %llu points\033[K",
                                    name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
-                                   static_cast<unsigned long long>(progress.pointsWritten));
+                                   static_cast<unsigned long long>(progress.pointsRead));
         }
         if (length > 0) {
             WriteError(std::string_view(text, static_cast<std::size_t>(length)));
@@ -242,9 +241,7 @@ int main(int argc, char** argv)
     // point list, and touches nothing. (The window empties its script first.)
     double half = 0;
     try {
-        csvtotav::ExtendedPrecisionScope precision;
-        half = csvtotav::NarrowToDouble(csvtotav::ParseDecimal(commandLine.boxSizeText) /
-                                        csvtotav::Extended::FromUint64(2));
+        half = csvtotav::HalfBoxSize(commandLine.boxSizeText);
     } catch (const csvtotav::RunFailure& failure) {
         for (const csvtotav::Job& job : plan.jobs) {
             WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "io_failure.h"
 #include "run_failure.h"
 
 namespace csvtotav {
@@ -68,6 +70,18 @@ double GridStep(double span)
     return 0;
 }
 
+// The picture's writer over its created (or emptied) file: no script's
+// refusals, such as a file of unknown kind. Throws RunFailure with the
+// message of a failure to create it.
+BlockWriter CreatePictureWriter(const std::string& name, std::size_t blockSize)
+{
+    OwnedFile file;
+    if (const IoCode code = file.CreateForWriting(name, FileHandle{}); code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code));
+    }
+    return BlockWriter(std::move(file), blockSize, FailureFile::kNone);
+}
+
 void AppendRect(std::string& out, const char* transform, double x, double y, double side)
 {
     out = "<rect ";
@@ -86,7 +100,7 @@ void AppendRect(std::string& out, const char* transform, double x, double y, dou
 }  // namespace
 
 SvgPreview::SvgPreview(const std::string& name, double half, std::size_t blockSize)
-    : writer_(CreateBoxScriptWriter(name, FileHandle{}, blockSize)), half_(std::fabs(half)),
+    : writer_(CreatePictureWriter(name, blockSize)), half_(std::fabs(half)),
       minX8_(std::numeric_limits<double>::infinity()), minY8_(std::numeric_limits<double>::infinity()),
       maxX8_(-std::numeric_limits<double>::infinity()), maxY8_(-std::numeric_limits<double>::infinity())
 {
@@ -101,21 +115,7 @@ SvgPreview::SvgPreview(const std::string& name, double half, std::size_t blockSi
          ".axis{stroke:#888888}rect{fill:none;stroke:#1f4e9c}</style>");
     Line("<defs><g id=\"boxes\">");
     if (failure_) {
-        try {
-            CloseBoxScriptWriter(writer_);
-        } catch (const RunFailure&) {
-            // The failed write is the one to show.
-        }
-        std::rethrow_exception(failure_);
-    }
-}
-
-SvgPreview::~SvgPreview()
-{
-    try {
-        CloseBoxScriptWriter(writer_);
-    } catch (const RunFailure&) {
-        // Finish reports the failures of a picture that was finished.
+        std::rethrow_exception(failure_);  // the file closes as it leaves
     }
 }
 
@@ -125,7 +125,8 @@ void SvgPreview::Line(const std::string& text) noexcept
         return;
     }
     try {
-        WriteScriptLine(writer_, text);
+        writer_.Write(text);
+        writer_.Write("\n");
     } catch (...) {
         failure_ = std::current_exception();
     }
@@ -241,7 +242,7 @@ void SvgPreview::Finish(bool complete)
         AppendNumber(labels, vertical ? plotY + plotHeight + 16 : plotY + (top - at) * scale + 4);
         labels += vertical ? "\" text-anchor=\"middle\">" : "\" text-anchor=\"end\">";
         AppendLabel(labels, value);
-        labels += "</text>\r\n";
+        labels += "</text>\n";
     };
     const auto gridLines = [&](bool vertical, double from, double to, double step) {
         const double first = std::ceil(from / step);
@@ -264,7 +265,7 @@ void SvgPreview::Finish(bool complete)
                    : "<use href=\"#boxes\" xlink:href=\"#boxes\"/>");
     Line("</g></svg>");
     if (!labels.empty()) {
-        labels.resize(labels.size() - 2);  // Line adds the last line end
+        labels.pop_back();  // Line adds the last line end
         Line(labels);
     }
 
@@ -281,17 +282,10 @@ void SvgPreview::Finish(bool complete)
     line_ += "</text>";
     Line(line_);
     Line("</svg>");
-
-    try {
-        CloseBoxScriptWriter(writer_);
-    } catch (...) {
-        if (!failure_) {
-            failure_ = std::current_exception();
-        }
-    }
     if (failure_) {
-        std::rethrow_exception(failure_);
+        std::rethrow_exception(failure_);  // the file closes with the preview
     }
+    writer_.Close();
 }
 
 }  // namespace csvtotav

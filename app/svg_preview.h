@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "box_script.h"
+#include "block_writer.h"
 #include "point_list.h"
 
 namespace csvtotav {
@@ -33,8 +33,8 @@ namespace csvtotav {
 //   scales the boxes down by 8, and only the grid labels within the double
 //   range are written.
 //
-// Memory does not grow with the number of points. The picture is written
-// through the same file layer as a box script (its lines end in CR LF).
+// Memory does not grow with the number of points. The picture is written in
+// blocks through the file layer, as a box script is; its lines end in LF.
 class SvgPreview {
 public:
     // Creates (or empties) the picture's file and writes its opening. `half`
@@ -43,8 +43,8 @@ public:
     // same). Throws RunFailure with the message of the failure to create or
     // write the file, having closed it.
     SvgPreview(const std::string& name, double half, std::size_t blockSize);
-    // Closes the file if Finish has not, dropping any failure.
-    ~SvgPreview();
+    // Destroyed before Finish, or after a failure, the preview closes its
+    // file all the same, dropping any failure.
     SvgPreview(const SvgPreview&) = delete;
     SvgPreview& operator=(const SvgPreview&) = delete;
 
@@ -63,7 +63,7 @@ public:
 private:
     void Line(const std::string& text) noexcept;
 
-    BoxScriptWriter writer_;
+    BlockWriter writer_;
     double half_;  // not negative
     // The boxes' extent in eighths of a unit: a coordinate and half the box
     // size are each at most the largest double, so this never overflows.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "box_script.h"
 #include "point_list.h"
@@ -15,7 +16,7 @@ namespace csvtotav {
 // buffer (or, with a second thread, handed over to be).
 struct RunProgress {
     std::uint64_t bytesRead = 0;
-    std::uint64_t pointsWritten = 0;
+    std::uint64_t pointsRead = 0;
 };
 
 // The window's runs take the defaults: 128-byte blocks, no progress calls.
@@ -40,6 +41,13 @@ struct RunOptions {
 // Lines between two progress calls: rare enough to cost nothing per line,
 // frequent enough (some hundred calls a second) for a smooth display.
 inline constexpr std::uint64_t kProgressInterval = 16384;
+
+// h of the BOX lines, half the box size: NarrowToDouble of ParseDecimal of
+// the text divided by two in extended precision, so that a size between the
+// largest double and twice that still has a half. Throws RunFailure as
+// ParseDecimal and NarrowToDouble do, said of no file. Example: "3e308"
+// gives 1.5e308; "4e308" throws "Floating point overflow".
+double HalfBoxSize(std::string_view boxSizeText);
 
 // The generation run: opens the point list file, creates (or empties) the
 // box script file, writes the preamble (its sixth line "COLOR " and the

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "extended.h"
 #include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
@@ -41,11 +42,12 @@ bool FillIfTaken(PointListReader& reader)
     return true;
 }
 
-// A plain line is read as ReadNextPoint reads it where its separator is
-// plain to a number text and none of the bytes a line holds apart from its
-// texts: the comma that splits it, the CR that never reaches a text, the LF
-// that ends it and the 26 that ends the data at its start (a plain line
-// starts with a sign, a digit or the separator).
+// The separators with which TakePlainPoint may take lines, the one place
+// this is decided. A plain line is read as ReadNextPointByLine reads it
+// where its separator is plain to a number text and none of the bytes a line
+// holds apart from its texts: the comma that splits it, the CR that never
+// reaches a text, the LF that ends it and the 26 that ends the data at its
+// start (a plain line starts with a sign, a digit or the separator).
 bool IsPlainLineSeparator(char separator)
 {
     return IsPlainSeparator(separator) && separator != ',' && separator != '\r' && separator != '\n' &&
@@ -80,20 +82,26 @@ std::string LineTooLongMessage(std::size_t longest)
     return "Line longer than " + digits + " bytes";
 }
 
+// The one precondition of taking the next line where it lies in the buffer:
+// the line starts the buffer's remaining bytes, and not with a byte 26,
+// which ends the data there.
+bool LineStartsInBuffer(const PointListReader& reader)
+{
+    return !reader.ended && reader.atLineStart && reader.position < reader.count &&
+           reader.buffer[reader.position] != kEndOfData;
+}
+
 // Takes the next line straight from the buffer where that gives what
-// ReadPointLine would: the line starts the buffer's remaining bytes (and not
-// with a byte 26), ends within them, and holds no CR but one right before
-// its LF. False, taking nothing, otherwise.
+// ReadPointLine would: the line starts in the buffer (LineStartsInBuffer),
+// ends within it, and holds no CR but one right before its LF. False,
+// taking nothing, otherwise.
 bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
 {
-    if (reader.ended || !reader.atLineStart || reader.position >= reader.count) {
+    if (!LineStartsInBuffer(reader)) {
         return false;
     }
     const char* const begin = reader.buffer.get() + reader.position;
     const std::size_t available = reader.count - reader.position;
-    if (*begin == kEndOfData) {
-        return false;
-    }
     const void* found = std::memchr(begin, '\n', available);
     if (found == nullptr) {
         return false;
@@ -117,8 +125,9 @@ bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
 
 }  // namespace
 
-PointListReader::PointListReader(FileHandle openFile, std::size_t size)
-    : file(openFile), blockSize(size == 0 ? kPointListBlockSize : size), buffer(new char[blockSize])
+PointListReader::PointListReader(FileHandle openFile, std::size_t size, char decimalSeparator)
+    : file(openFile), blockSize(size == 0 ? kPointListBlockSize : size), separator(decimalSeparator),
+      plainLines(IsPlainLineSeparator(decimalSeparator)), buffer(new char[blockSize])
 {
 }
 
@@ -179,10 +188,10 @@ std::optional<PointTexts> SplitPointLine(std::string_view text)
     return PointTexts{text.substr(0, comma), text.substr(comma + 1)};
 }
 
-std::optional<Point> ReadNextPoint(PointListReader& reader)
+std::optional<Point> ReadNextPointByLine(PointListReader& reader)
 {
     // Most lines lie whole in the buffer and are looked at where they are;
-    // the others are gathered into reader.line.
+    // the rest are gathered into reader.line.
     std::string_view line;
     if (!TakeLineInBuffer(reader, line)) {
         ReadPointLine(reader, reader.line);
@@ -206,17 +215,16 @@ std::optional<Point> ReadNextPoint(PointListReader& reader)
     return point;
 }
 
-bool TakePlainPoint(PointListReader& reader, char separator, Point& point)
+bool TakePlainPoint(PointListReader& reader, Point& point)
 {
-    if (!IsPlainLineSeparator(separator) || reader.ended || !reader.atLineStart ||
-        reader.position >= reader.count) {
+    if (!reader.plainLines || !LineStartsInBuffer(reader)) {
         return false;
     }
+    const char separator = reader.separator;
     const char* const begin = reader.buffer.get() + reader.position;
     const char* const end = reader.buffer.get() + reader.count;
-    // With such a separator a plain text holds no comma, CR or LF, and the
-    // line starts with no 26: the one comma is the line's last, and the line
-    // gives ReadPointLine's text.
+    // With such a separator a plain text holds no comma, CR or LF: the one
+    // comma is the line's last, and the line gives ReadPointLine's text.
     const std::size_t xLength = ScanCoordinate(std::string_view(begin, static_cast<std::size_t>(end - begin)),
                                                separator, point.x);
     const char* p = begin + xLength;

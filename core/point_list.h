@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "extended.h"
 #include "file_system.h"
+#include "number_text.h"
 
 namespace csvtotav {
 
@@ -28,12 +30,17 @@ inline constexpr std::size_t kLongestPointListLine = std::size_t{1} << 26;
 // Reads one open point list file, one line at a time, through a buffer that
 // is refilled by one read each time all of its bytes have been taken. Made
 // for one run; it does not own or close the file. Only one line is held
-// whole, so memory does not grow with the file.
+// whole, so memory does not grow with the file. Its points are read with
+// `separator`, the process's decimal separator as a run reads it once where
+// it starts (it does not change during a run).
 struct PointListReader {
-    explicit PointListReader(FileHandle file, std::size_t blockSize = kPointListBlockSize);
+    explicit PointListReader(FileHandle file, std::size_t blockSize = kPointListBlockSize,
+                             char separator = DecimalSeparator());
 
     FileHandle file;
     std::size_t blockSize;
+    char separator;
+    bool plainLines;           // TakePlainPoint may take lines read with this separator
     std::unique_ptr<char[]> buffer;
     std::size_t count = 0;     // valid bytes in the buffer
     std::size_t position = 0;  // next byte to take
@@ -75,21 +82,37 @@ bool AtEndOfPoints(PointListReader& reader);
 // a comma; nothing is trimmed.
 std::optional<PointTexts> SplitPointLine(std::string_view text);
 
-// Reads the next line and gives its point, or nothing for an empty line or
-// one without a comma. The x text is parsed and narrowed before the y text
-// is looked at. Throws RunFailure from ReadPointLine, ParseDecimal or
-// NarrowToDouble; a number's failure is said of the point list file and the
-// line's number. Example: "1,1\n2,2\r\n3,x\n" fails on its third call with
-// "'x' is not a valid floating point value" on line 3.
-std::optional<Point> ReadNextPoint(PointListReader& reader);
+// ReadNextPoint's shortcut, public so that tests can hold it against the
+// step-by-step reading. Takes the next line straight from the buffer where
+// it is of the plain shape: a plain x text, one comma, a plain y text (as
+// ScanCoordinate reads them with the reader's separator), then LF or CR LF,
+// all within the buffer's remaining bytes, where the separator is plain to a
+// number text and none of ",", CR, LF and 26 (the reader's plainLines).
+// Such a line gives the point ReadNextPointByLine would give. False, taking
+// nothing, for every other line and separator. Call under an
+// ExtendedPrecisionScope.
+bool TakePlainPoint(PointListReader& reader, Point& point);
 
-// Takes the next line straight from the buffer where it is of the plain
-// shape: a plain x text, one comma, a plain y text (as ScanCoordinate reads
-// them), then LF or CR LF, all within the buffer's remaining bytes, with a
-// separator that is plain to a number text and none of ",", CR, LF and 26.
-// Such a line gives the point ReadNextPoint would give. False, taking
-// nothing, for every other line and separator, which ReadNextPoint then
-// reads. Call under an ExtendedPrecisionScope.
-bool TakePlainPoint(PointListReader& reader, char separator, Point& point);
+// Reads the next line's text and gives its point, or nothing for an empty
+// line or one without a comma: ReadPointLine, SplitPointLine, then
+// NarrowToDouble(ParseDecimal(...)) of the x text before the y text is
+// looked at. Throws RunFailure from ReadPointLine, ParseDecimal or
+// NarrowToDouble; a number's failure is said of the point list file and the
+// line's number.
+std::optional<Point> ReadNextPointByLine(PointListReader& reader);
+
+// The point of the next line, or nothing: ReadNextPointByLine, where
+// TakePlainPoint does not take the line with the same result. Throws as
+// ReadNextPointByLine does. Example: "1,1\n2,2\r\n3,x\n" fails on its third
+// call with "'x' is not a valid floating point value" on line 3. Inline, so
+// that a run's loop pays no call for the shortcut's choice.
+inline std::optional<Point> ReadNextPoint(PointListReader& reader)
+{
+    ExtendedPrecisionScope precision;  // TakePlainPoint's; within a run's it costs one FNSTCW
+    if (Point point; TakePlainPoint(reader, point)) {
+        return point;
+    }
+    return ReadNextPointByLine(reader);
+}
 
 }  // namespace csvtotav

@@ -19,7 +19,7 @@ enum class FailureFile {
 // The one way a failure leaves the core: it carries the text to show the
 // user, exactly as it is to be shown (before the display adds its full stop),
 // and where it happened. Nothing in the core logs or shows one; the run catches
-// one only to close its files, or to add the line it arose on.
+// one only to add the line it arose on, or to end its second thread first.
 class RunFailure : public std::runtime_error {
 public:
     // The message is held once, moved in where the caller gives it up: one

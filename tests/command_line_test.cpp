@@ -38,7 +38,7 @@ TEST(ParseCommandLine, Defaults)
     EXPECT_EQ(line.boxSizeText, "10");
     EXPECT_EQ(line.colorCodeText, "72");
     EXPECT_FALSE(line.decimalSeparator.has_value());
-    EXPECT_EQ(line.blockSize, kBatchBlockSize);
+    EXPECT_EQ(line.blockSize, kCommandLineBlockSize);
     EXPECT_FALSE(line.quiet);
     EXPECT_FALSE(line.boxScript.has_value());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -126,6 +127,35 @@ protected:
     std::uint64_t failedLine_ = 0;
 };
 
+// Compared as bits: a negative half stays negative.
+TEST(HalfBoxSizeTest, HalvesBeforeNarrowing)
+{
+    SeparatorGuard separator('.');
+    struct Row {
+        const char* text;
+        double half;
+        const char* message;  // "" where the text has a half
+    };
+    const Row rows[] = {
+        {"10", 5, ""},
+        {"-2.5", -1.25, ""},
+        {"3e308", 1.5e308, ""},  // beyond the largest double, but not its half
+        {"4e308", 0, "Floating point overflow"},
+        {"ten", 0, "'ten' is not a valid floating point value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        try {
+            const double half = HalfBoxSize(row.text);
+            EXPECT_EQ("", std::string(row.message));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(row.half), std::bit_cast<std::uint64_t>(half));
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(row.message, failure.Message());
+            EXPECT_EQ(FailureFile::kNone, failure.File());
+        }
+    }
+}
+
 TEST_F(GenerationRunTest, WritesTheWholeScript)
 {
     FaultyFileSystem recording;
@@ -203,10 +233,10 @@ TEST_F(GenerationRunTest, SeparatorsWithAnotherRoleReadAsDefined)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SeparatorGuard separator(row.separator);
-        for (const bool batch : {false, true}) {
-            SCOPED_TRACE(batch ? "csv2tav's run" : "the window's run");
-            options_.readBlockSize = options_.writeBlockSize = batch ? 65536 : kPointListBlockSize;
-            options_.secondThread = batch;
+        for (const bool commandLineRun : {false, true}) {
+            SCOPED_TRACE(commandLineRun ? "csv2tav's run" : "the window's run");
+            options_.readBlockSize = options_.writeBlockSize = commandLineRun ? 65536 : kPointListBlockSize;
+            options_.secondThread = commandLineRun;
             EXPECT_EQ(row.message, Run(row.points));
             EXPECT_EQ(kPreamble + row.boxes + (*row.message == '\0' ? kPostamble : ""), Script());
         }

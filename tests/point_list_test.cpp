@@ -228,13 +228,13 @@ std::optional<Point> PointStepByStep(PointListReader& reader)
     return point;
 }
 
-// The run's reading of one line: TakePlainPoint, and where it declines,
-// ReadNextPoint. Counts the lines the shortcut takes.
+// The run's reading of one line, ReadNextPoint, which tries TakePlainPoint
+// first; the lines the shortcut takes are counted.
 struct ReadByShortcuts {
     std::optional<Point> operator()(PointListReader& reader)
     {
         ExtendedPrecisionScope precision;
-        if (Point point; TakePlainPoint(reader, DecimalSeparator(), point)) {
+        if (Point point; TakePlainPoint(reader, point)) {
             ++taken;
             return point;
         }
