@@ -215,15 +215,18 @@ echo "white pixels of '$title' drawn in the main window's title bar: $((wide - e
 xdotool mousemove --window "$window" 184 108 click 1
 box=$(wait_for_window "$title")
 [ -n "$box" ] || fail "no error box captioned '$title' appeared"
-# The box is drawn once openbox has framed and placed it on the screen.
-for _ in $(seq 30); do
+# The box is drawn once openbox has framed and placed it on the screen; on
+# a busy machine that can take seconds.
+placed=
+for _ in $(seq 150); do
     sleep 0.2
     geometry=$(frame_geometry "$box")
-    case "$geometry" in *+-*) ;; *) [ "$geometry" = "${previous:-}" ] && break ;; esac
+    case "$geometry" in *+-*) ;; *) [ "$geometry" = "${previous:-}" ] && placed=yes && break ;; esac
     previous=$geometry
 done
 sleep 0.3
 echo "error box frame at $geometry"
+[ -n "$placed" ] || fail "the window manager did not place the error box"
 import -window root -crop "$(frame_geometry "$box")" +repage "$pictures/error-box.png"
 take_title_bar "$box" "$pictures/title-bar-box.png"
 shown=$(white_pixels "$pictures/title-bar-box.png")
