@@ -1,5 +1,8 @@
 #include "command_line.h"
 
+#include <map>
+
+#include "file_identity.h"
 #include "file_system.h"
 
 namespace csvtotav {
@@ -24,9 +27,13 @@ constexpr std::string_view kUsage =
     "  --version               print the version\n"
     "  -h, --help              print this help\n"
     "\n"
-    "POINTS \"-\" reads standard input (then -o is needed). Exit status: 0 when every\n"
-    "file was converted, 1 when any failed (each failure is reported), 2 for a usage\n"
-    "error.\n";
+    "POINTS \"-\" reads standard input (then -o is needed); a POINTS that is not a\n"
+    "regular file needs -o. A command line on which two outputs are one file, or an\n"
+    "output is a POINTS, is refused before any file is touched.\n"
+    "\n"
+    "Exit status: 0 when every file was converted, 1 when any failed (each failure is\n"
+    "reported as \"csv2tav: FILE:LINE: message.\"), 2 for a usage error (nothing is\n"
+    "touched), 128 + N when ended by signal N (130 for SIGINT, 143 for SIGTERM).\n";
 
 bool ParseBlockSize(std::string_view text, std::size_t& size)
 {
@@ -45,6 +52,17 @@ bool ParseBlockSize(std::string_view text, std::size_t& size)
     }
     size = value;
     return value >= 1;
+}
+
+constexpr std::string_view kStandardInputShown = "standard input";
+constexpr std::string_view kStandardOutputShown = "standard output";
+
+std::string Quoted(const std::string& shownName)
+{
+    if (shownName == kStandardInputShown || shownName == kStandardOutputShown) {
+        return shownName;
+    }
+    return "'" + shownName + "'";
 }
 
 }  // namespace
@@ -172,10 +190,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
     if (fromStandardInput && !line.boxScript) {
         return fail("reading standard input needs -o SCRIPT");
     }
-    if (fromStandardInput && line.svg) {
-        // The preview reads its points twice, which a stream does not allow.
-        return fail("--svg needs a point list file, not standard input");
-    }
     if (line.svg && *line.svg == kStandardStreamArgument && line.boxScript &&
         *line.boxScript == kStandardStreamArgument) {
         return fail("the box script and the preview cannot both go to standard output");
@@ -204,23 +218,71 @@ std::string DefaultBoxScriptName(std::string_view pointListName)
     return name + ".scr";
 }
 
-std::vector<Job> PlanJobs(const CommandLine& commandLine)
+Plan PlanJobs(const CommandLine& commandLine)
 {
-    std::vector<Job> jobs;
+    Plan plan;
+    std::vector<Job>& jobs = plan.jobs;
     for (const std::string& pointList : commandLine.pointLists) {
         Job job;
         const bool fromStandardInput = pointList == kStandardStreamArgument;
         job.pointList = fromStandardInput ? StandardInputName() : pointList;
-        job.shownName = fromStandardInput ? "standard input" : pointList;
+        job.shownName = fromStandardInput ? std::string(kStandardInputShown) : pointList;
         if (commandLine.boxScript) {
-            job.boxScript = *commandLine.boxScript == kStandardStreamArgument ? StandardOutputName()
-                                                                               : *commandLine.boxScript;
+            const bool toStandardOutput = *commandLine.boxScript == kStandardStreamArgument;
+            job.boxScript = toStandardOutput ? StandardOutputName() : *commandLine.boxScript;
+            job.shownBoxScript = toStandardOutput ? std::string(kStandardOutputShown) : *commandLine.boxScript;
         } else {
+            if (!NamesRegularFileOrNothing(pointList)) {
+                plan.usageError = "'" + pointList + "' is not a regular file, so its box script needs -o";
+                return plan;
+            }
             job.boxScript = DefaultBoxScriptName(pointList);
+            job.shownBoxScript = job.boxScript;
         }
         jobs.push_back(std::move(job));
     }
-    return jobs;
+    if (commandLine.svg) {
+        const bool toStandardOutput = *commandLine.svg == kStandardStreamArgument;
+        plan.svg = toStandardOutput ? StandardOutputName() : *commandLine.svg;
+        plan.shownSvg = toStandardOutput ? std::string(kStandardOutputShown) : *commandLine.svg;
+    }
+
+    // Every output against the outputs before it and against every input.
+    std::map<FileIdentity, std::string> outputs;  // what each is, for the message
+    std::map<FileIdentity, std::string> inputs;
+    for (const Job& job : jobs) {
+        const FileIdentity input = IdentityOf(job.pointList);
+        if (input.known && !input.characterDevice) {
+            inputs.emplace(input, job.shownName == kStandardInputShown ? job.shownName
+                                                                       : "the point list file " + Quoted(job.shownName));
+        }
+    }
+    const auto addOutput = [&](const std::string& name, std::string role) {
+        const FileIdentity output = IdentityOf(name);
+        if (!output.known) {
+            return true;
+        }
+        if (const auto earlier = outputs.find(output); earlier != outputs.end()) {
+            plan.usageError = earlier->second + " and " + role + " are one file";
+            return false;
+        }
+        if (const auto input = inputs.find(output); input != inputs.end()) {
+            plan.usageError = role + " is " + input->second + ", which is only read";
+            return false;
+        }
+        outputs.emplace(output, std::move(role));
+        return true;
+    };
+    for (const Job& job : jobs) {
+        if (!addOutput(job.boxScript, "the box script of " + Quoted(job.shownName) + " (" +
+                                          Quoted(job.shownBoxScript) + ")")) {
+            return plan;
+        }
+    }
+    if (commandLine.svg) {
+        addOutput(plan.svg, "the SVG preview (" + Quoted(plan.shownSvg) + ")");
+    }
+    return plan;
 }
 
 }  // namespace csvtotav

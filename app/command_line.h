@@ -14,7 +14,7 @@ namespace csvtotav {
 // Bytes per read and per write when --block-size is not given: large enough
 // that the system calls cost little next to the conversion, small enough to
 // keep the run's memory far below a few MiB.
-inline constexpr std::size_t kBatchBlockSize = 65536;
+inline constexpr std::size_t kCommandLineBlockSize = 65536;
 
 // The largest --block-size accepted (16 MiB): a run holds one read block and
 // one write block, so this bounds what a mistyped size can make it take.
@@ -36,7 +36,7 @@ struct CommandLine {
     std::string boxSizeText = "10";        // passed to the run exactly as given
     std::string colorCodeText = "72";      // likewise
     std::optional<char> decimalSeparator;  // none: the user's locale
-    std::size_t blockSize = kBatchBlockSize;
+    std::size_t blockSize = kCommandLineBlockSize;
     std::optional<std::string> svg;  // --svg, as given
     bool quiet = false;
 };
@@ -62,15 +62,34 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
 std::string DefaultBoxScriptName(std::string_view pointListName);
 
 // One run of the command: which files it reads and writes, in the names the
-// file layer takes, and the name its messages give the point list file.
+// file layer takes, and the names its messages give them ("standard input"
+// and "standard output" for "-").
 struct Job {
     std::string pointList;
     std::string boxScript;
     std::string shownName;
+    std::string shownBoxScript;
 };
 
-// The runs a usable command line asks for, in the order given.
-std::vector<Job> PlanJobs(const CommandLine& commandLine);
+// Everything a usable command line asks for, planned before any file is
+// touched: the runs in the order given, and the preview's file.
+struct Plan {
+    std::vector<Job> jobs;
+    std::string svg;       // in the file layer's name; empty without --svg
+    std::string shownSvg;
+    std::string usageError;  // empty when the plan can be carried out
+};
+
+// Plans the runs and refuses, with a usage error, a command line that would
+// lose data: a point list without -o that is not a regular file (its box
+// script would be named after a device or a pipe), two outputs (box scripts
+// and the preview) that are one file, or an output that is one of the point
+// list files. Files are compared by identity: device and inode where the file
+// exists, the path with its folders' links resolved where it does not, and
+// "-" is the process's standard stream. A character device (a terminal,
+// /dev/null) may be read and written at once, but not written twice.
+// Example: "a.csv a.txt" is refused, both scripts being "a.scr".
+Plan PlanJobs(const CommandLine& commandLine);
 
 // The usage text of --help.
 std::string_view UsageText();

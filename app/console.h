@@ -3,6 +3,7 @@
 // What csv2tav needs of the operating system beyond the file layer: its
 // arguments, its messages and the progress line on a terminal.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,5 +36,22 @@ bool StandardErrorShowsProgress();
 // The size of a regular file, or nothing for any other kind or a name that
 // cannot be looked at. Names are UTF-8 on Windows.
 std::optional<std::uint64_t> RegularFileSize(const std::string& name);
+
+// The text an interrupt writes to standard error before the program ends,
+// or none; the program sets it as it goes (during a run: its point list and
+// that the script is incomplete).
+std::atomic<const std::string*>& InterruptText();
+
+// From now on an interrupt or a request to terminate writes InterruptText()
+// and ends the process with 128 + the signal: 130 for Ctrl+C, 143 for
+// termination. POSIX systems: SIGINT and SIGTERM, except where ignored (a
+// background job of a shell without job control ignores SIGINT, and must go
+// on ignoring it). Windows: the console's Ctrl+C, and Ctrl+Break, closing,
+// logoff and shutdown as termination. The run does not close its files: a
+// run blocked in a read of a terminal or a pipe would never look at a flag.
+// The system closes them; the script keeps the blocks written so far, cut
+// where the last one ended, and the bytes still in the writer's buffer are
+// lost.
+void EndOnInterrupt();
 
 }  // namespace csvtotav

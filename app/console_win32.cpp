@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -40,6 +41,15 @@ std::wstring Wide(std::string_view text)
 }
 
 bool IsConsole(HANDLE handle, DWORD& mode) { return handle != nullptr && GetConsoleMode(handle, &mode) != 0; }
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI EndOnControlEvent(DWORD event)
+{
+    if (const std::string* text = InterruptText().load()) {
+        WriteStandardError(*text);
+    }
+    ExitProcess(128 + (event == CTRL_C_EVENT ? SIGINT : SIGTERM));
+}
 
 }  // namespace
 
@@ -104,5 +114,13 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name)
     }
     return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
+
+std::atomic<const std::string*>& InterruptText()
+{
+    static std::atomic<const std::string*> text{nullptr};
+    return text;
+}
+
+void EndOnInterrupt() { SetConsoleCtrlHandler(EndOnControlEvent, TRUE); }
 
 }  // namespace csvtotav

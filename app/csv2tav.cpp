@@ -1,16 +1,20 @@
 // csv2tav: the generation run from the command line, for one file or many.
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
 #include "console.h"
-#include "failure_display.h"
+#include "file_system.h"
 #include "generation_run.h"
+#include "io_failure.h"
+#include "messages.h"
 #include "number_text.h"
 #include "run_failure.h"
 #include "svg_preview.h"
@@ -25,15 +29,25 @@ constexpr int kExitUsage = 2;
 
 void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 
-// "csv2tav: points.csv: File not found." with the window's full-stop rule.
-void ReportFailure(std::string_view name, const csvtotav::RunFailure& failure)
+// Writes the text on standard output through the file layer, so that a
+// failed write (a full disk, a reader gone) is reported as a run's would be.
+int PrintOnStandardOutput(std::string_view text)
 {
-    std::string text = "csv2tav: ";
-    text += name;
-    text += ": ";
-    text += csvtotav::FailureDisplayText(failure.Message());  // whole, NUL bytes included
-    text += '\n';
-    WriteError(text);
+    csvtotav::FileSystem& files = csvtotav::PlatformFileSystem();
+    csvtotav::FileHandle output;
+    csvtotav::IoCode code = files.CreateForWriting(csvtotav::StandardOutputName(), csvtotav::FileHandle{}, output);
+    if (code == csvtotav::kIoSuccess) {
+        code = files.Write(output, text.data(), text.size());
+        const csvtotav::IoCode closed = files.Close(output);
+        if (code == csvtotav::kIoSuccess) {
+            code = closed;
+        }
+    }
+    if (code != csvtotav::kIoSuccess) {
+        WriteError(csvtotav::MessageLine("standard output", 0, csvtotav::IoFailureMessage(code)));
+        return kExitFailure;
+    }
+    return kExitSuccess;
 }
 
 // The one-line progress display on a terminal: it appears only once a run
@@ -41,8 +55,8 @@ void ReportFailure(std::string_view name, const csvtotav::RunFailure& failure)
 // anything else is written to standard error.
 class ProgressLine {
 public:
-    ProgressLine(std::string name, const std::string& pointList)
-        : name_(std::move(name)), size_(csvtotav::RegularFileSize(pointList).value_or(0))
+    ProgressLine(const std::string& name, const std::string& pointList)
+        : name_(csvtotav::EscapeForTerminal(name)), size_(csvtotav::RegularFileSize(pointList).value_or(0))
     {
     }
 
@@ -62,11 +76,11 @@ public:
                                    name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
                                    static_cast<double>(size_) / kMiB,
                                    static_cast<int>(100 * progress.bytesRead / size_),
-                                   static_cast<unsigned long long>(progress.pointsWritten));
+                                   static_cast<unsigned long long>(progress.pointsRead));
         } else {
             length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f MiB read, %llu points\033[K",
                                    name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
-                                   static_cast<unsigned long long>(progress.pointsWritten));
+                                   static_cast<unsigned long long>(progress.pointsRead));
         }
         if (length > 0) {
             WriteError(std::string_view(text, static_cast<std::size_t>(length)));
@@ -93,8 +107,10 @@ private:
     bool shown_ = false;
 };
 
-// Converts one file; reports its failure and answers false when it fails.
-bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showProgress)
+// Converts one file, and draws its preview where one is asked for; reports
+// every failure and answers false when there was one.
+bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandLine& commandLine, double half,
+            bool showProgress)
 {
     csvtotav::RunOptions options;
     options.readBlockSize = commandLine.blockSize;
@@ -104,65 +120,114 @@ bool RunJob(const csvtotav::Job& job, const CommandLine& commandLine, bool showP
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
     }
+    // Created before the run, so that a preview that cannot be written
+    // stops the command before the script is touched.
+    std::optional<csvtotav::SvgPreview> preview;
+    if (!plan.svg.empty()) {
+        try {
+            preview.emplace(plan.svg, half, commandLine.blockSize);
+        } catch (const csvtotav::RunFailure& failure) {
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
+            return false;
+        }
+        options.pointRead = [&preview](const csvtotav::Point& point) { preview->Add(point); };
+    }
+
+    bool succeeded = true;
     try {
         csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
         progress.Clear();
-        ReportFailure(job.shownName, failure);
-        return false;
+        WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
+        succeeded = false;
     }
     progress.Clear();
 
-    if (commandLine.svg) {
-        const std::string svgName = *commandLine.svg == csvtotav::kStandardStreamArgument
-                                        ? csvtotav::StandardOutputName()
-                                        : *commandLine.svg;
+    if (preview) {
         try {
-            csvtotav::WriteSvgPreview(job.pointList, svgName, commandLine.boxSizeText, commandLine.blockSize);
+            preview->Finish(succeeded);
         } catch (const csvtotav::RunFailure& failure) {
-            ReportFailure(*commandLine.svg, failure);
-            return false;
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
+            succeeded = false;
         }
     }
-    return true;
+    return succeeded;
+}
+
+int UsageError(const std::string& problem)
+{
+    WriteError("csv2tav: " + csvtotav::EscapeForTerminal(problem) + "\nTry 'csv2tav --help' for more information.\n");
+    return kExitUsage;
 }
 
 int Csv2tav(const std::vector<std::string_view>& arguments)
 {
     const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
     if (!parsed.usageError.empty()) {
-        WriteError("csv2tav: " + parsed.usageError + "\nTry 'csv2tav --help' for more information.\n");
-        return kExitUsage;
+        return UsageError(parsed.usageError);
     }
     const CommandLine& commandLine = parsed.commandLine;
-    if (commandLine.action == CommandLine::Action::Help) {
-        const std::string_view usage = csvtotav::UsageText();
-        std::fwrite(usage.data(), 1, usage.size(), stdout);
-        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
-    }
-    if (commandLine.action == CommandLine::Action::Version) {
-        std::fputs("csv2tav " CSVTOTAV_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
-    }
-
+    // A reader that goes away must give a failed write, not end the process;
+    // likewise a write beyond the file-size limit (reported like a full disk).
+    // (Windows has neither signal: a failed write is all it gives.)
 #ifdef SIGPIPE
-    // A reader that goes away must give a failed write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    if (commandLine.action == CommandLine::Action::Help) {
+        return PrintOnStandardOutput(csvtotav::UsageText());
+    }
+    if (commandLine.action == CommandLine::Action::Version) {
+        return PrintOnStandardOutput("csv2tav " CSVTOTAV_VERSION "\n");
+    }
+
+    // Nothing is touched before the whole command line is known to be sound.
+    const csvtotav::Plan plan = csvtotav::PlanJobs(commandLine);
+    if (!plan.usageError.empty()) {
+        return UsageError(plan.usageError);
+    }
+
     if (commandLine.decimalSeparator) {
         csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
     } else {
         csvtotav::LoadDecimalSeparator();
     }
 
+    // The box size is read once, before any script is emptied: a size that
+    // is no number fails every run with the run's own message, said of each
+    // point list, and touches nothing. (The window empties its script first.)
+    double half = 0;
+    try {
+        half = csvtotav::HalfBoxSize(commandLine.boxSizeText);
+    } catch (const csvtotav::RunFailure& failure) {
+        for (const csvtotav::Job& job : plan.jobs) {
+            WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
+        }
+        return kExitFailure;
+    }
+
     const bool showProgress = !commandLine.quiet && csvtotav::StandardErrorShowsProgress();
     bool anyFailed = false;
-    for (const csvtotav::Job& job : csvtotav::PlanJobs(commandLine)) {
-        if (!RunJob(job, commandLine, showProgress)) {
+    // The progress line, if one is shown, is cleared before the message.
+    const std::string clearLine = showProgress ? "\r\033[K" : "";
+    const std::string betweenRuns = clearLine + "csv2tav: interrupted\n";
+    std::atomic<const std::string*>& interruptText = csvtotav::InterruptText();
+    interruptText.store(&betweenRuns);
+    csvtotav::EndOnInterrupt();
+    for (const csvtotav::Job& job : plan.jobs) {
+        const std::string duringRun = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
+                                      (plan.svg.empty() ? ": interrupted; the script is incomplete\n"
+                                                        : ": interrupted; the script and the picture are incomplete\n");
+        interruptText.store(&duringRun);
+        if (!RunJob(job, plan, commandLine, half, showProgress)) {
             anyFailed = true;
         }
+        interruptText.store(&betweenRuns);
     }
+    interruptText.store(nullptr);
     return anyFailed ? kExitFailure : kExitSuccess;
 }
 

@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
-#include <optional>
+#include <utility>
 
-#include "box_script.h"
-#include "extended.h"
-#include "file_system.h"
 #include "io_failure.h"
-#include "number_text.h"
-#include "point_list.h"
 #include "run_failure.h"
 
 namespace csvtotav {
@@ -21,70 +15,29 @@ namespace {
 
 // The plot's largest size in pixels, and the room around it for the labels
 // and the caption.
-constexpr double kPlotMaxWidth = 800;
-constexpr double kPlotMaxHeight = 800;
+constexpr double kPlotSize = 800;
 constexpr double kLeftRoom = 90;
 constexpr double kRightRoom = 20;
 constexpr double kTopRoom = 20;
 constexpr double kBottomRoom = 60;
+constexpr double kCanvasWidth = kLeftRoom + kPlotSize + kRightRoom;
+constexpr double kCanvasHeight = kTopRoom + kPlotSize + kBottomRoom;
 
-// About this many grid lines across the larger side.
+// About this many grid lines across the larger side, and never more than
+// kMaxGridLines a direction.
 constexpr double kGridLines = 8;
 constexpr int kMaxGridLines = 4 * static_cast<int>(kGridLines);
 // Margin around the drawing, as a share of its larger side.
 constexpr double kMarginShare = 0.05;
 
-struct Extent {
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = std::numeric_limits<double>::infinity();
-    double maxX = -std::numeric_limits<double>::infinity();
-    double maxY = -std::numeric_limits<double>::infinity();
-    std::uint64_t points = 0;
-};
-
-// The box of a point in doubles: lower left corner and side. A negative box
-// size swaps the corners in the script; the square drawn is the same.
-struct Box {
-    double x = 0;
-    double y = 0;
-    double side = 0;
-};
-
-Box BoxOf(const Point& point, double half)
-{
-    const double a = half < 0 ? -half : half;
-    return {point.x - a, point.y - a, 2 * a};
-}
-
-// Reads every point of the file in turn, closing the file at the end and on
-// any failure. `onOpen` sees the open file before the first read.
-template <typename OnOpen, typename OnPoint>
-void ForEachPoint(const std::string& pointListName, std::size_t blockSize, OnOpen onOpen, OnPoint onPoint)
-{
-    FileSystem& fileSystem = CurrentFileSystem();
-    FileHandle file;
-    if (const IoCode code = fileSystem.OpenForReading(pointListName, file); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
-    }
-    try {
-        onOpen(file);
-        PointListReader reader(file, blockSize);
-        do {
-            if (const std::optional<Point> point = ReadNextPoint(reader)) {
-                onPoint(*point);
-            }
-        } while (!AtEndOfPoints(reader));
-    } catch (...) {
-        fileSystem.Close(file);  // the failure that stopped the reading is the one to show
-        throw;
-    }
-    if (const IoCode code = fileSystem.Close(file); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
-    }
-}
+constexpr double kLargest = std::numeric_limits<double>::max();
+// A drawing narrower than this many eighths (all points in one place, or
+// within a few subnormals) is shown one unit wide: 800 pixels over less
+// would overflow the pixel scale.
+constexpr double kNarrowest8 = 0x1p-1000;
 
 // Shortest text that reads back as the same double (the picture's own
-// numbers: the box script's number text plays no part here).
+// numbers: the box script's number text plays no part here). Finite only.
 void AppendNumber(std::string& out, double value)
 {
     char text[32];
@@ -102,174 +55,237 @@ void AppendLabel(std::string& out, double value)
     out.append(text, result.ptr);
 }
 
-// 1, 2 or 5 times a power of ten, near span / kGridLines.
+// 1, 2 or 5 times a power of ten, near span / kGridLines; 0 where there is
+// none in the double range.
 double GridStep(double span)
 {
     const double rough = span / kGridLines;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double factor : {1.0, 2.0, 5.0}) {
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
         if (factor * power >= rough) {
-            return factor * power;
+            const double step = factor * power;
+            return step > 0 && std::isfinite(step) ? step : 0;
         }
     }
-    return 10 * power;
+    return 0;
+}
+
+// The picture's writer over its created (or emptied) file: no script's
+// refusals, such as a file of unknown kind. Throws RunFailure with the
+// message of a failure to create it.
+BlockWriter CreatePictureWriter(const std::string& name, std::size_t blockSize)
+{
+    OwnedFile file;
+    if (const IoCode code = file.CreateForWriting(name, FileHandle{}); code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code));
+    }
+    return BlockWriter(std::move(file), blockSize, FailureFile::kNone);
+}
+
+void AppendRect(std::string& out, const char* transform, double x, double y, double side)
+{
+    out = "<rect ";
+    out += transform;
+    out += "x=\"";
+    AppendNumber(out, x);
+    out += "\" y=\"";
+    AppendNumber(out, y);
+    out += "\" width=\"";
+    AppendNumber(out, side);
+    out += "\" height=\"";
+    AppendNumber(out, side);
+    out += "\"/>";
 }
 
 }  // namespace
 
-void WriteSvgPreview(const std::string& pointListName, const std::string& svgName, const std::string& boxSizeText,
-                     std::size_t blockSize)
+SvgPreview::SvgPreview(const std::string& name, double half, std::size_t blockSize)
+    : writer_(CreatePictureWriter(name, blockSize)), half_(std::fabs(half)),
+      minX8_(std::numeric_limits<double>::infinity()), minY8_(std::numeric_limits<double>::infinity()),
+      maxX8_(-std::numeric_limits<double>::infinity()), maxY8_(-std::numeric_limits<double>::infinity())
 {
-    ExtendedPrecisionScope precision;
-    const double half = NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
-
-    // Pass 1: the extent of the boxes.
-    Extent extent;
-    ForEachPoint(
-        pointListName, blockSize, [](FileHandle) {},
-        [&](const Point& point) {
-            const Box box = BoxOf(point, half);
-            extent.minX = std::min(extent.minX, box.x);
-            extent.minY = std::min(extent.minY, box.y);
-            extent.maxX = std::max(extent.maxX, box.x + box.side);
-            extent.maxY = std::max(extent.maxY, box.y + box.side);
-            ++extent.points;
-        });
-    if (extent.points == 0) {
-        extent = {-1, -1, 1, 1, 0};
+    Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    line_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"";
+    AppendNumber(line_, kCanvasWidth);
+    line_ += "\" height=\"";
+    AppendNumber(line_, kCanvasHeight);
+    line_ += "\" font-family=\"sans-serif\" font-size=\"12\">";
+    Line(line_);
+    Line("<style>line,rect{stroke-width:1px;vector-effect:non-scaling-stroke}.grid{stroke:#dddddd}"
+         ".axis{stroke:#888888}rect{fill:none;stroke:#1f4e9c}</style>");
+    Line("<defs><g id=\"boxes\">");
+    if (failure_) {
+        std::rethrow_exception(failure_);  // the file closes as it leaves
     }
-    double spanX = extent.maxX - extent.minX;
-    double spanY = extent.maxY - extent.minY;
-    double larger = std::max(spanX, spanY);
-    if (!(larger > 0) || !std::isfinite(larger)) {
-        larger = std::isfinite(larger) ? 1 : std::numeric_limits<double>::max() / 4;
-    }
-    const double margin = larger * kMarginShare;
-    const double left = extent.minX - margin;
-    const double bottom = extent.minY - margin;
-    spanX += 2 * margin;
-    spanY += 2 * margin;
-    const double top = bottom + spanY;
-    const double scale = std::min(kPlotMaxWidth / spanX, kPlotMaxHeight / spanY);
-    const double plotWidth = spanX * scale;
-    const double plotHeight = spanY * scale;
+}
 
-    // Pass 2: the picture. The second open is the one the picture's name is
-    // checked against, so that it can never replace the point list file.
-    BoxScriptWriter writer;
-    std::string line;
-    std::string labels;
-    std::uint64_t points = 0;
+void SvgPreview::Line(const std::string& text) noexcept
+{
+    if (failure_) {
+        return;
+    }
     try {
-        ForEachPoint(
-            pointListName, blockSize,
-            [&](FileHandle pointList) {
-                writer = CreateBoxScriptWriter(svgName, pointList, blockSize);
-                line = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-                AppendNumber(line, kLeftRoom + plotWidth + kRightRoom);
-                line += "\" height=\"";
-                AppendNumber(line, kTopRoom + plotHeight + kBottomRoom);
-                line += "\" font-family=\"sans-serif\" font-size=\"12\">";
-                WriteScriptLine(writer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-                WriteScriptLine(writer, line);
-                WriteScriptLine(writer,
-                                "<style>.grid{stroke:#dddddd}.axis{stroke:#888888}.grid,.axis,.box{"
-                                "stroke-width:1px;vector-effect:non-scaling-stroke;fill:none}"
-                                ".box{stroke:#1f4e9c}</style>");
-
-                // The plot: data units, y up through the flip.
-                line = "<svg x=\"";
-                AppendNumber(line, kLeftRoom);
-                line += "\" y=\"";
-                AppendNumber(line, kTopRoom);
-                line += "\" width=\"";
-                AppendNumber(line, plotWidth);
-                line += "\" height=\"";
-                AppendNumber(line, plotHeight);
-                line += "\" viewBox=\"";
-                AppendNumber(line, left);
-                line += ' ';
-                AppendNumber(line, -top);
-                line += ' ';
-                AppendNumber(line, spanX);
-                line += ' ';
-                AppendNumber(line, spanY);
-                line += "\" preserveAspectRatio=\"none\"><g transform=\"scale(1,-1)\">";
-                WriteScriptLine(writer, line);
-
-                const double step = GridStep(std::max(spanX, spanY));
-                const auto gridLine = [&](bool vertical, double at) {
-                    const char* kind = at == 0 ? "axis" : "grid";
-                    line = "<line class=\"";
-                    line += kind;
-                    line += vertical ? "\" x1=\"" : "\" y1=\"";
-                    AppendNumber(line, at);
-                    line += vertical ? "\" x2=\"" : "\" y2=\"";
-                    AppendNumber(line, at);
-                    line += vertical ? "\" y1=\"" : "\" x1=\"";
-                    AppendNumber(line, vertical ? bottom : left);
-                    line += vertical ? "\" y2=\"" : "\" x2=\"";
-                    AppendNumber(line, vertical ? top : left + spanX);
-                    line += "\"/>";
-                    WriteScriptLine(writer, line);
-                    // The label, in the picture's pixels.
-                    labels += "<text x=\"";
-                    AppendNumber(labels, vertical ? kLeftRoom + (at - left) * scale : kLeftRoom - 6);
-                    labels += "\" y=\"";
-                    AppendNumber(labels, vertical ? kTopRoom + plotHeight + 16 : kTopRoom + (top - at) * scale + 4);
-                    labels += vertical ? "\" text-anchor=\"middle\">" : "\" text-anchor=\"end\">";
-                    AppendLabel(labels, at);
-                    labels += "</text>\r\n";
-                };
-                // Far from zero, k + 1 can equal k: the count bounds the loops.
-                int count = 0;
-                for (double k = std::ceil(left / step); k * step <= left + spanX && count < kMaxGridLines; ++k, ++count) {
-                    gridLine(true, k * step + 0.0);  // + 0.0: no "-0" label
-                }
-                count = 0;
-                for (double k = std::ceil(bottom / step); k * step <= top && count < kMaxGridLines; ++k, ++count) {
-                    gridLine(false, k * step + 0.0);
-                }
-                WriteScriptLine(writer, "<g class=\"box\">");
-            },
-            [&](const Point& point) {
-                const Box box = BoxOf(point, half);
-                std::string rect = "<rect x=\"";
-                AppendNumber(rect, box.x);
-                rect += "\" y=\"";
-                AppendNumber(rect, box.y);
-                rect += "\" width=\"";
-                AppendNumber(rect, box.side);
-                rect += "\" height=\"";
-                AppendNumber(rect, box.side);
-                rect += "\"/>";
-                WriteScriptLine(writer, rect);
-                ++points;
-            });
-        WriteScriptLine(writer, "</g></g></svg>");
-        if (!labels.empty()) {
-            labels.resize(labels.size() - 2);  // WriteScriptLine adds the last line end
-            WriteScriptLine(writer, labels);
-        }
-        line = "<text x=\"";
-        AppendNumber(line, kLeftRoom);
-        line += "\" y=\"";
-        AppendNumber(line, kTopRoom + plotHeight + 44);
-        line += "\">";
-        line += std::to_string(points);
-        line += points == 1 ? " point" : " points";
-        line += "</text>";
-        WriteScriptLine(writer, line);
-        WriteScriptLine(writer, "</svg>");
-        CloseBoxScriptWriter(writer);
+        writer_.Write(text);
+        writer_.Write("\n");
     } catch (...) {
-        try {
-            CloseBoxScriptWriter(writer);
-        } catch (const RunFailure&) {
-            // The failure that stopped the picture is the one to show.
-        }
-        throw;
+        failure_ = std::current_exception();
     }
+}
+
+void SvgPreview::Add(const Point& point) noexcept
+{
+    if (failure_) {
+        return;
+    }
+    const double h8 = half_ * 0.125;
+    minX8_ = std::min(minX8_, point.x * 0.125 - h8);
+    minY8_ = std::min(minY8_, point.y * 0.125 - h8);
+    maxX8_ = std::max(maxX8_, point.x * 0.125 + h8);
+    maxY8_ = std::max(maxY8_, point.y * 0.125 + h8);
+    ++points_;
+
+    const double x = point.x - half_;
+    const double y = point.y - half_;
+    const double side = 2 * half_;
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(side) && std::isfinite(point.x + half_) &&
+        std::isfinite(point.y + half_)) {
+        AppendRect(line_, "", x, y, side);
+    } else {
+        // In half units each number is at most the largest double.
+        AppendRect(line_, "transform=\"scale(2)\" ", point.x * 0.5 - half_ * 0.5, point.y * 0.5 - half_ * 0.5, half_);
+    }
+    Line(line_);
+}
+
+void SvgPreview::Finish(bool complete)
+{
+    // The view, first in eighths of a unit, where no step can overflow.
+    if (points_ == 0) {
+        minX8_ = minY8_ = -0.125;
+        maxX8_ = maxY8_ = 0.125;
+    }
+    const double spanX8 = maxX8_ - minX8_;
+    const double spanY8 = maxY8_ - minY8_;
+    double larger8 = std::max(spanX8, spanY8);
+    if (!(larger8 >= kNarrowest8)) {
+        larger8 = 0.125;
+    }
+    const double margin8 = larger8 * kMarginShare;
+    double left = minX8_ - margin8;
+    double bottom = minY8_ - margin8;
+    double width = spanX8 + 2 * margin8;
+    double height = spanY8 + 2 * margin8;
+    // Then in data units where every number of the view stays within the
+    // double range; multiplying by 8 is exact.
+    const double reach = std::max({std::fabs(left), std::fabs(bottom), std::fabs(left + width),
+                                   std::fabs(bottom + height), width, height});
+    const bool inEighths = reach > kLargest / 8;
+    const double dataPerView = inEighths ? 8 : 1;
+    if (!inEighths) {
+        left *= 8;
+        bottom *= 8;
+        width *= 8;
+        height *= 8;
+    }
+    const double right = left + width;
+    const double top = bottom + height;
+    const double scale = std::min(kPlotSize / width, kPlotSize / height);  // pixels per view unit
+    const double plotWidth = width * scale;
+    const double plotHeight = height * scale;
+    // Centred in its square, the canvas being fixed before the extent is known.
+    const double plotX = kLeftRoom + (kPlotSize - plotWidth) / 2;
+    const double plotY = kTopRoom + (kPlotSize - plotHeight) / 2;
+
+    Line("</g></defs>");
+    line_ = "<svg x=\"";
+    AppendNumber(line_, plotX);
+    line_ += "\" y=\"";
+    AppendNumber(line_, plotY);
+    line_ += "\" width=\"";
+    AppendNumber(line_, plotWidth);
+    line_ += "\" height=\"";
+    AppendNumber(line_, plotHeight);
+    line_ += "\" viewBox=\"";
+    AppendNumber(line_, left);
+    line_ += ' ';
+    AppendNumber(line_, -top);
+    line_ += ' ';
+    AppendNumber(line_, width);
+    line_ += ' ';
+    AppendNumber(line_, height);
+    line_ += "\" preserveAspectRatio=\"none\"><g transform=\"scale(1,-1)\">";
+    Line(line_);
+
+    // The grid lines in the plot, their labels (in data units, in the
+    // picture's pixels) gathered to follow it.
+    std::string labels;
+    const auto gridLine = [&](bool vertical, double at) {
+        line_ = "<line class=\"";
+        line_ += at == 0 ? "axis" : "grid";
+        line_ += vertical ? "\" x1=\"" : "\" y1=\"";
+        AppendNumber(line_, at);
+        line_ += vertical ? "\" x2=\"" : "\" y2=\"";
+        AppendNumber(line_, at);
+        line_ += vertical ? "\" y1=\"" : "\" x1=\"";
+        AppendNumber(line_, vertical ? bottom : left);
+        line_ += vertical ? "\" y2=\"" : "\" x2=\"";
+        AppendNumber(line_, vertical ? top : right);
+        line_ += "\"/>";
+        Line(line_);
+        const double value = at * dataPerView;
+        if (!std::isfinite(value)) {
+            return;
+        }
+        labels += "<text x=\"";
+        AppendNumber(labels, vertical ? plotX + (at - left) * scale : plotX - 6);
+        labels += "\" y=\"";
+        AppendNumber(labels, vertical ? plotY + plotHeight + 16 : plotY + (top - at) * scale + 4);
+        labels += vertical ? "\" text-anchor=\"middle\">" : "\" text-anchor=\"end\">";
+        AppendLabel(labels, value);
+        labels += "</text>\n";
+    };
+    const auto gridLines = [&](bool vertical, double from, double to, double step) {
+        const double first = std::ceil(from / step);
+        double previous = 0;
+        for (int i = 0; i < kMaxGridLines && std::isfinite(first); ++i) {
+            const double at = (first + i) * step + 0.0;  // + 0.0: no "-0" label
+            // Far from zero first + i can equal first: no line twice.
+            if (!(at <= to) || (i > 0 && at == previous)) {
+                break;
+            }
+            gridLine(vertical, at);
+            previous = at;
+        }
+    };
+    if (const double step = GridStep(std::max(width, height)); step > 0) {
+        gridLines(true, left, right, step);
+        gridLines(false, bottom, top, step);
+    }
+    Line(inEighths ? "<use href=\"#boxes\" xlink:href=\"#boxes\" transform=\"scale(0.125)\"/>"
+                   : "<use href=\"#boxes\" xlink:href=\"#boxes\"/>");
+    Line("</g></svg>");
+    if (!labels.empty()) {
+        labels.pop_back();  // Line adds the last line end
+        Line(labels);
+    }
+
+    line_ = "<text x=\"";
+    AppendNumber(line_, plotX);
+    line_ += "\" y=\"";
+    AppendNumber(line_, plotY + plotHeight + 44);
+    line_ += "\">";
+    line_ += std::to_string(points_);
+    line_ += points_ == 1 ? " point" : " points";
+    if (!complete) {
+        line_ += " read before the run failed; the picture is incomplete";
+    }
+    line_ += "</text>";
+    Line(line_);
+    Line("</svg>");
+    if (failure_) {
+        std::rethrow_exception(failure_);  // the file closes with the preview
+    }
+    writer_.Close();
 }
 
 }  // namespace csvtotav

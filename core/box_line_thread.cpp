@@ -4,10 +4,22 @@
 
 namespace csvtotav {
 
-BoxLineThread::BoxLineThread(BoxScriptWriter& writer, double half, char separator)
-    : writer_(writer), half_(half), separator_(separator), thread_(&BoxLineThread::Work, this)
+namespace {
+
+std::vector<Point> EmptyBatch()
 {
-    batch_.reserve(kBoxLineBatchPoints);
+    std::vector<Point> batch;
+    batch.reserve(kBoxLineBatchPoints);
+    return batch;
+}
+
+}  // namespace
+
+// The batch is reserved before the thread starts: a failure to allocate in
+// the body would destroy a thread still joinable, which ends the process.
+BoxLineThread::BoxLineThread(BoxScriptWriter& writer, double half, char separator)
+    : writer_(writer), half_(half), separator_(separator), batch_(EmptyBatch()), thread_(&BoxLineThread::Work, this)
+{
 }
 
 BoxLineThread::~BoxLineThread() { Finish(); }

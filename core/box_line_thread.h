@@ -37,7 +37,8 @@ public:
     bool Hand(std::vector<Point>& points);
 
     // Waits until every batch handed over is written and ends the thread.
-    // Gives the first failure (a RunFailure from a write), or nothing.
+    // Gives the first failure (a RunFailure from a write, or std::bad_alloc),
+    // or nothing.
     std::exception_ptr Finish();
 
 private:

@@ -1,7 +1,6 @@
 #include "box_script.h"
 
-#include <algorithm>
-#include <cstring>
+#include <utility>
 
 #include "extended.h"
 #include "fast_number_text.h"
@@ -11,85 +10,36 @@
 
 namespace csvtotav {
 
-namespace {
-
-// Passes the buffer to the file in one write. The bytes are dropped whether
-// or not the write succeeds: nothing is retried.
-void Flush(BoxScriptWriter& writer)
-{
-    const IoCode code = CurrentFileSystem().Write(writer.file, writer.buffer.get(), writer.count);
-    writer.count = 0;
-    if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
-    }
-}
-
-void Append(BoxScriptWriter& writer, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const std::size_t take = std::min(size, writer.blockSize - writer.count);
-        std::memcpy(writer.buffer.get() + writer.count, data, take);
-        writer.count += take;
-        data += take;
-        size -= take;
-        if (writer.count == writer.blockSize) {
-            Flush(writer);
-        }
-    }
-}
-
-}  // namespace
-
 BoxScriptWriter CreateBoxScriptWriter(const std::string& name, FileHandle beingRead, std::size_t blockSize)
 {
-    FileSystem& fileSystem = CurrentFileSystem();
-    BoxScriptWriter writer;
-    if (const IoCode code = fileSystem.CreateForWriting(name, beingRead, writer.file); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+    OwnedFile file;
+    if (const IoCode code = file.CreateForWriting(name, beingRead); code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code), FailureFile::kBoxScript);
     }
     // A kind that cannot be told is as unknown as one that is known to be
-    // neither a disk file, a device nor a pipe.
+    // neither a disk file, a device nor a pipe. The file closes as the
+    // refusal leaves.
     FileKind kind = FileKind::Unknown;
-    if (fileSystem.KindOf(writer.file, kind) != kIoSuccess || kind == FileKind::Unknown) {
-        fileSystem.Close(writer.file);  // the refusal is what the user needs to see
-        throw RunFailure(IoFailureMessage(kIoUnknownFileKind));
+    if (file.KindOf(kind) != kIoSuccess || kind == FileKind::Unknown) {
+        throw RunFailure(IoFailureMessage(kIoUnknownFileKind), FailureFile::kBoxScript);
     }
+    BoxScriptWriter writer;
     writer.lineAtOnce = kind == FileKind::Character;
-    writer.blockSize = blockSize == 0 ? kBoxScriptBlockSize : blockSize;
-    writer.buffer.reset(new char[writer.blockSize]);
-    writer.open = true;
+    writer.blocks =
+        BlockWriter(std::move(file), blockSize == 0 ? kBoxScriptBlockSize : blockSize, FailureFile::kBoxScript);
     return writer;
 }
 
 void WriteScriptLine(BoxScriptWriter& writer, std::string_view text)
 {
-    Append(writer, text.data(), text.size());
-    Append(writer, "\r\n", 2);
-    if (writer.lineAtOnce && writer.count > 0) {
-        Flush(writer);
+    writer.blocks.Write(text);
+    writer.blocks.Write("\r\n");
+    if (writer.lineAtOnce) {
+        writer.blocks.Flush();
     }
 }
 
-void CloseBoxScriptWriter(BoxScriptWriter& writer)
-{
-    if (!writer.open) {
-        return;
-    }
-    writer.open = false;
-    FileSystem& fileSystem = CurrentFileSystem();
-    IoCode first = kIoSuccess;
-    if (writer.count > 0) {
-        first = fileSystem.Write(writer.file, writer.buffer.get(), writer.count);
-        writer.count = 0;
-    }
-    const IoCode closed = fileSystem.Close(writer.file);
-    if (first == kIoSuccess) {
-        first = closed;
-    }
-    if (first != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(first));
-    }
-}
+void CloseBoxScriptWriter(BoxScriptWriter& writer) { writer.blocks.Close(); }
 
 std::string FormatBoxLine(double x, double y, double h)
 {
@@ -99,14 +49,13 @@ std::string FormatBoxLine(double x, double y, double h)
 
 void WriteBoxLine(BoxScriptWriter& writer, double x, double y, double h, char separator)
 {
-    if (writer.blockSize - writer.count >= kBoxLineMaxLength + 2) {
-        char* const out = writer.buffer.get() + writer.count;
+    if (char* const out = writer.blocks.Room(kBoxLineMaxLength + 2)) {
         const std::size_t length = FormatBoxLineUnderScope(out, x, y, h, separator);
         out[length] = '\r';
         out[length + 1] = '\n';
-        writer.count += length + 2;
-        if (writer.count == writer.blockSize || writer.lineAtOnce) {
-            Flush(writer);
+        writer.blocks.Commit(length + 2);
+        if (writer.lineAtOnce) {
+            writer.blocks.Flush();
         }
         return;
     }

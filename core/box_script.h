@@ -1,13 +1,14 @@
 #pragma once
 
 // The box script file: every line ends in CR LF; a BOX line names the two
-// corners of a square of side 2h centred on a point.
+// corners of a square of side 2h centred on a point. Every failure here is
+// said of the box script file (FailureFile::kBoxScript).
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "block_writer.h"
 #include "file_system.h"
 
 namespace csvtotav {
@@ -15,16 +16,13 @@ namespace csvtotav {
 // Bytes per write to the box script file in the window's runs.
 inline constexpr std::size_t kBoxScriptBlockSize = 128;
 
-// The run's writer. Bytes gather in the buffer and reach the file in whole
-// blocks, and the rest at close; on a character device every line reaches it
-// at its line end.
+// The run's writer: whole blocks reach the file as they fill, and the rest
+// at close; on a character device every line reaches it at its line end. A
+// writer destroyed without CloseBoxScriptWriter still passes the rest and
+// closes the file, dropping any failure (as a failed run does).
 struct BoxScriptWriter {
-    FileHandle file;
-    std::size_t blockSize = kBoxScriptBlockSize;
-    std::unique_ptr<char[]> buffer;
-    std::size_t count = 0;
+    BlockWriter blocks;
     bool lineAtOnce = false;
-    bool open = false;
 };
 
 // Creates (or empties) the file and makes a writer over it. Throws
@@ -39,7 +37,7 @@ void WriteScriptLine(BoxScriptWriter& writer, std::string_view text);
 
 // Passes the remaining bytes to the file and closes it, also when that write
 // failed; throws RunFailure for the first failure of the two. Does nothing
-// for a writer already closed.
+// for a writer already closed, or holding no file.
 void CloseBoxScriptWriter(BoxScriptWriter& writer);
 
 // "BOX x-h,y-h x+h,y+h", each corner formed in extended precision from the

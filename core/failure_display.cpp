@@ -2,10 +2,40 @@
 
 namespace csvtotav {
 
+namespace {
+
+// A byte that continues a UTF-8 character (10xxxxxx), so that no character
+// starts there; a character has at most three of them.
+constexpr bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+constexpr int kMostContinuationBytes = 3;
+
+}  // namespace
+
 std::string FailureDisplayText(std::string_view message)
 {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
+    const bool fullStop =
+        !message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.');
+    std::string text;
+    if (message.size() <= kLongestShownMessage) {
+        text = message;
+    } else {
+        // The start ends, and the end starts, where a character starts. In
+        // a text of another code page those bytes are whole characters, and
+        // at most three are given up.
+        std::size_t startEnd = kShownMessageEnd;
+        for (int step = 0; step < kMostContinuationBytes && IsContinuationByte(message[startEnd]); ++step) {
+            --startEnd;
+        }
+        std::size_t endStart = message.size() - kShownMessageEnd;
+        for (int step = 0; step < kMostContinuationBytes && IsContinuationByte(message[endStart]); ++step) {
+            ++endStart;
+        }
+        text.reserve(kLongestShownMessage + 1);
+        text.append(message.substr(0, startEnd));
+        text.append(kElisionMark);
+        text.append(message.substr(endStart));
+    }
+    if (fullStop) {
         text += '.';
     }
     return text;

@@ -1,5 +1,7 @@
 #include "file_system.h"
 
+#include <utility>
+
 namespace csvtotav {
 
 namespace {
@@ -9,6 +11,71 @@ FileSystem* g_current = nullptr;
 }  // namespace
 
 FileSystem& CurrentFileSystem() { return g_current != nullptr ? *g_current : PlatformFileSystem(); }
+
+OwnedFile::~OwnedFile()
+{
+    // A FileSystem may throw (std::bad_alloc), and nothing may leave a
+    // destructor; the failure to close is dropped either way.
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+OwnedFile::OwnedFile(OwnedFile&& other) noexcept
+    : fileSystem_(std::exchange(other.fileSystem_, nullptr)), handle_(std::exchange(other.handle_, FileHandle{}))
+{
+}
+
+OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept
+{
+    if (this != &other) {
+        OwnedFile dropped(std::move(*this));  // closed as it goes
+        fileSystem_ = std::exchange(other.fileSystem_, nullptr);
+        handle_ = std::exchange(other.handle_, FileHandle{});
+    }
+    return *this;
+}
+
+IoCode OwnedFile::OpenForReading(const std::string& name)
+{
+    *this = OwnedFile();
+    FileSystem& fileSystem = CurrentFileSystem();
+    const IoCode code = fileSystem.OpenForReading(name, handle_);
+    Hold(fileSystem, code);
+    return code;
+}
+
+IoCode OwnedFile::CreateForWriting(const std::string& name, FileHandle beingRead)
+{
+    *this = OwnedFile();
+    FileSystem& fileSystem = CurrentFileSystem();
+    const IoCode code = fileSystem.CreateForWriting(name, beingRead, handle_);
+    Hold(fileSystem, code);
+    return code;
+}
+
+void OwnedFile::Hold(FileSystem& fileSystem, IoCode openCode)
+{
+    if (openCode == kIoSuccess) {
+        fileSystem_ = &fileSystem;
+    } else {
+        handle_ = FileHandle{};
+    }
+}
+
+IoCode OwnedFile::KindOf(FileKind& kind) const { return fileSystem_->KindOf(handle_, kind); }
+
+IoCode OwnedFile::Write(const char* data, std::size_t size) { return fileSystem_->Write(handle_, data, size); }
+
+IoCode OwnedFile::Close()
+{
+    if (fileSystem_ == nullptr) {
+        return kIoSuccess;
+    }
+    FileSystem& fileSystem = *std::exchange(fileSystem_, nullptr);
+    return fileSystem.Close(std::exchange(handle_, FileHandle{}));
+}
 
 ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(g_current) { g_current = &replacement; }
 

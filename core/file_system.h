@@ -1,8 +1,10 @@
 #pragma once
 
-// The file layer: the few file calls a generation run makes, in the terms of
-// the Windows file interface the tool was first written for, so that every
-// failure carries a Windows-style code that IoFailureMessage keys. This is
+// The file layer: the few file calls a generation run makes. Its contract is
+// the Windows file API's: share modes, file kinds and above all failure
+// codes, which IoFailureMessage keys. Every implementation reports its
+// platform's failures as those codes, so that a missing file, a missing
+// folder, refused access or a file in use reads the same everywhere. This is
 // the one place of the core that knows the operating system; a test can route
 // the core's calls to a FileSystem of its own with ScopedFileSystem.
 
@@ -68,6 +70,43 @@ public:
 // The FileSystem the core's runs use: the operating system's, unless a
 // ScopedFileSystem routes them elsewhere.
 FileSystem& CurrentFileSystem();
+
+// A file its holder owns: opened through CurrentFileSystem(), and closed by
+// the same FileSystem when it is destroyed, where a failure to close is
+// dropped (code that leaves by one failure must show that one). Close is for
+// the code that must see a failure to close. Holds no file when made empty,
+// after a failed open, once moved from and once closed. Move-only.
+class OwnedFile {
+public:
+    OwnedFile() = default;
+    ~OwnedFile();
+    OwnedFile(OwnedFile&& other) noexcept;
+    OwnedFile& operator=(OwnedFile&& other) noexcept;
+
+    // FileSystem::OpenForReading and CreateForWriting, after closing any
+    // file held (dropping a failure to close). Give the code of the open;
+    // after a failure nothing is held.
+    IoCode OpenForReading(const std::string& name);
+    IoCode CreateForWriting(const std::string& name, FileHandle beingRead);
+
+    bool IsOpen() const { return fileSystem_ != nullptr; }
+    // The handle, for a FileSystem call that takes one without owning it.
+    FileHandle Handle() const { return handle_; }
+
+    // FileSystem::KindOf and Write on the file held, which there must be.
+    IoCode KindOf(FileKind& kind) const;
+    IoCode Write(const char* data, std::size_t size);
+
+    // Closes the file held (nothing is held afterwards, even when this
+    // fails) and gives the code; kIoSuccess where none is held.
+    IoCode Close();
+
+private:
+    void Hold(FileSystem& fileSystem, IoCode openCode);
+
+    FileSystem* fileSystem_ = nullptr;  // that opened the file; null when none is held
+    FileHandle handle_;
+};
 
 // The operating system's own FileSystem.
 FileSystem& PlatformFileSystem();

@@ -21,7 +21,7 @@ namespace {
 //   EMFILE, ENFILE                          4
 //   EACCES, EPERM, EROFS, EISDIR            5
 //   ETXTBSY, EBUSY                         32  the file is in use in a conflicting way
-//   ENOSPC, EDQUOT                        112
+//   ENOSPC, EDQUOT, EFBIG                 112  no room: the disk, a quota or the file-size limit
 //   EPIPE                                 232  the reading end of a pipe is closed
 //   anything else                      -errno  negative, so never a row of the message table
 IoCode CodeOf(int error)
@@ -46,6 +46,7 @@ IoCode CodeOf(int error)
         return kIoSharingViolation;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return kIoDiskFull;
     case EPIPE:
         return kIoPipeClosed;

@@ -1,6 +1,7 @@
 #include "generation_run.h"
 
 #include <exception>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -19,35 +20,49 @@ constexpr const char* kPreamble[] = {"ECOFF", "SAVESETTINGS", "SELSAVE", "FSTYLE
 constexpr const char* kColorPrefix = "COLOR ";
 constexpr const char* kPostamble[] = {"SELREST", "GETSETTINGS", "ECON"};
 
+// Calls the run's progress function, if it has one, every kProgressInterval
+// lines read.
+class ProgressReport {
+public:
+    explicit ProgressReport(const RunOptions& options) : call_(options.progress) {}
+
+    void PointRead() { ++progress_.pointsRead; }
+
+    void LineRead(const PointListReader& reader)
+    {
+        if (--linesUntilCall_ == 0) {
+            linesUntilCall_ = kProgressInterval;
+            if (call_) {
+                progress_.bytesRead = reader.bytesRead;
+                call_(progress_);
+            }
+        }
+    }
+
+private:
+    const std::function<void(const RunProgress&)>& call_;
+    RunProgress progress_;
+    std::uint64_t linesUntilCall_ = kProgressInterval;
+};
+
 // Reads every point of the file, the first line before the first end test,
-// and passes each to `take(point, separator)`, which answers whether to go
-// on. Calls the progress function every kProgressInterval lines.
+// and hands each to the pointRead hook and then to `take(point)`, which
+// answers whether to go on.
 template <typename Take>
 void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
 {
-    RunProgress progress;
-    std::uint64_t linesUntilProgress = kProgressInterval;
-    const char separator = DecimalSeparator();
+    ProgressReport report(options);
     do {
-        std::optional<Point> point;
-        if (Point plain; TakePlainPoint(reader, separator, plain)) {
-            point = plain;
-        } else {
-            point = ReadNextPoint(reader);
-        }
-        if (point) {
-            if (!take(*point, separator)) {
+        if (const std::optional<Point> point = ReadNextPoint(reader)) {
+            if (options.pointRead) {
+                options.pointRead(*point);
+            }
+            if (!take(*point)) {
                 return;
             }
-            ++progress.pointsWritten;
+            report.PointRead();
         }
-        if (--linesUntilProgress == 0) {
-            linesUntilProgress = kProgressInterval;
-            if (options.progress) {
-                progress.bytesRead = reader.bytesRead;
-                options.progress(progress);
-            }
-        }
+        report.LineRead(reader);
     } while (!AtEndOfPoints(reader));
 }
 
@@ -55,12 +70,12 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
 // failure on either side ends the reading; the points read before it are
 // still written, and a failed write, which came first, is the failure shown.
 // False, having read nothing, where no thread can be started.
-bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer, double half,
+bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer, double half, char separator,
                                const RunOptions& options)
 {
     std::optional<BoxLineThread> started;
     try {
-        started.emplace(writer, half, DecimalSeparator());
+        started.emplace(writer, half, separator);
     } catch (const std::system_error&) {
         return false;
     }
@@ -69,7 +84,7 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
     batch.reserve(kBoxLineBatchPoints);
     std::exception_ptr readFailure;
     try {
-        ReadPoints(reader, options, [&](const Point& point, char) {
+        ReadPoints(reader, options, [&](const Point& point) {
             batch.push_back(point);
             return batch.size() < kBoxLineBatchPoints || lines.Hand(batch);
         });
@@ -88,68 +103,73 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
     return true;
 }
 
+// The run, every failure of which but a failure to allocate is already the
+// RunFailure to show. At a failure both files close themselves on the way
+// out, the point list file first, and the script keeps every byte written
+// before it.
+void RunSteps(const std::string& pointListName, const std::string& boxScriptName, const std::string& boxSizeText,
+              const std::string& colorCodeText, const RunOptions& options)
+{
+    ExtendedPrecisionScope precision;
+    // Read once, where the run starts: the reader and the BOX lines take it
+    // from here.
+    const char separator = DecimalSeparator();
+    BoxScriptWriter writer;  // declared before the point list file, so closed after it
+
+    // Nothing touched yet: a point list file that cannot be opened leaves
+    // the box script file as it was.
+    OwnedFile pointList;
+    if (const IoCode code = pointList.OpenForReading(pointListName); code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+    }
+    PointListReader reader(pointList.Handle(), options.readBlockSize, separator);
+
+    // From here on an existing box script file has been emptied, whatever
+    // happens later in the run.
+    writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
+    for (const char* line : kPreamble) {
+        WriteScriptLine(writer, line);
+    }
+    WriteScriptLine(writer, kColorPrefix + colorCodeText);
+
+    // The box size text is looked at only now, after the preamble.
+    const double half = HalfBoxSize(boxSizeText);
+
+    if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, separator, options))) {
+        ReadPoints(reader, options, [&](const Point& point) {
+            WriteBoxLine(writer, point.x, point.y, half, separator);
+            return true;
+        });
+    }
+    for (const char* line : kPostamble) {
+        WriteScriptLine(writer, line);
+    }
+
+    // Closing, each failure seen: the point list file, then the script with
+    // its last bytes.
+    if (const IoCode code = pointList.Close(); code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+    }
+    CloseBoxScriptWriter(writer);
+}
+
 }  // namespace
+
+double HalfBoxSize(std::string_view boxSizeText)
+{
+    ExtendedPrecisionScope precision;
+    return NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
+}
 
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
                        const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options)
 {
-    ExtendedPrecisionScope precision;
-    FileSystem& fileSystem = CurrentFileSystem();
-
-    // Step 1: the point list file; a failure here has touched nothing.
-    FileHandle pointList;
-    if (const IoCode code = fileSystem.OpenForReading(pointListName, pointList); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
-    }
-    bool pointListOpen = true;
-    BoxScriptWriter writer;
+    // Made ahead: telling of a failure to allocate must not need to allocate.
+    static const RunFailure outOfMemory("Out of memory");
     try {
-        PointListReader reader(pointList, options.readBlockSize);
-
-        // Step 2: from here on an existing box script file has been emptied.
-        writer = CreateBoxScriptWriter(boxScriptName, pointList, options.writeBlockSize);
-
-        // Step 3.
-        for (const char* line : kPreamble) {
-            WriteScriptLine(writer, line);
-        }
-        WriteScriptLine(writer, kColorPrefix + colorCodeText);
-
-        // Step 4: halved in extended precision before narrowing, so a size
-        // between the largest double and twice that still has a half.
-        const double half = NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
-
-        // Step 5.
-        if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, options))) {
-            ReadPoints(reader, options, [&](const Point& point, char separator) {
-                WriteBoxLine(writer, point.x, point.y, half, separator);
-                return true;
-            });
-        }
-
-        // Step 6.
-        for (const char* line : kPostamble) {
-            WriteScriptLine(writer, line);
-        }
-
-        // Steps 7 and 8.
-        pointListOpen = false;
-        if (const IoCode code = fileSystem.Close(pointList); code != kIoSuccess) {
-            throw RunFailure(IoFailureMessage(code));
-        }
-        CloseBoxScriptWriter(writer);
-    } catch (...) {
-        // Close what is open, the point list file first, keeping every byte
-        // written so far. A failure in this closing would only hide the one
-        // that stopped the run, which is the one the user must see.
-        if (pointListOpen) {
-            fileSystem.Close(pointList);
-        }
-        try {
-            CloseBoxScriptWriter(writer);
-        } catch (const RunFailure&) {
-        }
-        throw;
+        RunSteps(pointListName, boxScriptName, boxSizeText, colorCodeText, options);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory;  // the files closed on the way out, as at any failure
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "box_script.h"
 #include "point_list.h"
@@ -15,7 +16,7 @@ namespace csvtotav {
 // buffer (or, with a second thread, handed over to be).
 struct RunProgress {
     std::uint64_t bytesRead = 0;
-    std::uint64_t pointsWritten = 0;
+    std::uint64_t pointsRead = 0;
 };
 
 // The window's runs take the defaults: 128-byte blocks, no progress calls.
@@ -30,11 +31,23 @@ struct RunOptions {
     // (and never otherwise); it must not throw. Deciding whether and how
     // often to show anything is the caller's affair.
     std::function<void(const RunProgress&)> progress;
+    // When set, called with every point as it is read, in the order of the
+    // file and on the run's own thread (with a second thread as well), before
+    // its BOX line is written; it must not throw. A preview drawn from it
+    // needs no second reading of the point list file.
+    std::function<void(const Point&)> pointRead;
 };
 
 // Lines between two progress calls: rare enough to cost nothing per line,
 // frequent enough (some hundred calls a second) for a smooth display.
 inline constexpr std::uint64_t kProgressInterval = 16384;
+
+// h of the BOX lines, half the box size: NarrowToDouble of ParseDecimal of
+// the text divided by two in extended precision, so that a size between the
+// largest double and twice that still has a half. Throws RunFailure as
+// ParseDecimal and NarrowToDouble do, said of no file. Example: "3e308"
+// gives 1.5e308; "4e308" throws "Floating point overflow".
+double HalfBoxSize(std::string_view boxSizeText);
 
 // The generation run: opens the point list file, creates (or empties) the
 // box script file, writes the preamble (its sixth line "COLOR " and the
@@ -42,6 +55,10 @@ inline constexpr std::uint64_t kProgressInterval = 16384;
 // and the postamble, and closes both files. Throws RunFailure at the first
 // failure, after closing what it holds open; the box script then keeps every
 // byte written before the failure, and the point list file is never written.
+// The failure names the file it concerns (none for the box size text) and,
+// for a number or the length of a point list line (kLongestPointListLine),
+// the line's number. A failure to allocate memory anywhere in the run is
+// "Out of memory", said of no file.
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
                        const std::string& boxSizeText, const std::string& colorCodeText,
                        const RunOptions& options = {});

@@ -75,7 +75,7 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     message += '\'';
     message += text;
     message += "' is not a valid floating point value";
-    throw RunFailure(message);
+    throw RunFailure(std::move(message));
 }
 
 inline int FloorDiv(int numerator, int denominator)

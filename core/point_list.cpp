@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "extended.h"
 #include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
@@ -30,7 +31,7 @@ bool FillIfTaken(PointListReader& reader)
     reader.count = 0;
     reader.position = 0;
     if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
     }
     reader.count = got;
     reader.bytesRead += got;
@@ -41,42 +42,66 @@ bool FillIfTaken(PointListReader& reader)
     return true;
 }
 
-// A plain line is read as ReadNextPoint reads it where its separator is
-// plain to a number text and none of the bytes a line holds apart from its
-// texts: the comma that splits it, the CR that never reaches a text, the LF
-// that ends it and the 26 that ends the data at its start (a plain line
-// starts with a sign, a digit or the separator).
+// The separators with which TakePlainPoint may take lines, the one place
+// this is decided. A plain line is read as ReadNextPointByLine reads it
+// where its separator is plain to a number text and none of the bytes a line
+// holds apart from its texts: the comma that splits it, the CR that never
+// reaches a text, the LF that ends it and the 26 that ends the data at its
+// start (a plain line starts with a sign, a digit or the separator).
 bool IsPlainLineSeparator(char separator)
 {
     return IsPlainSeparator(separator) && separator != ',' && separator != '\r' && separator != '\n' &&
            separator != kEndOfData;
 }
 
-// Appends [begin, end) less every CR.
-void AppendWithoutCarriageReturns(std::string& text, const char* begin, const char* end)
+// Appends [begin, end) less every CR. False where the text would grow
+// longer than `longest` (which it is not yet), leaving it no longer.
+bool AppendWithoutCarriageReturns(std::string& text, const char* begin, const char* end, std::size_t longest)
 {
     while (begin < end) {
         const void* found = std::memchr(begin, '\r', static_cast<std::size_t>(end - begin));
         const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+        if (static_cast<std::size_t>(stop - begin) > longest - text.size()) {
+            return false;
+        }
         text.append(begin, stop);
         begin = stop == end ? end : stop + 1;
     }
+    return true;
+}
+
+// "Line longer than 67108864 bytes", the number written by hand as every
+// number of the core's messages.
+std::string LineTooLongMessage(std::size_t longest)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + longest % 10));
+        longest /= 10;
+    } while (longest != 0);
+    return "Line longer than " + digits + " bytes";
+}
+
+// The one precondition of taking the next line where it lies in the buffer:
+// the line starts the buffer's remaining bytes, and not with a byte 26,
+// which ends the data there.
+bool LineStartsInBuffer(const PointListReader& reader)
+{
+    return !reader.ended && reader.atLineStart && reader.position < reader.count &&
+           reader.buffer[reader.position] != kEndOfData;
 }
 
 // Takes the next line straight from the buffer where that gives what
-// ReadPointLine would: the line starts the buffer's remaining bytes (and not
-// with a byte 26), ends within them, and holds no CR but one right before
-// its LF. False, taking nothing, otherwise.
+// ReadPointLine would: the line starts in the buffer (LineStartsInBuffer),
+// ends within it, and holds no CR but one right before its LF. False,
+// taking nothing, otherwise.
 bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
 {
-    if (reader.ended || !reader.atLineStart || reader.position >= reader.count) {
+    if (!LineStartsInBuffer(reader)) {
         return false;
     }
     const char* const begin = reader.buffer.get() + reader.position;
     const std::size_t available = reader.count - reader.position;
-    if (*begin == kEndOfData) {
-        return false;
-    }
     const void* found = std::memchr(begin, '\n', available);
     if (found == nullptr) {
         return false;
@@ -86,24 +111,30 @@ bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
     if (lineEnd > begin && lineEnd[-1] == '\r') {
         --lineEnd;
     }
+    if (static_cast<std::size_t>(lineEnd - begin) > reader.longestLine) {
+        return false;  // ReadPointLine fails on it
+    }
     if (std::memchr(begin, '\r', static_cast<std::size_t>(lineEnd - begin)) != nullptr) {
         return false;
     }
     text = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
     reader.position += taken;
+    ++reader.lineNumber;
     return true;
 }
 
 }  // namespace
 
-PointListReader::PointListReader(FileHandle openFile, std::size_t size)
-    : file(openFile), blockSize(size == 0 ? kPointListBlockSize : size), buffer(new char[blockSize])
+PointListReader::PointListReader(FileHandle openFile, std::size_t size, char decimalSeparator)
+    : file(openFile), blockSize(size == 0 ? kPointListBlockSize : size), separator(decimalSeparator),
+      plainLines(IsPlainLineSeparator(decimalSeparator)), buffer(new char[blockSize])
 {
 }
 
 void ReadPointLine(PointListReader& reader, std::string& text)
 {
     text.clear();
+    ++reader.lineNumber;
     while (FillIfTaken(reader)) {
         const char* const block = reader.buffer.get();
         if (reader.atLineStart && block[reader.position] == kEndOfData) {
@@ -116,7 +147,9 @@ void ReadPointLine(PointListReader& reader, std::string& text)
         const char* const end = block + reader.count;
         const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
         const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
-        AppendWithoutCarriageReturns(text, begin, lineEnd);
+        if (!AppendWithoutCarriageReturns(text, begin, lineEnd, reader.longestLine)) {
+            throw RunFailure(LineTooLongMessage(reader.longestLine), FailureFile::kPointList, reader.lineNumber);
+        }
         if (found != nullptr) {
             reader.position = static_cast<std::size_t>(lineEnd - block) + 1;
             reader.atLineStart = true;
@@ -155,10 +188,10 @@ std::optional<PointTexts> SplitPointLine(std::string_view text)
     return PointTexts{text.substr(0, comma), text.substr(comma + 1)};
 }
 
-std::optional<Point> ReadNextPoint(PointListReader& reader)
+std::optional<Point> ReadNextPointByLine(PointListReader& reader)
 {
     // Most lines lie whole in the buffer and are looked at where they are;
-    // the others are gathered into reader.line.
+    // the rest are gathered into reader.line.
     std::string_view line;
     if (!TakeLineInBuffer(reader, line)) {
         ReadPointLine(reader, reader.line);
@@ -173,22 +206,25 @@ std::optional<Point> ReadNextPoint(PointListReader& reader)
     }
     // ParseCoordinate is NarrowToDouble(ParseDecimal(...)), x before y.
     Point point;
-    point.x = ParseCoordinate(texts->x);
-    point.y = ParseCoordinate(texts->y);
+    try {
+        point.x = ParseCoordinate(texts->x);
+        point.y = ParseCoordinate(texts->y);
+    } catch (const RunFailure& failure) {
+        throw failure.At(FailureFile::kPointList, reader.lineNumber);  // shares the message, however long
+    }
     return point;
 }
 
-bool TakePlainPoint(PointListReader& reader, char separator, Point& point)
+bool TakePlainPoint(PointListReader& reader, Point& point)
 {
-    if (!IsPlainLineSeparator(separator) || reader.ended || !reader.atLineStart ||
-        reader.position >= reader.count) {
+    if (!reader.plainLines || !LineStartsInBuffer(reader)) {
         return false;
     }
+    const char separator = reader.separator;
     const char* const begin = reader.buffer.get() + reader.position;
     const char* const end = reader.buffer.get() + reader.count;
-    // With such a separator a plain text holds no comma, CR or LF, and the
-    // line starts with no 26: the one comma is the line's last, and the line
-    // gives ReadPointLine's text.
+    // With such a separator a plain text holds no comma, CR or LF: the one
+    // comma is the line's last, and the line gives ReadPointLine's text.
     const std::size_t xLength = ScanCoordinate(std::string_view(begin, static_cast<std::size_t>(end - begin)),
                                                separator, point.x);
     const char* p = begin + xLength;
@@ -209,6 +245,7 @@ bool TakePlainPoint(PointListReader& reader, char separator, Point& point)
         return false;
     }
     reader.position = static_cast<std::size_t>(p + 1 - reader.buffer.get());
+    ++reader.lineNumber;
     return true;
 }
 

@@ -11,28 +11,46 @@
 #include <string>
 #include <string_view>
 
+#include "extended.h"
 #include "file_system.h"
+#include "number_text.h"
 
 namespace csvtotav {
 
 // Bytes per read of the point list file in the window's runs.
 inline constexpr std::size_t kPointListBlockSize = 128;
 
+// The longest line text a run holds (its bytes less every CR and its LF):
+// 64 MiB = 67108864 bytes, some million times a line of numbers, so that an
+// input that never ends a line (a device of endless bytes, a file of NULs)
+// fails the run instead of taking all memory. A line of N bytes costs about
+// 2N at most: the line and, where it is no number, the message quoting it.
+inline constexpr std::size_t kLongestPointListLine = std::size_t{1} << 26;
+
 // Reads one open point list file, one line at a time, through a buffer that
 // is refilled by one read each time all of its bytes have been taken. Made
 // for one run; it does not own or close the file. Only one line is held
-// whole, so memory does not grow with the file.
+// whole, so memory does not grow with the file. Its points are read with
+// `separator`, the process's decimal separator as a run reads it once where
+// it starts (it does not change during a run).
 struct PointListReader {
-    explicit PointListReader(FileHandle file, std::size_t blockSize = kPointListBlockSize);
+    explicit PointListReader(FileHandle file, std::size_t blockSize = kPointListBlockSize,
+                             char separator = DecimalSeparator());
 
     FileHandle file;
     std::size_t blockSize;
+    char separator;
+    bool plainLines;           // TakePlainPoint may take lines read with this separator
     std::unique_ptr<char[]> buffer;
     std::size_t count = 0;     // valid bytes in the buffer
     std::size_t position = 0;  // next byte to take
     bool ended = false;        // the end of the data was met; final
     bool atLineStart = true;   // no byte of the current line taken yet
     std::uint64_t bytesRead = 0;  // by every read so far, for progress shown to the user
+    std::uint64_t lineNumber = 0;  // of the line taken last or being taken, from 1; every LF ends one
+    // kLongestPointListLine; a test may set a smaller one, but no smaller
+    // than 64: the plain lines TakePlainPoint takes are shorter.
+    std::size_t longestLine = kLongestPointListLine;
     std::string line;          // the line ReadNextPoint works on
 };
 
@@ -48,31 +66,53 @@ struct PointTexts {
 
 // The next line's text without its CRs, its LF consumed; empty at the end of
 // the data and where a byte 26 starts the line (which ends the data, the 26
-// not taken). Throws RunFailure with IoFailureMessage of a failed read.
+// not taken). Throws RunFailure with IoFailureMessage of a failed read, and
+// with "Line longer than 67108864 bytes" (the reader's longestLine) and the
+// line's number as soon as the text would be longer, before it is held.
+// Failures are said of the point list file.
 std::string ReadPointLine(PointListReader& reader);
 void ReadPointLine(PointListReader& reader, std::string& text);
 
 // True when no data remains (the end of the file, or a byte 26 next); takes
-// nothing. Throws RunFailure with IoFailureMessage of a failed read.
+// nothing. Throws RunFailure with IoFailureMessage of a failed read, said of
+// the point list file.
 bool AtEndOfPoints(PointListReader& reader);
 
 // Splits at the last comma: "1,2,3" gives x "1,2" and y "3". Nothing without
 // a comma; nothing is trimmed.
 std::optional<PointTexts> SplitPointLine(std::string_view text);
 
-// Reads the next line and gives its point, or nothing for an empty line or
-// one without a comma. The x text is parsed and narrowed before the y text
-// is looked at. Throws RunFailure from a failed read, ParseDecimal or
-// NarrowToDouble.
-std::optional<Point> ReadNextPoint(PointListReader& reader);
+// ReadNextPoint's shortcut, public so that tests can hold it against the
+// step-by-step reading. Takes the next line straight from the buffer where
+// it is of the plain shape: a plain x text, one comma, a plain y text (as
+// ScanCoordinate reads them with the reader's separator), then LF or CR LF,
+// all within the buffer's remaining bytes, where the separator is plain to a
+// number text and none of ",", CR, LF and 26 (the reader's plainLines).
+// Such a line gives the point ReadNextPointByLine would give. False, taking
+// nothing, for every other line and separator. Call under an
+// ExtendedPrecisionScope.
+bool TakePlainPoint(PointListReader& reader, Point& point);
 
-// Takes the next line straight from the buffer where it is of the plain
-// shape: a plain x text, one comma, a plain y text (as ScanCoordinate reads
-// them), then LF or CR LF, all within the buffer's remaining bytes, with a
-// separator that is plain to a number text and none of ",", CR, LF and 26.
-// Such a line gives the point ReadNextPoint would give. False, taking
-// nothing, for every other line and separator, which ReadNextPoint then
-// reads. Call under an ExtendedPrecisionScope.
-bool TakePlainPoint(PointListReader& reader, char separator, Point& point);
+// Reads the next line's text and gives its point, or nothing for an empty
+// line or one without a comma: ReadPointLine, SplitPointLine, then
+// NarrowToDouble(ParseDecimal(...)) of the x text before the y text is
+// looked at. Throws RunFailure from ReadPointLine, ParseDecimal or
+// NarrowToDouble; a number's failure is said of the point list file and the
+// line's number.
+std::optional<Point> ReadNextPointByLine(PointListReader& reader);
+
+// The point of the next line, or nothing: ReadNextPointByLine, where
+// TakePlainPoint does not take the line with the same result. Throws as
+// ReadNextPointByLine does. Example: "1,1\n2,2\r\n3,x\n" fails on its third
+// call with "'x' is not a valid floating point value" on line 3. Inline, so
+// that a run's loop pays no call for the shortcut's choice.
+inline std::optional<Point> ReadNextPoint(PointListReader& reader)
+{
+    ExtendedPrecisionScope precision;  // TakePlainPoint's; within a run's it costs one FNSTCW
+    if (Point point; TakePlainPoint(reader, point)) {
+        return point;
+    }
+    return ReadNextPointByLine(reader);
+}
 
 }  // namespace csvtotav

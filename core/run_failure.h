@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace csvtotav {
 
@@ -17,14 +18,21 @@ enum class FailureFile {
 
 // The one way a failure leaves the core: it carries the text to show the
 // user, exactly as it is to be shown (before the display adds its full stop),
-// and where it happened. Nothing in the core catches, logs or shows one.
+// and where it happened. Nothing in the core logs or shows one; the run catches
+// one only to add the line it arose on, or to end its second thread first.
 class RunFailure : public std::runtime_error {
 public:
-    explicit RunFailure(const std::string& message, FailureFile file = FailureFile::kNone, std::uint64_t line = 0)
-        : std::runtime_error(message), message_(std::make_shared<const std::string>(message)), file_(file),
-          line_(line)
+    // The message is held once, moved in where the caller gives it up: one
+    // quoting a whole point list line may be as long as that line. The base
+    // holds no copy of it; what() reads the shared one.
+    explicit RunFailure(std::string message, FailureFile file = FailureFile::kNone, std::uint64_t line = 0)
+        : std::runtime_error(""), message_(std::make_shared<const std::string>(std::move(message))),
+          file_(file), line_(line)
     {
     }
+
+    // The message up to its first NUL byte.
+    const char* what() const noexcept override { return message_->c_str(); }
 
     // The whole message. A number text may hold a NUL byte, and the message
     // quotes it whole, so this may hold one too; what() stops at the first.

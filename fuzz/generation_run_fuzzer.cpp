@@ -1,8 +1,9 @@
 // A whole generation run over arbitrary point list bytes, with at most one
 // failing read or write, against a model built from the whole-buffer line
 // rules and the step-by-step number text: the script is the preamble, one BOX line per point and the
-// postamble, or the run fails with the first failure's message and the
-// script file holds exactly what reached it before. Both files are closed
+// postamble, or the run fails with the first failure's message, file and
+// line (a number's: its place among the model's lines, each ended by an LF)
+// and the script file holds exactly what reached it before. Both files are closed
 // afterwards and the point list file is never written (MemoryFileSystem).
 //
 // Every input is run twice, writing the BOX lines on the run's own thread
@@ -60,6 +61,8 @@ std::string BoxSizeText(std::uint8_t selector, char separator)
 struct Outcome {
     std::string script;
     std::optional<std::string> failure;
+    FailureFile file = FailureFile::kNone;  // of the failure
+    std::uint64_t line = 0;
 };
 
 // What the run must give without any injected write failure: the script up
@@ -76,9 +79,13 @@ Outcome ModelRun(const std::string& boxSize, const ModelLines& lines, IoCode rea
         write(text);
     }
     write(std::string("COLOR ") + kColorCode);
+    FailureFile file = FailureFile::kNone;
+    std::uint64_t lineNumber = 0;
     try {
         const double half = NarrowToDouble(ParseDecimal(boxSize) / Extended::FromUint64(2));
+        file = FailureFile::kPointList;
         for (const std::string& line : lines.lines) {
+            ++lineNumber;
             const auto texts = ModelSplit(line);
             if (!texts) {
                 continue;
@@ -87,6 +94,7 @@ Outcome ModelRun(const std::string& boxSize, const ModelLines& lines, IoCode rea
             const double y = NarrowToDouble(ParseDecimal(texts->second));
             write(BoxLineByDefinition(x, y, half));
         }
+        lineNumber = 0;  // a failed read names no line
         if (lines.readFails) {
             throw RunFailure(IoFailureMessage(readFailure));
         }
@@ -95,6 +103,8 @@ Outcome ModelRun(const std::string& boxSize, const ModelLines& lines, IoCode rea
         }
     } catch (const RunFailure& failure) {
         outcome.failure = failure.Message();
+        outcome.file = file;
+        outcome.line = lineNumber;
     }
     return outcome;
 }
@@ -109,9 +119,12 @@ Outcome WithFailingWrite(Outcome outcome, std::size_t failingWrite, IoCode code)
     const std::size_t before = (failingWrite - 1) * kBoxScriptBlockSize;
     if (outcome.script.size() >= failingWrite * kBoxScriptBlockSize) {
         outcome.failure = IoFailureMessage(code);  // a full block's write, before any later failure
+        outcome.file = FailureFile::kBoxScript;
+        outcome.line = 0;
     } else if (outcome.script.size() > before) {
         if (!outcome.failure) {
             outcome.failure = IoFailureMessage(code);  // the last write, at the close
+            outcome.file = FailureFile::kBoxScript;
         }
     } else {
         return outcome;  // there is no such write
@@ -150,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fileSystem.failingRead = failingRead;
         fileSystem.failingWrite = failingWrite;
         std::optional<std::string> failure;
+        FailureFile file = FailureFile::kNone;
+        std::uint64_t line = 0;
         {
             ScopedFileSystem scope(fileSystem);
             RunOptions options;
@@ -158,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 GenerateBoxScript(kPointListName, kBoxScriptName, boxSize, kColorCode, options);
             } catch (const RunFailure& caught) {
                 failure = caught.Message();
+                file = caught.File();
+                line = caught.Line();
             }
         }
 
@@ -167,6 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(failure.has_value() == expected.failure.has_value());
         if (failure) {
             FUZZ_CHECK_TEXT(*failure, *expected.failure);
+            FUZZ_CHECK(file == expected.file);
+            FUZZ_CHECK(line == expected.line);
         }
         FUZZ_CHECK_TEXT(fileSystem.BoxScript(), expected.script);
     }

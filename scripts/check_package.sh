@@ -35,7 +35,7 @@ if [ -x "$build_dir/app/CSVtoTav" ]; then
     [ -n "$icon" ] || fail "the desktop entry names no icon"
     icons=$(find "$root/usr/share" -path '*/icons/*' -name "$icon.*" -o -path '*/pixmaps/*' -name "$icon.*")
     [ -n "$icons" ] || fail "no icon file for '$icon'"
-    for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
+    for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-translations-l10n; do
         case "$depends" in *"$needed"*) ;; *) fail "Depends lacks $needed: $depends" ;; esac
     done
 fi

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev libbenchmark-dev
-    qt6-base-dev fonts-dejavu-core fonts-dejavu-extra
+    qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra
     locales
     xvfb xauth xdotool openbox x11-utils imagemagick
     python3 dpkg-dev gzip

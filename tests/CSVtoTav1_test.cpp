@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +30,7 @@
 #include <string>
 
 #include "application.h"
+#include "file_system.h"
 #include "modal_answers.h"
 #include "native.h"
 #include "number_text.h"
@@ -85,6 +89,28 @@ protected:
     }
     void Create() { Click(form->Button3); }
 
+    // Makes the window the active one, as a click on its frame would.
+    void Activate() {
+        QWidget& window = NativeWidget(*form);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Types a key into whatever has the keyboard focus.
+    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+        QTest::keyClick(focus, key, modifiers);
+    }
+
+    // Presses Tab until the control has the focus, at most once round.
+    static void TabTo(const QWidget& control) {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != &control; ++i) {
+            Type(Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), &control);
+    }
+
     QTemporaryDir folder;
     ModalAnswers answers;
     std::optional<TForm1> form;
@@ -138,7 +164,6 @@ TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags) {
         EXPECT_EQ(edit->text(), QString::fromLatin1(row.text));
         EXPECT_EQ(edit->isReadOnly(), row.readOnly);
         EXPECT_TRUE(edit->hasFrame());
-        EXPECT_EQ(edit->maxLength(), QLineEdit().maxLength()) << "no limit of our own";
     }
     const ControlRow buttons[] = {
         {"Button1", QRect(328, 16, 33, 17), "...", false},
@@ -218,10 +243,125 @@ TEST_F(WindowTest, ResizingMovesNoControl) {
     }
 }
 
+TEST_F(WindowTest, BoxesHoldTextsOfAnyLengthAndTheRunGetsThemWhole) {
+    // Well past Qt's default limit of 32,767 characters and any 16-bit count.
+    std::string longText;
+    for (int i = 0; longText.size() < 100'003; ++i) {
+        longText += std::to_string(i) + ' ';
+    }
+    for (ui::TEdit* edit : {&form->Edit1, &form->Edit2, &form->Edit3, &form->Edit4}) {
+        SCOPED_TRACE(NativeWidget(*edit).objectName().toStdString());
+        edit->SetText(longText);
+        const std::string held = edit->Text();
+        EXPECT_EQ(held.size(), longText.size());
+        EXPECT_TRUE(held == longText);
+    }
+
+    // Pasted into the colour box and typed on, the text reaches the script whole.
+    const QString input = InFolder("points.csv");
+    const QString output = InFolder("out.scr");
+    WriteFile(input, "1,2\n");
+    ChooseInput(input);
+    ChooseOutput(output);
+    form->Edit3.SetText("10");
+    Activate();
+    TabTo(NativeWidget(form->Edit4));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(longText));
+    Type(Qt::Key_A, Qt::ControlModifier);
+    Type(Qt::Key_V, Qt::ControlModifier);
+    Type(Qt::Key_Z);
+    ASSERT_EQ(form->Edit4.Text().size(), longText.size() + 1);
+    Create();
+    const std::string script = ReadFile(output);
+    EXPECT_NE(script.find("\r\nCOLOR " + longText + "z\r\nBOX "), std::string::npos)
+        << "script of " << script.size() << " bytes";
+}
+
+// ---- Keyboard ----
+
+struct KeyRow {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+const KeyRow kPressKeys[] = {
+    {"Enter", Qt::Key_Return, Qt::NoModifier},
+    {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    {"Space", Qt::Key_Space, Qt::NoModifier},
+};
+
+TEST_F(WindowTest, EnterKeypadEnterAndSpacePressTheFocusedButton) {
+    Activate();
+    for (const KeyRow& row : kPressKeys) {
+        SCOPED_TRACE(row.name);
+        form->Edit1.SetText("");
+        form->Edit2.SetText("");
+        TabTo(NativeWidget(form->Button3));
+        Type(row.key, row.modifiers);
+        EXPECT_EQ(form->Edit1.Text(), kMissing);
+        EXPECT_EQ(TextColor(form->Edit1), kRed);
+        EXPECT_EQ(form->Edit2.Text(), kMissing);
+        EXPECT_EQ(TextColor(form->Edit2), kRed);
+
+        const std::size_t dialogs = answers.fileDialogs.size();
+        answers.CancelFileDialog();
+        TabTo(NativeWidget(form->Button1));
+        Type(row.key, row.modifiers);
+        EXPECT_EQ(answers.fileDialogs.size(), dialogs + 1) << "the open-file dialog showed";
+        Activate();  // as a window manager does when the dialog has gone
+        EXPECT_EQ(QApplication::focusWidget(), &NativeWidget(form->Button1)) << "the focus came back";
+    }
+}
+
 TEST_F(WindowTest, EnterPressesNoButton) {
     QTest::keyClick(&NativeWidget(form->Edit3), Qt::Key_Return);
     QTest::keyClick(&NativeWidget(form->Edit4), Qt::Key_Enter);
     EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
+
+    // Nor do Enter and Esc with the focus in any box, also right after the
+    // create button, drawn as the default button, had the focus.
+    Activate();
+    for (const ui::TEdit* box : {&form->Edit1, &form->Edit2, &form->Edit3, &form->Edit4}) {
+        SCOPED_TRACE(NativeWidget(*box).objectName().toStdString());
+        TabTo(NativeWidget(form->Button3));
+        TabTo(NativeWidget(*box));
+        Type(Qt::Key_Return);
+        Type(Qt::Key_Enter, Qt::KeypadModifier);
+        Type(Qt::Key_Escape);
+        EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
+        EXPECT_EQ(form->Edit2.Text(), "");
+        EXPECT_TRUE(NativeWidget(*form).isVisible());
+    }
+}
+
+// Pixels whose brightness differs between two pictures of the same size by
+// at least half the scale.
+int StronglyDifferentPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) >= 128 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(WindowTest, FocusedButtonStandsOutPlainly) {
+    Activate();
+    for (const ui::TButton* button : {&form->Button1, &form->Button2, &form->Button3}) {
+        QWidget& control = NativeWidget(*button);
+        SCOPED_TRACE(control.objectName().toStdString());
+        TabTo(NativeWidget(form->Edit3));
+        const QImage plain = control.grab().toImage();
+        TabTo(control);
+        const QImage focused = control.grab().toImage();
+        // A border in a shade near the old one is what a person misses; a
+        // mark in strong contrast along at least half the button's edge is not.
+        EXPECT_GE(StronglyDifferentPixels(plain, focused), control.width() + control.height());
+        Type(Qt::Key_Tab);
+        EXPECT_TRUE(control.grab().toImage() == plain) << "the mark stays after the focus left";
+    }
 }
 
 // ---- File choosers ----
@@ -573,6 +713,183 @@ TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler) {
     ASSERT_EQ(answers.messageBoxes.size(), std::size(rows) + 1);
     EXPECT_EQ(answers.messageBoxes.back().text, QStringLiteral("Thrown from an event."));
     EXPECT_EQ(answers.unexpected, 0);
+}
+
+// Room beside the caption for the frame's icon and three buttons, each a
+// square as high as a title bar (the caption's line in a bold font and 4
+// pixels above and below), and for a square's worth of gaps between them.
+int CaptionRoom(const QString& caption) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(caption) + 5 * (metrics.height() + 8);
+}
+
+TEST(ErrorDisplay, BoxIsWideEnoughForItsCaptionAndTextAndFitsTheScreen) {
+    ModalAnswers answers;
+    ui::TForm other("Other", {0, 0, 200, 100});
+    std::string words;
+    for (int i = 0; i < 3000; ++i) {
+        words += "word" + std::to_string(i) + ' ';
+    }
+    words += "end";
+    const std::string unbroken = std::string(100'000, 'x') + " end";
+    struct Row {
+        const char* name;
+        std::string message;
+        bool shownWhole;
+    };
+    const Row rows[] = {
+        {"short", "File not found", true},
+        {"shorter", "I/O error 32", true},
+        {"many words", words, false},
+        {"one long word", unbroken, false},
+    };
+    const QFontMetrics textMetrics(QApplication::font("QMessageBox"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui::TButton button(other, "Fail", {0, 0, 50, 20}, "Fail", 0,
+                           [&row](ui::TObject&) { throw std::runtime_error(row.message); });
+        other.Show();
+        answers.CloseMessageBox();
+        QTest::mouseClick(&NativeWidget(button), Qt::LeftButton);
+        ASSERT_FALSE(answers.messageBoxes.empty());
+        const auto& box = answers.messageBoxes.back();
+        EXPECT_GE(box.size.width(), CaptionRoom(box.title)) << box.title.toStdString();
+        EXPECT_LE(box.size.width(), box.screen.width());
+        EXPECT_LT(box.size.height(), box.screen.height());
+        const QString message = QString::fromStdString(row.message);
+        if (row.shownWhole) {
+            EXPECT_EQ(box.text, message + u'.');
+            EXPECT_GT(box.size.width(), textMetrics.horizontalAdvance(box.text)) << "on one line";
+        } else {
+            // Its start and its end.
+            EXPECT_LT(box.text.size(), message.size());
+            EXPECT_TRUE(box.text.startsWith(message.left(20))) << box.text.left(40).toStdString();
+            EXPECT_TRUE(box.text.endsWith(QStringLiteral("end."))) << box.text.right(40).toStdString();
+        }
+    }
+}
+
+// ---- Busy cursor ----
+
+// Routes a run's file calls to the platform's and notes the cursor over the
+// application at each of them.
+class CursorSpy final : public csvtotav::FileSystem {
+public:
+    std::vector<ui::TCursor> seen;
+
+    csvtotav::IoCode OpenForReading(const std::string& name, csvtotav::FileHandle& file) override {
+        return Note(platform_.OpenForReading(name, file));
+    }
+    csvtotav::IoCode CreateForWriting(const std::string& name, csvtotav::FileHandle beingRead,
+                                      csvtotav::FileHandle& file) override {
+        return Note(platform_.CreateForWriting(name, beingRead, file));
+    }
+    csvtotav::IoCode KindOf(csvtotav::FileHandle file, csvtotav::FileKind& kind) override {
+        return Note(platform_.KindOf(file, kind));
+    }
+    csvtotav::IoCode Read(csvtotav::FileHandle file, char* buffer, std::size_t size, std::size_t& got) override {
+        return Note(platform_.Read(file, buffer, size, got));
+    }
+    csvtotav::IoCode Write(csvtotav::FileHandle file, const char* data, std::size_t size) override {
+        return Note(platform_.Write(file, data, size));
+    }
+    csvtotav::IoCode Close(csvtotav::FileHandle file) override { return Note(platform_.Close(file)); }
+
+private:
+    csvtotav::IoCode Note(csvtotav::IoCode code) {
+        seen.push_back(ui::ScreenCursor());
+        return code;
+    }
+    csvtotav::FileSystem& platform_ = csvtotav::PlatformFileSystem();
+};
+
+TEST_F(WindowTest, WaitCursorShowsWhileTheRunGoesOn) {
+    const QString input = InFolder("points.csv");
+    const QString output = InFolder("out.scr");
+    ChooseInput(input);
+    ChooseOutput(output);
+    CursorSpy spy;
+    const csvtotav::ScopedFileSystem route(spy);
+    const std::vector<ui::TCursor> busy(4, ui::TCursor::crHourGlass);
+
+    WriteFile(input, "1,2\n3,4\n");
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+    Create();
+    ASSERT_GE(spy.seen.size(), 4u) << "open, create, read, write and close, at the least";
+    EXPECT_EQ(spy.seen, std::vector<ui::TCursor>(spy.seen.size(), ui::TCursor::crHourGlass));
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault) << "the run has ended";
+
+    // A failed run gives the cursor back before its error box shows.
+    WriteFile(input, "1,2\nx,4\n");
+    spy.seen.clear();
+    answers.CloseMessageBox();
+    Create();
+    ASSERT_EQ(answers.messageBoxes.size(), 1u);
+    EXPECT_EQ(answers.messageBoxes[0].cursor, ui::TCursor::crDefault);
+    ASSERT_FALSE(spy.seen.empty());
+    EXPECT_EQ(spy.seen, std::vector<ui::TCursor>(spy.seen.size(), ui::TCursor::crHourGlass));
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+}
+
+TEST(ScreenCursor, IsQtsWaitCursorOverTheWholeApplication) {
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    {
+        const ui::TScreenCursor busy(ui::TCursor::crHourGlass);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            const ui::TScreenCursor normal(ui::TCursor::crDefault);
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+        }
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crHourGlass);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+}
+
+// ---- Language ----
+
+TEST_F(WindowTest, DialogsSpeakTheLoadedLanguageAndOurTextsStayAsTheyAre) {
+    struct English {
+        ~English() { ui::LoadToolkitTranslations("en_US"); }
+    } english;
+    ASSERT_TRUE(ui::LoadToolkitTranslations("de_DE")) << "Qt's German texts are missing: qt6-translations-l10n";
+    answers.CancelFileDialog();
+    Click(form->Button1);
+    answers.CancelFileDialog();
+    Click(form->Button2);
+    ASSERT_EQ(answers.fileDialogs.size(), 2u);
+    EXPECT_EQ(answers.fileDialogs[0].title, QStringLiteral("\u00d6ffnen"));
+    EXPECT_TRUE(answers.fileDialogs[0].buttonTexts.contains(QStringLiteral("Abbrechen")))
+        << answers.fileDialogs[0].buttonTexts.join(u',').toStdString();
+    EXPECT_EQ(answers.fileDialogs[1].title, QStringLiteral("Speichern unter"));
+    EXPECT_EQ(answers.fileDialogs[0].shownFilterText, QStringLiteral("CSV files (*.csv)"));
+    EXPECT_EQ(answers.fileDialogs[1].shownFilterText, QStringLiteral("SCR file (*.scr)"));
+
+    EXPECT_EQ(form->Caption(), "CSV to Tav by Olv");
+    EXPECT_EQ(NativeWidget(*form).findChild<QLabel*>("Label1")->text(), QStringLiteral("Input CSV File"));
+    EXPECT_EQ(NativeWidget(form->Button3).text(), QStringLiteral("Create Tav script file"));
+    Create();
+    EXPECT_EQ(form->Edit1.Text(), kMissing);
+    ChooseInput(InFolder("missing.csv"));
+    ChooseOutput(InFolder("out.scr"));
+    answers.CloseMessageBox();
+    Create();
+    ASSERT_EQ(answers.messageBoxes.size(), 1u);
+    EXPECT_EQ(answers.messageBoxes[0].text, QStringLiteral("File not found."));
+
+    // Back in English, which has no translation.
+    ui::LoadToolkitTranslations("en_US");
+    answers.CancelFileDialog();
+    Click(form->Button1);
+    ASSERT_EQ(answers.fileDialogs.size(), 5u);
+    EXPECT_EQ(answers.fileDialogs[4].title, QStringLiteral("Open"));
+    EXPECT_TRUE(answers.fileDialogs[4].buttonTexts.contains(QStringLiteral("Cancel")));
 }
 
 TEST(LocaleChange, ReadsTheDecimalSeparatorAgain) {

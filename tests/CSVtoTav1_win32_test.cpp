@@ -16,12 +16,14 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
 #include <commdlg.h>
 
 #include "application.h"
+#include "file_system.h"
 #include "number_text.h"
 #include "test_files.h"
 #include "win32/native.h"
@@ -652,7 +654,6 @@ TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated)
     ChooseOutput(InFolder("out.scr"));
     answers.CloseMessageBox();
     answers.CloseMessageBox();
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));  // as the window sets it under the mouse
     Create();
     Create();
     wchar_t program[256] = {};
@@ -663,7 +664,6 @@ TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated)
         EXPECT_EQ(ui::Utf8(box.caption), ui::DeriveTitle(ui::Utf8(program)));
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_APPLMODAL));
         EXPECT_EQ(box.owner, NativeWindow(*form));
-        EXPECT_EQ(box.cursor, LoadCursorW(nullptr, IDC_ARROW)) << "the wait cursor went before the box came";
     }
     EXPECT_EQ(form->Edit1.Text(), input);
     EXPECT_EQ(form->OpenDialog1.FileName, input);
@@ -717,7 +717,7 @@ TEST_F(WindowTest, EditBoxesTakeTextsOfAnyLength)
 
 // ---- The application's error display, cursor and settings ----
 
-TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandlerAfterTheWaitCursor)
+TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler)
 {
     if (!WindowsCanBeMade()) {
         GTEST_SKIP() << "wine makes no window without an X display";
@@ -735,25 +735,114 @@ TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandlerAfterTheWaitCursor)
         {[] { throw std::runtime_error(""); }, L""},
         {[] { throw 42; }, L"Unexpected failure of an unknown kind."},
     };
-    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     for (const Row& row : rows) {
         SCOPED_TRACE(ui::Utf8(row.shown));
-        HCURSOR during = nullptr;
-        ui::TButton button(other, "Fail", {0, 0, 50, 20}, "Fail", 0, [&](ui::TObject&) {
-            during = GetCursor();
-            row.fail();
-        });
-        SetCursor(arrow);
+        ui::TButton button(other, "Fail", {0, 0, 50, 20}, "Fail", 0, [&](ui::TObject&) { row.fail(); });
         answers.CloseMessageBox();
         SendMessageW(NativeWindow(button), BM_CLICK, 0, 0);
         Pump();
-        EXPECT_EQ(during, LoadCursorW(nullptr, IDC_WAIT)) << "the wait cursor while the handler runs";
         ASSERT_FALSE(answers.messageBoxes.empty());
         EXPECT_EQ(answers.messageBoxes.back().text, row.shown);
-        EXPECT_EQ(answers.messageBoxes.back().cursor, arrow);
-        EXPECT_EQ(GetCursor(), arrow);
     }
     EXPECT_EQ(answers.unexpected, 0);
+}
+
+// Notes the application's cursor at every call of the file layer.
+class CursorSpy final : public csvtotav::FileSystem {
+public:
+    std::vector<ui::TCursor> seen;
+
+    csvtotav::IoCode OpenForReading(const std::string& name, csvtotav::FileHandle& file) override
+    {
+        return Note(platform_.OpenForReading(name, file));
+    }
+    csvtotav::IoCode CreateForWriting(const std::string& name, csvtotav::FileHandle beingRead,
+                                      csvtotav::FileHandle& file) override
+    {
+        return Note(platform_.CreateForWriting(name, beingRead, file));
+    }
+    csvtotav::IoCode KindOf(csvtotav::FileHandle file, csvtotav::FileKind& kind) override
+    {
+        return Note(platform_.KindOf(file, kind));
+    }
+    csvtotav::IoCode Read(csvtotav::FileHandle file, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        return Note(platform_.Read(file, buffer, size, got));
+    }
+    csvtotav::IoCode Write(csvtotav::FileHandle file, const char* data, std::size_t size) override
+    {
+        return Note(platform_.Write(file, data, size));
+    }
+    csvtotav::IoCode Close(csvtotav::FileHandle file) override { return Note(platform_.Close(file)); }
+
+private:
+    csvtotav::IoCode Note(csvtotav::IoCode code)
+    {
+        seen.push_back(ui::ScreenCursor());
+        return code;
+    }
+    csvtotav::FileSystem& platform_ = csvtotav::PlatformFileSystem();
+};
+
+TEST_F(WindowTest, WaitCursorShowsWhileTheRunGoesOn)
+{
+    const std::string input = InFolder("points.csv");
+    ChooseInput(input);
+    ChooseOutput(InFolder("out.scr"));
+    CursorSpy spy;
+    const csvtotav::ScopedFileSystem route(spy);
+    WriteFile(input, "1,2\n3,4\n");
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+    Create();
+    ASSERT_GE(spy.seen.size(), 4u) << "open, create, read, write and close, at the least";
+    EXPECT_EQ(spy.seen, std::vector<ui::TCursor>(spy.seen.size(), ui::TCursor::crHourGlass));
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault) << "the run has ended";
+
+    // A failed run gives the cursor back before its error box shows.
+    WriteFile(input, "1,2\nx,4\n");
+    answers.CloseMessageBox();
+    Create();
+    ASSERT_EQ(answers.messageBoxes.size(), 1u);
+    EXPECT_EQ(answers.messageBoxes[0].cursor, ui::TCursor::crDefault);
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+}
+
+TEST_F(WindowTest, ScreenCursorIsTheWaitCursorOverTheWindow)
+{
+    const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    {
+        const ui::TScreenCursor busy(ui::TCursor::crHourGlass);
+        EXPECT_EQ(GetCursor(), wait) << "at once";
+        {
+            const ui::TScreenCursor normal(ui::TCursor::crDefault);
+            EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+            EXPECT_NE(GetCursor(), wait);
+        }
+        EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crHourGlass);
+        // The form keeps it wherever the mouse goes over it.
+        SetCursor(nullptr);
+        SendMessageW(NativeWindow(*form), WM_SETCURSOR, reinterpret_cast<WPARAM>(NativeWindow(form->Edit3)),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), wait);
+    }
+    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
+    EXPECT_NE(GetCursor(), wait);
+}
+
+TEST(ToolkitTranslations, SetTheLanguageOfTheSystemsDialogs)
+{
+    const LANGID saved = GetThreadUILanguage();
+    EXPECT_FALSE(ui::LoadToolkitTranslations("xx_NOWHERE"));
+    EXPECT_TRUE(ui::LoadToolkitTranslations("de_DE"));
+    const LANGID german = GetThreadUILanguage();
+    EXPECT_TRUE(ui::LoadToolkitTranslations("fr_FR.UTF-8"));
+    const LANGID french = GetThreadUILanguage();
+    SetThreadUILanguage(saved);
+    if (csvtotav::test::RunningUnderWine()) {
+        GTEST_SKIP() << "wine keeps no user-interface language of a thread";
+    }
+    EXPECT_EQ(german, MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
+    EXPECT_EQ(french, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));
 }
 
 // The user's separator, set as the regional settings set it, and restored.

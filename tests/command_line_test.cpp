@@ -38,7 +38,7 @@ TEST(ParseCommandLine, Defaults)
     EXPECT_EQ(line.boxSizeText, "10");
     EXPECT_EQ(line.colorCodeText, "72");
     EXPECT_FALSE(line.decimalSeparator.has_value());
-    EXPECT_EQ(line.blockSize, kBatchBlockSize);
+    EXPECT_EQ(line.blockSize, kCommandLineBlockSize);
     EXPECT_FALSE(line.quiet);
     EXPECT_FALSE(line.boxScript.has_value());
 }
@@ -93,7 +93,6 @@ TEST(ParseCommandLine, UsageErrors)
         {{"a.csv", "b.csv", "--svg", "p.svg"}, "--svg needs exactly one point list file"},
         {{"-"}, "reading standard input needs -o SCRIPT"},
         {{"-", "a.csv"}, "'-' (standard input) cannot be one of several point list files"},
-        {{"-", "-o", "x.scr", "--svg", "p.svg"}, "--svg needs a point list file, not standard input"},
         {{"a.csv", "-o", "-", "--svg", "-"}, "the box script and the preview cannot both go to standard output"},
         {{"--quiet=yes", "a.csv"}, "--quiet takes no value"},
     };
@@ -136,18 +135,20 @@ TEST(DefaultBoxScriptName, ReplacesTheExtensionOfTheLastComponent)
 
 TEST(PlanJobs, NamesEachBoxScriptAndTheStandardStreams)
 {
-    std::vector<Job> jobs = PlanJobs(Parse({"a.csv", "dir/b"}).commandLine);
+    std::vector<Job> jobs = PlanJobs(Parse({"a.csv", "dir/b"}).commandLine).jobs;
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].pointList, "a.csv");
     EXPECT_EQ(jobs[0].boxScript, "a.scr");
     EXPECT_EQ(jobs[0].shownName, "a.csv");
+    EXPECT_EQ(jobs[0].shownBoxScript, "a.scr");
     EXPECT_EQ(jobs[1].boxScript, "dir/b.scr");
 
-    jobs = PlanJobs(Parse({"-", "-o", "-"}).commandLine);
+    jobs = PlanJobs(Parse({"-", "-o", "-"}).commandLine).jobs;
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].pointList, StandardInputName());
     EXPECT_EQ(jobs[0].boxScript, StandardOutputName());
     EXPECT_EQ(jobs[0].shownName, "standard input");
+    EXPECT_EQ(jobs[0].shownBoxScript, "standard output");
 }
 
 }  // namespace

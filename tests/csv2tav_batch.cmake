@@ -1,7 +1,7 @@
 # csv2tav's batch behaviour, run as a CTest script:
 #   cmake -DCSV2TAV=<program> -DWORK=<scratch folder> -DCASE=<case> -P csv2tav_batch.cmake
-# CASE is one of: usage, batch, blocks, streams, names, own_input. UNDER_WINE skips
-# what wine cannot show.
+# CASE is one of: usage, batch, blocks, streams, names. UNDER_WINE: csv2tav is
+# the Windows program under wine.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -66,9 +66,11 @@ elseif(CASE STREQUAL "batch")
     if(NOT r_RC EQUAL 1)
         fail("exit status ${r_RC}, not 1")
     endif()
-    set(expectedErr "csv2tav: second.csv: 'abc' is not a valid floating point value.\n")
-    string(APPEND expectedErr "csv2tav: missing.csv: File not found.\n")
-    if(NOT r_ERR STREQUAL expectedErr)
+    # The line of the bad number where the core tells it (csv2tav_cases
+    # checks the exact form).
+    set(expectedErr "^csv2tav: second\\.csv(:2)?: 'abc' is not a valid floating point value\\.\n")
+    string(APPEND expectedErr "csv2tav: missing\\.csv: File not found\\.\n$")
+    if(NOT r_ERR MATCHES "${expectedErr}")
         fail("standard error holds\n${r_ERR}")
     endif()
     if(NOT r_OUT STREQUAL "")
@@ -141,24 +143,6 @@ elseif(CASE STREQUAL "streams")
     if(NOT piped STREQUAL expected)
         fail("- -o - wrote other bytes than points.csv -o points.scr")
     endif()
-    # Writing the script over its own input is refused, and the point list
-    # file stays as it was (through the standard streams: CASE own_input).
-    file(WRITE "${WORK}/own.csv" "1,2\n")
-    run_csv2tav(r own.csv -o own.csv)
-    if(NOT r_RC EQUAL 1 OR NOT r_ERR STREQUAL "csv2tav: own.csv: I/O error 32.\n")
-        fail("own.csv as its own box script: ${r_RC} ${r_ERR}")
-    endif()
-    expect_file(own.csv "1,2\n")
-    # A reader that goes away early makes the next write fail with a
-    # message; the process is not killed by the broken pipe.
-    string(REPEAT "123456.125,-654321.5\n" 20000 many)
-    file(WRITE "${WORK}/many.csv" "${many}")
-    execute_process(COMMAND "${CSV2TAV}" --decimal-separator . many.csv -o - COMMAND head -c 1
-        WORKING_DIRECTORY "${WORK}" RESULTS_VARIABLE rcs OUTPUT_QUIET ERROR_VARIABLE err)
-    list(GET rcs 0 rc)
-    if(NOT rc EQUAL 1 OR NOT err STREQUAL "csv2tav: many.csv: I/O error 232.\n")
-        fail("script to a closed pipe: ${rc} ${err}")
-    endif()
 
 elseif(CASE STREQUAL "names")
     # Names outside ASCII, and outside any one ANSI code page, name their own
@@ -173,7 +157,7 @@ elseif(CASE STREQUAL "names")
     if(NOT rc EQUAL 1)
         fail("exit status ${rc}, not 1")
     endif()
-    expect_file(errors.txt "csv2tav: ${russian}.csv: 'x' is not a valid floating point value.\n")
+    expect_file(errors.txt "csv2tav: ${russian}.csv:2: 'x' is not a valid floating point value.\n")
     expect_file(${german}.scr "${PREAMBLE}BOX 95.00000,45.00000 105.00000,55.00000${CRLF}${POSTAMBLE}")
     expect_file(${russian}.scr "${PREAMBLE}BOX -4.00000,-3.00000 6.00000,7.00000${CRLF}")
     execute_process(COMMAND "${CSV2TAV}" --version WORKING_DIRECTORY "${WORK}" OUTPUT_FILE "${WORK}/version.txt")
@@ -190,29 +174,6 @@ elseif(CASE STREQUAL "names")
             fail("v1.2\\points: ${r_RC} ${r_ERR}")
         endif()
     endif()
-
-elseif(CASE STREQUAL "own_input")
-    # Standard input or output on the point list file itself, opened by the
-    # shell: only the files' identity can tell. Appending the script to its
-    # own input is refused, whatever the spelling, and so is writing it over
-    # the file standard input reads; the point list file stays as it was.
-    if(UNDER_WINE)
-        message("csv2tav_own_input skipped: wine gives no identity for a handle inherited from a Unix shell")
-        return()
-    endif()
-    file(WRITE "${WORK}/own.csv" "1,2\n")
-    execute_process(COMMAND sh -c "\"$0\" - -o - < own.csv >> own.csv" "${CSV2TAV}"
-        WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc ERROR_VARIABLE err)
-    if(NOT rc EQUAL 1 OR NOT err STREQUAL "csv2tav: standard input: I/O error 32.\n")
-        fail("standard output appending to standard input's file: ${rc} ${err}")
-    endif()
-    expect_file(own.csv "1,2\n")
-    execute_process(COMMAND sh -c "\"$0\" - -o own.csv < own.csv" "${CSV2TAV}"
-        WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc ERROR_VARIABLE err)
-    if(NOT rc EQUAL 1 OR NOT err STREQUAL "csv2tav: standard input: I/O error 32.\n")
-        fail("the script over standard input's file: ${rc} ${err}")
-    endif()
-    expect_file(own.csv "1,2\n")
 
 else()
     fail("unknown CASE '${CASE}'")

@@ -28,6 +28,8 @@ function(expect_failure name points message)
     file(WRITE "${WORK}/${name}.csv" "${points}")
     execute_process(COMMAND "${CSV2TAV}" ${ARGN} "${WORK}/${name}.csv" -o "${WORK}/${name}.scr"
                     RESULT_VARIABLE status ERROR_VARIABLE errors)
+    # The point list line, where the core tells it, is csv2tav_cases's to check.
+    string(REGEX REPLACE "^(csv2tav: [^\n]*\\.csv):[0-9]+: " "\\1: " errors "${errors}")
     if(NOT status EQUAL 1 OR NOT errors STREQUAL "csv2tav: ${WORK}/${name}.csv: ${message}\n")
         message(FATAL_ERROR "${name}: exit ${status}, stderr '${errors}', expected 'csv2tav: ${WORK}/${name}.csv: ${message}'")
     endif()

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_failure.h"
@@ -20,6 +25,68 @@ using test::SeparatorGuard;
 using test::TempDir;
 using test::WriteBytes;
 
+// A point list file made of pieces, each a text repeated, served without
+// being held: a line of 64 MiB costs the run its memory, not the test. The
+// box script goes to the platform's file layer.
+class GeneratedPointList final : public FileSystem {
+public:
+    struct Piece {
+        std::string text;
+        std::uint64_t times;
+    };
+
+    explicit GeneratedPointList(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {}
+
+    IoCode OpenForReading(const std::string&, FileHandle& file) override
+    {
+        file.value = kPointList;
+        return kIoSuccess;
+    }
+    IoCode CreateForWriting(const std::string& name, FileHandle, FileHandle& file) override
+    {
+        return PlatformFileSystem().CreateForWriting(name, FileHandle{}, file);
+    }
+    IoCode KindOf(FileHandle file, FileKind& kind) override { return PlatformFileSystem().KindOf(file, kind); }
+    IoCode Write(FileHandle file, const char* data, std::size_t size) override
+    {
+        return PlatformFileSystem().Write(file, data, size);
+    }
+    IoCode Close(FileHandle file) override
+    {
+        return file.value == kPointList ? kIoSuccess : PlatformFileSystem().Close(file);
+    }
+
+    IoCode Read(FileHandle, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        got = 0;
+        while (got < size && piece_ < pieces_.size()) {
+            Piece& piece = pieces_[piece_];
+            if (piece.times == 0) {
+                ++piece_;
+                offset_ = 0;
+            } else if (piece.text.size() == 1) {
+                const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size - got, piece.times));
+                std::memset(buffer + got, piece.text[0], take);
+                got += take;
+                piece.times -= take;
+            } else {
+                buffer[got++] = piece.text[offset_++];
+                if (offset_ == piece.text.size()) {
+                    offset_ = 0;
+                    --piece.times;
+                }
+            }
+        }
+        return kIoSuccess;
+    }
+
+private:
+    static constexpr std::intptr_t kPointList = -2;
+    std::vector<Piece> pieces_;
+    std::size_t piece_ = 0;
+    std::size_t offset_ = 0;
+};
+
 const std::string kPreamble = "ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOLOR 72\r\n";
 const std::string kPostamble = "SELREST\r\nGETSETTINGS\r\nECON\r\n";
 
@@ -28,15 +95,20 @@ protected:
     GenerationRunTest() : input_(dir_.File("points.csv")), output_(dir_.File("boxes.scr")) {}
 
     // Runs with the given point list bytes; gives the failure's message, or
-    // "" for success. The point list file must come out as it went in.
+    // "" for success, and keeps the failure's file and line in failedFile_
+    // and failedLine_. The point list file must come out as it went in.
     std::string Run(const std::string& points, const std::string& size = "10", const std::string& color = "72")
     {
         WriteBytes(input_, points);
         std::string message;
+        failedFile_ = FailureFile::kNone;
+        failedLine_ = 0;
         try {
             GenerateBoxScript(input_, output_, size, color, options_);
         } catch (const RunFailure& failure) {
             message = failure.what();
+            failedFile_ = failure.File();
+            failedLine_ = failure.Line();
         }
         EXPECT_EQ(points, ReadBytes(input_)) << "the point list file changed";
         return message;
@@ -49,7 +121,38 @@ protected:
     RunOptions options_;
     std::string input_;
     std::string output_;
+    FailureFile failedFile_ = FailureFile::kNone;
+    std::uint64_t failedLine_ = 0;
 };
+
+// Compared as bits: a negative half stays negative.
+TEST(HalfBoxSizeTest, HalvesBeforeNarrowing)
+{
+    SeparatorGuard separator('.');
+    struct Row {
+        const char* text;
+        double half;
+        const char* message;  // "" where the text has a half
+    };
+    const Row rows[] = {
+        {"10", 5, ""},
+        {"-2.5", -1.25, ""},
+        {"3e308", 1.5e308, ""},  // beyond the largest double, but not its half
+        {"4e308", 0, "Floating point overflow"},
+        {"ten", 0, "'ten' is not a valid floating point value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        try {
+            const double half = HalfBoxSize(row.text);
+            EXPECT_EQ("", std::string(row.message));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(row.half), std::bit_cast<std::uint64_t>(half));
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(row.message, failure.Message());
+            EXPECT_EQ(FailureFile::kNone, failure.File());
+        }
+    }
+}
 
 TEST_F(GenerationRunTest, WritesTheWholeScript)
 {
@@ -128,10 +231,10 @@ TEST_F(GenerationRunTest, SeparatorsWithAnotherRoleReadAsDefined)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SeparatorGuard separator(row.separator);
-        for (const bool batch : {false, true}) {
-            SCOPED_TRACE(batch ? "csv2tav's run" : "the window's run");
-            options_.readBlockSize = options_.writeBlockSize = batch ? 65536 : kPointListBlockSize;
-            options_.secondThread = batch;
+        for (const bool commandLineRun : {false, true}) {
+            SCOPED_TRACE(commandLineRun ? "csv2tav's run" : "the window's run");
+            options_.readBlockSize = options_.writeBlockSize = commandLineRun ? 65536 : kPointListBlockSize;
+            options_.secondThread = commandLineRun;
             EXPECT_EQ(row.message, Run(row.points));
             EXPECT_EQ(kPreamble + row.boxes + (*row.message == '\0' ? kPostamble : ""), Script());
         }
@@ -305,6 +408,148 @@ TEST_F(GenerationRunTest, InjectedFileFailures)
     }
 }
 
+// A failure names the file it concerns and, for a number, the point list
+// line, counted from 1 as every LF ends one, whichever way the line was read:
+// straight from the buffer as a plain point or a whole line, or gathered
+// across blocks. A read failure names no line. Two threads name the same.
+TEST_F(GenerationRunTest, FailuresNameTheirFileAndLine)
+{
+    using enum FailureFile;
+    const std::string blanks(200, ' ');  // a line over two 128-byte blocks
+    const std::string bad = "' is not a valid floating point value";
+    struct Row {
+        const char* name;
+        std::string points;
+        const char* size;
+        void (*fault)(test::FaultyFileSystem&);
+        std::string message;
+        FailureFile file;
+        std::uint64_t line;
+    };
+    const auto none = [](test::FaultyFileSystem&) {};
+    const Row rows[] = {
+        {"opening the point list", "1,2\n", "10", [](auto& f) { f.failOpen = true; }, "I/O error -5", kPointList, 0},
+        {"creating the script", "1,2\n", "10", [](auto& f) { f.failCreate = true; }, "I/O error -5", kBoxScript, 0},
+        {"a script of unknown kind", "1,2\n", "10", [](auto& f) { f.reportUnknownKind = true; }, "I/O error 105",
+         kBoxScript, 0},
+        {"a read", "1,2\n" + blanks + "3,4\n", "10", [](auto& f) { f.failReadNumber = 2; }, "I/O error -5",
+         kPointList, 0},
+        {"a write", "1,2\n", "10", [](auto& f) { f.failWriteNumber = 1; }, "I/O error -5", kBoxScript, 0},
+        {"closing the point list", "1,2\n", "10", [](auto& f) { f.failCloseOfPointList = true; }, "I/O error -5",
+         kPointList, 0},
+        {"closing the script", "1,2\n", "10", [](auto& f) { f.failCloseOfScript = true; }, "I/O error -5",
+         kBoxScript, 0},
+        {"the box size", "1,2\n", "ten", none, "'ten" + bad, kNone, 0},
+        {"half the box size", "1,2\n", "4e308", none, "Floating point overflow", kNone, 0},
+        {"after plain points", "1,1\n2,2\r\n3,x\n", "10", none, "'x" + bad, kPointList, 3},
+        {"after lines of no point", "\r\n\nheading\n 4 , 5 \n1e400,0\n", "10", none, "Floating point overflow",
+         kPointList, 5},
+        {"after a line over two blocks", "1,1\n" + blanks + "2,2\n1,1e400", "10", none, "Floating point overflow",
+         kPointList, 3},
+        {"LF CR line ends", "1,1\n\r2,2\n\r3,y\n\r", "10", none, "'y" + bad, kPointList, 3},
+        {"a CR alone ends no line", "\n1,1\r2,2\n", "10", none, "'1,12" + bad, kPointList, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool secondThread : {false, true}) {
+            SCOPED_TRACE(secondThread ? "second thread" : "one thread");
+            test::FaultyFileSystem faulty;
+            faulty.failCode = -5;
+            row.fault(faulty);
+            ScopedFileSystem route(faulty);
+            options_.secondThread = secondThread;
+            EXPECT_EQ(row.message, Run(row.points, row.size));
+            EXPECT_EQ(row.file, failedFile_);
+            EXPECT_EQ(row.line, failedLine_);
+            EXPECT_EQ(0, faulty.openHandles);
+        }
+    }
+}
+
+// An allocation that fails anywhere in a run, on either thread, fails the
+// run with "Out of memory" after it closed its files as at any failure.
+TEST_F(GenerationRunTest, AnAllocationFailureIsOutOfMemory)
+{
+    const std::string points = "1,1\n" + std::string(200, ' ') + "2,2\n3,3\n";
+    const std::string box1 = "BOX -4.00000,-4.00000 6.00000,6.00000\r\n";
+    const std::string whole = kPreamble + box1 + "BOX -3.00000,-3.00000 7.00000,7.00000\r\n" +
+                              "BOX -2.00000,-2.00000 8.00000,8.00000\r\n" + kPostamble;
+    struct Row {
+        const char* name;
+        void (*fault)(test::FaultyFileSystem&);
+        bool scriptMade;
+        std::string script;
+    };
+    const Row rows[] = {
+        {"opening the point list", [](auto& f) { f.failOpen = true; }, false, ""},
+        {"reading the second block", [](auto& f) { f.failReadNumber = 2; }, true, kPreamble + box1},
+        // The block the failed write was given is still in the buffer, and
+        // closing writes it.
+        {"writing the first block", [](auto& f) { f.failWriteNumber = 1; }, true, whole.substr(0, 128)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool secondThread : {false, true}) {
+            SCOPED_TRACE(secondThread ? "second thread" : "one thread");
+            test::TempDir dir;
+            output_ = dir.File("boxes.scr");
+            test::FaultyFileSystem faulty;
+            faulty.throwOutOfMemory = true;
+            row.fault(faulty);
+            ScopedFileSystem route(faulty);
+            options_.secondThread = secondThread;
+            EXPECT_EQ("Out of memory", Run(points));
+            EXPECT_EQ(FailureFile::kNone, failedFile_);
+            EXPECT_EQ(0u, failedLine_);
+            EXPECT_EQ(row.scriptMade, Exists(output_));
+            if (row.scriptMade) {
+                EXPECT_EQ(row.script, Script());
+            }
+            EXPECT_EQ(0, faulty.openHandles);
+        }
+    }
+}
+
+// A line text of kLongestPointListLine bytes (CRs not counted) is read whole;
+// one byte more fails the run on its line, keeping the script so far, and so
+// does an input that never ends its first line, as /dev/zero.
+TEST_F(GenerationRunTest, ALineLongerThanTheLongestFailsTheRun)
+{
+    constexpr std::uint64_t kLongest = kLongestPointListLine;
+    const std::string box1 = "BOX -4.00000,-4.00000 6.00000,6.00000\r\n";
+    const std::string box2 = "BOX -3.00000,-3.00000 7.00000,7.00000\r\n";
+    struct Row {
+        const char* name;
+        std::vector<GeneratedPointList::Piece> pieces;
+        std::string message;
+        std::uint64_t line;
+        std::string script;
+    };
+    const Row rows[] = {
+        {"at the longest", {{"1,1\n", 1}, {"\r", 1}, {" ", kLongest - 3}, {"2,2\r\n", 1}}, "", 0,
+         kPreamble + box1 + box2 + kPostamble},
+        {"one byte longer", {{"1,1\n", 1}, {" ", kLongest - 2}, {"2,2\n", 1}}, "Line longer than 67108864 bytes", 2,
+         kPreamble + box1},
+        {"endless NUL bytes", {{std::string(1, '\0'), UINT64_MAX}}, "Line longer than 67108864 bytes", 1, kPreamble},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GeneratedPointList generated(row.pieces);
+        ScopedFileSystem route(generated);
+        options_.readBlockSize = 65536;  // the limit is the same at every block size, and this is quicker
+        std::string message;
+        try {
+            GenerateBoxScript(input_, output_, "10", "72", options_);
+        } catch (const RunFailure& failure) {
+            message = failure.Message();
+            EXPECT_EQ(FailureFile::kPointList, failure.File());
+            EXPECT_EQ(row.line, failure.Line());
+        }
+        EXPECT_EQ(row.message, message);
+        EXPECT_EQ(row.script, Script());
+    }
+}
+
 // Writing the BOX lines on a second thread changes nothing a user can see:
 // the same bytes through the same writes, and after a failure the same
 // message and the same bytes kept, whichever of a read, a number or a
@@ -370,6 +615,32 @@ TEST_F(GenerationRunTest, SecondThreadWritesWhatOneThreadWrites)
             lastWrite = static_cast<int>(writes[0].size());
         }
         EXPECT_EQ(writes[0], writes[1]);
+    }
+}
+
+// The point hook sees every point the script gets, in order, however the
+// line was read and on one thread or two (over more than one batch), and
+// nothing from the failing line on.
+TEST_F(GenerationRunTest, PointReadSeesEachPointInOrder)
+{
+    std::string points;
+    std::vector<double> expected;
+    for (int i = 0; i < 40000; ++i) {
+        points += std::to_string(i) + ".5," + std::to_string(-i) + (i % 1000 == 0 ? "\n no comma\n\n 7 , 8 \n" : "\n");
+        expected.insert(expected.end(), {i + 0.5, -static_cast<double>(i)});
+        if (i % 1000 == 0) {
+            expected.insert(expected.end(), {7, 8});
+        }
+    }
+    points += "1,x\n2,3\n";
+    for (const bool secondThread : {false, true}) {
+        SCOPED_TRACE(secondThread ? "second thread" : "one thread");
+        std::vector<double> seen;
+        options_.readBlockSize = options_.writeBlockSize = 65536;
+        options_.secondThread = secondThread;
+        options_.pointRead = [&seen](const Point& point) { seen.insert(seen.end(), {point.x, point.y}); };
+        EXPECT_EQ("'x' is not a valid floating point value", Run(points));
+        EXPECT_EQ(expected, seen);
     }
 }
 

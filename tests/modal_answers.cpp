@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,11 @@ FileDialogSeen Look(QFileDialog& dialog) {
     seen.startFiles = dialog.selectedFiles();
     seen.defaultSuffix = dialog.defaultSuffix();
     seen.title = dialog.windowTitle();
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
+            seen.buttonTexts += QString(button->text()).remove(u'&');
+        }
+    }
     seen.modality = dialog.windowModality();
     return seen;
 }
@@ -61,7 +68,8 @@ void ModalAnswers::CloseMessageBox() {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         ASSERT_NE(box, nullptr) << "expected a message box";
         messageBoxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                                box->windowModality()});
+                                box->windowModality(), box->size(), box->screen()->availableGeometry(),
+                                ScreenCursor()});
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(ok, Qt::LeftButton);

@@ -6,11 +6,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <functional>
 #include <vector>
+
+#include "application.h"
 
 namespace csvtotav::ui::testing {
 
@@ -25,6 +29,7 @@ struct FileDialogSeen {
     QStringList startFiles;
     QString defaultSuffix;
     QString title;
+    QStringList buttonTexts;  // as shown, without accelerator marks
     Qt::WindowModality modality{};
 };
 
@@ -35,6 +40,9 @@ struct MessageBoxSeen {
     QMessageBox::Icon icon{};
     QMessageBox::StandardButtons buttons;
     Qt::WindowModality modality{};
+    QSize size;        // the box without the frame
+    QRect screen;      // the screen's area for windows
+    TCursor cursor{};  // the cursor over the application while it showed
 };
 
 using Answer = std::function<void(QDialog&)>;

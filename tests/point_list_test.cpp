@@ -228,13 +228,13 @@ std::optional<Point> PointStepByStep(PointListReader& reader)
     return point;
 }
 
-// The run's reading of one line: TakePlainPoint, and where it declines,
-// ReadNextPoint. Counts the lines the shortcut takes.
+// The run's reading of one line, ReadNextPoint, which tries TakePlainPoint
+// first; the lines the shortcut takes are counted.
 struct ReadByShortcuts {
     std::optional<Point> operator()(PointListReader& reader)
     {
         ExtendedPrecisionScope precision;
-        if (Point point; TakePlainPoint(reader, DecimalSeparator(), point)) {
+        if (Point point; TakePlainPoint(reader, point)) {
             ++taken;
             return point;
         }
@@ -317,6 +317,54 @@ TEST(TakePlainPointTest, SweepOverEverySeparatorMatchesTheStepByStepReading)
         }
     }
     EXPECT_GT(shortcuts.taken, 5000);  // the plain lines of the plain separators
+}
+
+// A line text longer than the reader's longest fails the reading on that
+// line, wherever the blocks fall and also where the whole line lies in the
+// buffer; its CRs are no part of the text. A test limit of 100 stands in for
+// kLongestPointListLine, which the run's tests reach.
+TEST(PointListReaderTest, ALineLongerThanTheLongestFails)
+{
+    SeparatorGuard separator('.');
+    TempDir dir;
+    const std::string name = dir.File("points.csv");
+    const std::string longest = std::string(97, ' ') + "1,2";
+    ASSERT_EQ(100u, longest.size());
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::uint64_t failingLine;  // 0: no failure
+    };
+    const Row rows[] = {
+        {"at the longest", "5,6\n" + longest + "\r\n7,8\n", 0},
+        {"at the longest with CRs in it", "5,6\n\r" + longest.substr(0, 50) + "\r\r" + longest.substr(50), 0},
+        {"one byte longer", "5,6\n " + longest + "\r\n7,8\n", 2},
+        {"one byte longer, last and unended", "5,6\n\n " + longest, 3},
+        {"no line end at all", std::string(1000, '\0'), 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(name, row.bytes);
+        for (const std::size_t blockSize : {std::size_t{1}, std::size_t{128}, std::size_t{4096}}) {
+            SCOPED_TRACE(blockSize);
+            FileHandle file;
+            ASSERT_EQ(kIoSuccess, PlatformFileSystem().OpenForReading(name, file));
+            PointListReader reader(file, blockSize);
+            reader.longestLine = 100;
+            std::uint64_t failedLine = 0;
+            try {
+                do {
+                    ReadNextPoint(reader);
+                } while (!AtEndOfPoints(reader));
+            } catch (const RunFailure& failure) {
+                EXPECT_EQ("Line longer than 100 bytes", failure.Message());
+                EXPECT_EQ(FailureFile::kPointList, failure.File());
+                failedLine = failure.Line();
+            }
+            PlatformFileSystem().Close(file);
+            EXPECT_EQ(row.failingLine, failedLine);
+        }
+    }
 }
 
 TEST(PointListReaderTest, AFailedReadFailsWithItsMessage)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <random>
 #include <stdexcept>
 
@@ -111,6 +112,12 @@ HeldForWriting::~HeldForWriting() { close(static_cast<int>(handle_)); }
 
 IoCode FaultyFileSystem::OpenForReading(const std::string& name, FileHandle& file)
 {
+    if (failOpen) {
+        if (throwOutOfMemory) {
+            throw std::bad_alloc();
+        }
+        return failCode;
+    }
     const IoCode code = PlatformFileSystem().OpenForReading(name, file);
     if (code == kIoSuccess) {
         pointList_ = file;
@@ -121,6 +128,9 @@ IoCode FaultyFileSystem::OpenForReading(const std::string& name, FileHandle& fil
 
 IoCode FaultyFileSystem::CreateForWriting(const std::string& name, FileHandle beingRead, FileHandle& file)
 {
+    if (failCreate) {
+        return failCode;
+    }
     const IoCode code = PlatformFileSystem().CreateForWriting(name, beingRead, file);
     if (code == kIoSuccess) {
         script_ = file;
@@ -141,6 +151,9 @@ IoCode FaultyFileSystem::KindOf(FileHandle file, FileKind& kind)
 IoCode FaultyFileSystem::Read(FileHandle file, char* buffer, std::size_t size, std::size_t& got)
 {
     if (++reads == failReadNumber) {
+        if (throwOutOfMemory) {
+            throw std::bad_alloc();
+        }
         got = 0;
         return failCode;
     }
@@ -151,6 +164,9 @@ IoCode FaultyFileSystem::Write(FileHandle file, const char* data, std::size_t si
 {
     writeSizes.push_back(size);
     if (static_cast<int>(writeSizes.size()) == failWriteNumber) {
+        if (throwOutOfMemory) {
+            throw std::bad_alloc();
+        }
         return failCode;
     }
     return PlatformFileSystem().Write(file, data, size);

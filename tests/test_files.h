@@ -74,6 +74,11 @@ public:
     bool failCloseOfPointList = false;
     bool failCloseOfScript = false;
     bool reportUnknownKind = false;
+    bool failOpen = false;
+    bool failCreate = false;
+    // The failing open, read or write throws std::bad_alloc instead, as an
+    // allocation that fails in the middle of a run.
+    bool throwOutOfMemory = false;
 
     std::vector<std::size_t> writeSizes;
     int reads = 0;

@@ -47,7 +47,7 @@ ModalAnswers::ModalAnswers()
             return true;
         },
         [this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
-            messageBoxes.push_back({owner, text, caption, type, GetCursor()});
+            messageBoxes.push_back({owner, text, caption, type, ScreenCursor()});
             if (answers_.empty() || answers_.front().kind != Answer::Kind::Close) {
                 ++unexpected;
             } else {

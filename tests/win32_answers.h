@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "application.h"
 #include "win32/modal.h"
 
 namespace csvtotav::ui::testing {
@@ -32,7 +33,7 @@ struct MessageBoxSeen {
     std::wstring text;
     std::wstring caption;
     UINT type = 0;
-    HCURSOR cursor = nullptr;  // the cursor while the box shows
+    TCursor cursor{};  // the application's cursor while the box shows
 };
 
 // Installs itself as the seam for its lifetime. Each dialog or box takes the

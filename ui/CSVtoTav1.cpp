@@ -1,5 +1,6 @@
 #include "CSVtoTav1.h"
 
+#include "application.h"
 #include "generation_run.h"
 
 using csvtotav::ui::clBlack;
@@ -62,6 +63,9 @@ void TForm1::Button3Click(TObject& /*Sender*/) {
         }
         return;
     }
+    // The window neither repaints nor reacts while the run goes on; the wait
+    // cursor shows that it works, and is gone before a failure's error box.
+    const csvtotav::ui::TScreenCursor busy(csvtotav::ui::TCursor::crHourGlass);
     csvtotav::GenerateBoxScript(OpenDialog1.FileName, SaveDialog1.FileName, Edit3.Text(), Edit4.Text());
 }
 

@@ -37,7 +37,8 @@ public:
     // The create command: turns both name boxes black; marks each chooser
     // without a name by "Missing file name" in red in its box and stops; or
     // else runs GenerateBoxScript on the two names and the texts of Edit3 and
-    // Edit4. A failed run's RunFailure leaves the handler for the error box.
+    // Edit4, with the wait cursor over the application until it ends. A failed
+    // run's RunFailure leaves the handler for the error box.
     void Button3Click(csvtotav::ui::TObject& Sender);
 };
 

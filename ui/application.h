@@ -2,7 +2,7 @@
 
 // The application object: the one per process that starts the toolkit,
 // holds the title, runs the message loop and shows every failure that leaves
-// a click handler.
+// a click handler. Also the cursor shown over the whole application.
 
 #include <memory>
 #include <string>
@@ -13,8 +13,10 @@ class TForm;
 
 class TApplication {
 public:
-    // Initialises the toolkit and derives the title from the running program
-    // file's name. Only one may exist at a time; argc and argv must outlive it.
+    // Initialises the toolkit, derives the title from the running program
+    // file's name and loads the toolkit's texts for the user's locale
+    // (LoadToolkitTranslations). Only one may exist at a time; argc and argv
+    // must outlive it.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;
@@ -32,16 +34,53 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Loads the toolkit's own texts (the labels and buttons of the system's file
+// dialogs, the error box's button) in the language of a locale named as
+// "de_DE", in place of any loaded before; with none for that language they
+// are English. The program's own texts (captions, marks, messages) are never
+// translated. Gives whether a translation was found.
+// Example: after LoadToolkitTranslations("de_DE") the open-file dialog's
+// cancel button reads "Abbrechen".
+bool LoadToolkitTranslations(const std::string& localeName);
+
+// The mouse cursor over every window of the application.
+enum class TCursor {
+    crDefault,    // each control's own cursor
+    crHourGlass,  // the wait cursor: the application is busy and takes no input
+};
+
+// The cursor now shown over the application.
+TCursor ScreenCursor();
+
+// Shows a cursor over the whole application for its lifetime, and the one
+// shown before once it ends, also when a failure leaves its scope. The
+// cursor changes on the screen at once, so that it shows while the thread
+// is busy and runs no message loop.
+class TScreenCursor {
+public:
+    explicit TScreenCursor(TCursor cursor);
+    ~TScreenCursor();
+    TScreenCursor(const TScreenCursor&) = delete;
+    TScreenCursor& operator=(const TScreenCursor&) = delete;
+
+private:
+    TCursor previous_;
+};
+
 // Shows the failure now being handled (call it only inside a catch block) in
 // the error box: the message of a std::exception as FailureDisplayText gives it,
 // the application title as caption, the error icon and one OK button, modal
-// for the whole application. Returns when the box is closed.
+// for the whole application. The box is wide enough for its caption in the
+// frame's title bar beside the frame's icon and buttons, and for its text,
+// which wraps at a width bound; a text too long for the screen is shown by
+// its start and end. Returns when the box is closed.
 void HandleException();
 
 // The title for a program file's full name (8-bit, as the file system names
 // it): the first 255 characters of the name; of these what follows the last
-// "/"; of that what comes before the first "."; every character after the
-// first in lower case. Example: "/usr/bin/CSVtoTav" gives "Csvtotav".
+// "/" (on Windows also "\"); of that what comes before the first "."; every
+// character after the first in lower case. Example: "/usr/bin/CSVtoTav" gives
+// "Csvtotav", and on Windows so does "C:\Program Files\CSVtoTav\CSVtoTav.exe".
 std::string DeriveTitle(const std::string& programFileName);
 
 }  // namespace csvtotav::ui

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,29 @@ private:
     int width_;
     int height_;
     bool adjusted_ = false;
+};
+
+// Enter and keypad Enter press the button that has the focus, as Space does,
+// and it is drawn as the default button while it has the focus. A window
+// that is no dialog has no default button otherwise, so with the focus
+// elsewhere Enter and Esc press nothing. Auto-default only while focused:
+// the style keeps room for the default frame around an auto-default button,
+// which would shrink every button that has no focus.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        setAutoDefault(true);
+        setDefault(true);
+        QPushButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QPushButton::focusOutEvent(event);
+        setDefault(false);
+        setAutoDefault(false);
+    }
 };
 
 }  // namespace
@@ -162,6 +186,8 @@ TEdit::TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::s
     edit.setObjectName(QString::fromLatin1(name));
     edit.setText(FromLocal8Bit(text));
     edit.setReadOnly(readOnly == ReadOnly::Yes);
+    // Qt's own limit is 32,767 characters; a text is only limited by memory.
+    edit.setMaxLength(std::numeric_limits<int>::max());
     owner.impl().Place(edit, bounds);
     owner.impl().AddToTabOrder(tabOrder, edit);
     edit.setVisible(true);
@@ -200,7 +226,7 @@ struct TButton::Impl {
 
 TButton::TButton(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption,
                  int tabOrder, TNotifyEvent onClick)
-    : impl_(std::make_unique<Impl>(new QPushButton(&owner.impl().window))) {
+    : impl_(std::make_unique<Impl>(new PushButton(&owner.impl().window))) {
     QPushButton& button = *impl_->button;
     button.setObjectName(QString::fromLatin1(name));
     button.setText(FromLocal8Bit(caption));

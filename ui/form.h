@@ -105,8 +105,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// A push button that is never the default button of Enter nor the cancel
-// button of Esc. A failure that leaves onClick goes to HandleException.
+// A push button. Space, Enter and keypad Enter press the button that has the
+// keyboard focus, which is drawn as the default button while it has it; no
+// button is pressed by Enter or Esc while the focus is elsewhere. A failure
+// that leaves onClick goes to HandleException.
 class TButton : public TObject {
 public:
     TButton(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption,

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -24,6 +25,16 @@ constexpr DWORD kProgramFileNameBuffer = 256;
 
 // The title of the one application object, while it exists.
 const std::string* g_title = nullptr;
+
+TCursor g_cursor = TCursor::crDefault;
+
+// Shown at once; the forms keep showing it while the mouse moves over them
+// (WM_SETCURSOR), and a run, which handles no messages, keeps it anyway.
+void ShowCursor(TCursor cursor)
+{
+    g_cursor = cursor;
+    SetCursor(LoadCursorW(nullptr, cursor == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW));
+}
 
 std::string ProgramFileName()
 {
@@ -90,6 +101,26 @@ void HandleException()
     ShowMessageBox(owner, Wide(FailureDisplayText(message)), g_title != nullptr ? Wide(*g_title) : std::wstring(),
                    MB_OK | MB_ICONERROR | MB_APPLMODAL);
 }
+
+// Windows' own dialogs and message box speak the thread's user-interface
+// language, which is the user's unless set: setting it is the loading.
+bool LoadToolkitTranslations(const std::string& localeName)
+{
+    std::string name = localeName.substr(0, localeName.find_first_of(".@"));
+    std::replace(name.begin(), name.end(), '_', '-');
+    const LCID locale = LocaleNameToLCID(Wide(name).c_str(), 0);
+    if (locale == 0) {
+        return false;
+    }
+    const LANGID language = LANGIDFROMLCID(locale);
+    return SetThreadUILanguage(language) == language;
+}
+
+TCursor ScreenCursor() { return g_cursor; }
+
+TScreenCursor::TScreenCursor(TCursor cursor) : previous_(g_cursor) { ShowCursor(cursor); }
+
+TScreenCursor::~TScreenCursor() { ShowCursor(previous_); }
 
 std::string DeriveTitle(const std::string& programFileName)
 {

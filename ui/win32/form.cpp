@@ -228,20 +228,15 @@ LRESULT TForm::Impl::Colors(HWND control, HDC dc) const
 
 namespace {
 
-// A click, however it came (mouse, Space, Enter): the wait cursor until the
-// handler returns, and a failure that leaves the handler shown in the error
-// box after the cursor is back.
+// A click, however it came (mouse, Space, Enter). A failure that leaves the
+// handler is shown in the error box.
 void Press(TButton& button, const TNotifyEvent& onClick)
 {
-    const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     try {
         onClick(button);
     } catch (...) {
-        SetCursor(previous);
         HandleException();
-        return;
     }
-    SetCursor(previous);
 }
 
 }  // namespace
@@ -310,6 +305,12 @@ LRESULT TForm::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM l)
             }
         }
         return 0;
+    case WM_SETCURSOR:
+        if (ScreenCursor() == TCursor::crHourGlass) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
     case WM_SETTINGCHANGE:
         // Only ever between runs: a run pumps no messages.
         ReloadDecimalSeparator();

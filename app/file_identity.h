@@ -1,0 +1,43 @@
+#pragma once
+
+// What makes two file names one file, for csv2tav's plan: the one place of
+// csv2tav that asks the operating system about files by name.
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+namespace csvtotav {
+
+// Ordered, so that a plan finds a clash among thousands of files at the cost
+// of a look-up per file.
+struct FileIdentity {
+    bool known = false;  // false where nothing can be said (a closed standard stream): it clashes with nothing
+    bool exists = false;
+    std::uint64_t device = 0;  // of an existing file: its device and its
+    std::uint64_t index = 0;   // number there (the inode)
+    std::string path;          // of a name that names nothing: the path it would be created at
+    bool characterDevice = false;  // a terminal or /dev/null, which may be read and written at once
+
+    auto operator<=>(const FileIdentity& other) const
+    {
+        return std::tie(exists, device, index, path) <=> std::tie(other.exists, other.device, other.index, other.path);
+    }
+};
+
+// The identity of the file a name denotes, in the file layer's names (so
+// StandardInputName() and StandardOutputName() are the streams the process
+// holds): device and inode where it exists; where it does not, the path it
+// would be created at, with the links of its folders resolved and a link
+// left dangling at its end followed. Example: "out.scr" and "./out.scr" are
+// one file, whether or not it exists yet.
+FileIdentity IdentityOf(const std::string& name);
+
+// Whether a box script may be named after the point list: a regular file
+// outside the system's device and process folders (where /dev/stdin, a
+// process substitution's /dev/fd/63 and their like live), or a name that
+// names nothing, whose run then fails without touching a script.
+bool NamesRegularFileOrNothing(const std::string& name);
+
+}  // namespace csvtotav

@@ -1,0 +1,47 @@
+#pragma once
+
+// csv2tav's messages on standard error: which file a failure concerns, and
+// every byte of a name or a quoted text made safe to show on a terminal.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "run_failure.h"
+
+namespace csvtotav {
+
+// The text with every byte that could steer a terminal written as an escape:
+// control characters (bytes 0 to 31 and 127, and U+0080 to U+009F in UTF-8)
+// and every byte that is not part of a valid UTF-8 sequence. Tab, LF and CR
+// become \t, \n and \r, the others \xHH in upper-case hex; every other valid
+// UTF-8 character stays as it is.
+// Example: the bytes "a", 27, "[2J", the two bytes of "é" and 255 give the
+// text a\x1B[2Jé\xFF.
+std::string EscapeForTerminal(std::string_view text);
+
+// A few plain words on an "I/O error N" message: for 32 that the file is in
+// use by another program or is the point list itself, for 105, 112 and 232
+// what the code stands for, for a negative code the system's description of
+// its error number. Empty for every other message and code.
+// Example: "I/O error -5" gives "Input/output error" (glibc's words).
+std::string IoErrorExplanation(std::string_view message);
+
+// The message as csv2tav shows it: FailureDisplayText's, or for an I/O
+// error with an explanation "I/O error N (explanation).", then escaped.
+std::string ShownMessage(std::string_view message);
+
+// One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
+// line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
+// name escaped and TEXT the message as ShownMessage gives it.
+// Example: ("p.csv", 3, "'x' is not a valid floating point value") gives
+// "csv2tav: p.csv:3: 'x' is not a valid floating point value.\n".
+std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message);
+
+// The line for a failed run, named after the file the failure concerns: the
+// box script's name for a failure of the box script, the point list's name
+// for every other (a failure of no file, such as the box size text, is said
+// of the point list the run was converting).
+std::string FailureLine(const RunFailure& failure, std::string_view pointListName, std::string_view boxScriptName);
+
+}  // namespace csvtotav

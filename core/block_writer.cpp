@@ -1,0 +1,99 @@
+#include "block_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "io_failure.h"
+
+namespace csvtotav {
+
+BlockWriter::BlockWriter(OwnedFile file, std::size_t blockSize, FailureFile failureFile)
+    : file_(std::move(file)), buffer_(new char[blockSize]), blockSize_(blockSize), failureFile_(failureFile)
+{
+}
+
+BlockWriter::~BlockWriter() { CloseDroppingFailures(); }
+
+BlockWriter::BlockWriter(BlockWriter&& other) noexcept
+    : file_(std::move(other.file_)), buffer_(std::move(other.buffer_)),
+      blockSize_(std::exchange(other.blockSize_, 0)), count_(std::exchange(other.count_, 0)),
+      failureFile_(other.failureFile_)
+{
+}
+
+BlockWriter& BlockWriter::operator=(BlockWriter&& other) noexcept
+{
+    if (this != &other) {
+        CloseDroppingFailures();
+        file_ = std::move(other.file_);
+        buffer_ = std::move(other.buffer_);
+        blockSize_ = std::exchange(other.blockSize_, 0);
+        count_ = std::exchange(other.count_, 0);
+        failureFile_ = other.failureFile_;
+    }
+    return *this;
+}
+
+void BlockWriter::Write(std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0) {
+        const std::size_t take = std::min(size, blockSize_ - count_);
+        std::memcpy(buffer_.get() + count_, data, take);
+        count_ += take;
+        data += take;
+        size -= take;
+        if (count_ == blockSize_) {
+            Flush();
+        }
+    }
+}
+
+void BlockWriter::Flush()
+{
+    if (count_ == 0) {
+        return;
+    }
+    // A write that throws (std::bad_alloc) leaves its bytes in the buffer,
+    // for the closing on the way out to write.
+    const IoCode code = file_.Write(buffer_.get(), count_);
+    count_ = 0;
+    if (code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code), failureFile_);
+    }
+}
+
+void BlockWriter::Close()
+{
+    if (!file_.IsOpen()) {
+        return;
+    }
+    IoCode first = kIoSuccess;
+    if (count_ > 0) {
+        first = file_.Write(buffer_.get(), std::exchange(count_, 0));
+    }
+    const IoCode closed = file_.Close();
+    if (first == kIoSuccess) {
+        first = closed;
+    }
+    if (first != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(first), failureFile_);
+    }
+}
+
+void BlockWriter::CloseDroppingFailures() noexcept
+{
+    if (count_ > 0 && file_.IsOpen()) {
+        // A FileSystem may throw (std::bad_alloc), and nothing may leave here.
+        try {
+            file_.Write(buffer_.get(), count_);
+        } catch (...) {
+        }
+    }
+    count_ = 0;
+    file_ = OwnedFile();  // closes it
+}
+
+}  // namespace csvtotav

@@ -1,0 +1,67 @@
+#pragma once
+
+// Writing a file in blocks: bytes gather in a buffer and reach the file one
+// write per full block, and the rest at close, so that the file receives the
+// same writes however the bytes were handed in. Nothing here knows lines:
+// the box script writer adds its line ends and its per-line writes on top.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "file_system.h"
+#include "run_failure.h"
+
+namespace csvtotav {
+
+class BlockWriter {
+public:
+    // Holds no file: only to be closed, destroyed or assigned a writer.
+    BlockWriter() = default;
+    // Owns `file` from here on and writes it in blocks of `blockSize` bytes
+    // (at least 1). Its failures are RunFailures with IoFailureMessage of
+    // the code, said of `failureFile`.
+    BlockWriter(OwnedFile file, std::size_t blockSize, FailureFile failureFile);
+    // Where Close was not called: passes the bytes still in the buffer to
+    // the file and closes it, dropping any failure (code that leaves by one
+    // failure must show that one).
+    ~BlockWriter();
+    BlockWriter(BlockWriter&& other) noexcept;
+    BlockWriter& operator=(BlockWriter&& other) noexcept;
+
+    // Appends the bytes, passing each block to the file as it fills. A
+    // failed write drops its block (nothing is retried) and throws.
+    void Write(std::string_view bytes);
+
+    // Room for `size` bytes at the end of the buffer, for a caller to put
+    // bytes in place and Commit them; null where fewer are left before the
+    // block is full.
+    char* Room(std::size_t size) { return blockSize_ - count_ >= size ? buffer_.get() + count_ : nullptr; }
+    // Appends the `size` bytes put at Room, passing the block if it is full.
+    void Commit(std::size_t size)
+    {
+        count_ += size;
+        if (count_ == blockSize_) {
+            Flush();
+        }
+    }
+
+    // Passes the bytes in the buffer, if any, to the file in one write.
+    void Flush();
+
+    // Passes the bytes in the buffer to the file and closes it, also when
+    // that write failed; throws for the first failure of the two. Does
+    // nothing where no file is held.
+    void Close();
+
+private:
+    void CloseDroppingFailures() noexcept;
+
+    OwnedFile file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t blockSize_ = 0;
+    std::size_t count_ = 0;  // bytes in the buffer
+    FailureFile failureFile_ = FailureFile::kNone;
+};
+
+}  // namespace csvtotav

@@ -1,0 +1,345 @@
+"""csv2tav on the command lines where data is easily lost or a message easily
+unclear: one row per case.
+
+Usage: csv2tav_cases.py CSV2TAV WORK
+
+Each row runs a bash command in a fresh folder that holds the row's files,
+with "$C" standing for csv2tav (in the C locale: "." is the decimal
+separator), and checks
+the exit status, standard error (exactly), standard output where given, and
+the folder afterwards: every file of `after` holds what the row says (None:
+no regular file is there), every other file of `files` is as it was, and no
+other file has appeared.
+"""
+import dataclasses
+import fcntl
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ElementTree
+from typing import Callable, Optional, Union
+
+TRY_HELP = "\nTry 'csv2tav --help' for more information.\n"
+PREAMBLE = b"ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOLOR 72\r\n"
+POSTAMBLE = b"SELREST\r\nGETSETTINGS\r\nECON\r\n"
+POINTS = b"1,2\n"
+SCRIPT = PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\n" + POSTAMBLE  # of POINTS
+TWO = b"1,2\n3,4\n"
+SCRIPT2 = PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\nBOX -2.00000,-1.00000 8.00000,9.00000\r\n" + POSTAMBLE
+OLD = b"an earlier script\r\n"
+
+
+def svg(points, complete=True):
+    """A check that a preview is a whole SVG document with a box for each of
+    `points` points, captioned as complete or not."""
+    def check(content):
+        try:
+            root = ElementTree.fromstring(content)
+        except ElementTree.ParseError as error:
+            return f"not well-formed: {error}"
+        rects = len(root.findall(".//{http://www.w3.org/2000/svg}rect"))
+        caption = f"{points} point" + ("" if points == 1 else "s")
+        if not complete:
+            caption += " read before the run failed; the picture is incomplete"
+        if rects != points or caption not in "".join(root.itertext()):
+            return f"{rects} boxes, text {''.join(root.itertext())[-80:]!r}"
+        return None
+    return check
+
+
+def unfinished(ending):
+    """A check that a file was cut before its `ending`."""
+    return lambda content: "complete" if content.endswith(ending) else None
+
+
+def usage(problem):
+    return "csv2tav: " + problem + TRY_HELP
+
+
+@dataclasses.dataclass
+class Row:
+    name: str
+    command: str
+    status: int
+    err: Union[str, "re.Pattern[str]"] = ""
+    files: dict = dataclasses.field(default_factory=dict)  # before the run
+    after: dict = dataclasses.field(default_factory=dict)  # name: bytes, None, or a check of the bytes
+    out: Optional[bytes] = None
+    stdin: Optional[bytes] = None
+    # Sent once `started` exists, with standard input a pipe kept open, so
+    # that the run is waiting for more points.
+    signal: Optional[int] = None
+    started: str = ""
+
+
+def rows():
+    """The cases."""
+    many = b"123456.125,-654321.5\n" * 20000
+    return [
+        # ---- Two outputs that are one file, or an output that is an input ----
+        Row("the preview named as the box script",
+            '"$C" --svg p.scr p.csv', 2,
+            usage("the box script of 'p.csv' ('p.scr') and the SVG preview ('p.scr') are one file"),
+            files={"p.csv": POINTS, "p.scr": OLD}, after={"p.scr": OLD}),
+        Row("the preview named as -o, spelt otherwise",
+            '"$C" p.csv -o out.scr --svg ./out.scr', 2,
+            usage("the box script of 'p.csv' ('out.scr') and the SVG preview ('./out.scr') are one file"),
+            files={"p.csv": POINTS}),
+        Row("two point lists, one box script",
+            '"$C" a.csv a.txt', 2,
+            usage("the box script of 'a.csv' ('a.scr') and the box script of 'a.txt' ('a.scr') are one file"),
+            files={"a.csv": POINTS, "a.txt": POINTS, "a.scr": OLD}, after={"a.scr": OLD}),
+        Row("a name without extension and the same with one",
+            '"$C" pts pts.csv', 2,
+            usage("the box script of 'pts' ('pts.scr') and the box script of 'pts.csv' ('pts.scr') are one file"),
+            files={"pts": POINTS, "pts.csv": POINTS}),
+        Row("a point list named .scr, then the one whose script it would be",
+            '"$C" a.scr a.csv', 2,
+            usage("the box script of 'a.scr' ('a.scr') is the point list file 'a.scr', which is only read"),
+            files={"a.scr": POINTS, "a.csv": POINTS}, after={"a.scr": POINTS}),
+        Row("a point list as its own box script",
+            '"$C" own.csv -o own.csv', 2,
+            usage("the box script of 'own.csv' ('own.csv') is the point list file 'own.csv', which is only read"),
+            files={"own.csv": POINTS}, after={"own.csv": POINTS}),
+        Row("standard output appending to standard input's file",
+            '"$C" - -o - < own.csv >> own.csv', 2,
+            usage("the box script of standard input (standard output) is standard input, which is only read"),
+            files={"own.csv": POINTS}, after={"own.csv": POINTS}),
+        Row("a link to the point list as the box script",
+            'ln -s p.csv link.scr && "$C" p.csv -o link.scr', 2,
+            usage("the box script of 'p.csv' ('link.scr') is the point list file 'p.csv', which is only read"),
+            files={"p.csv": POINTS}, after={"link.scr": POINTS}),
+        Row("a dangling link to the preview's name as the box script",
+            'ln -s new.svg link.scr && "$C" p.csv -o link.scr --svg new.svg', 2,
+            usage("the box script of 'p.csv' ('link.scr') and the SVG preview ('new.svg') are one file"),
+            files={"p.csv": POINTS}, after={"link.scr": None, "new.svg": None}),
+        Row("the box script and the preview both on standard output",
+            '"$C" p.csv -o - --svg /dev/stdout', 2,
+            usage("the box script of 'p.csv' (standard output) and the SVG preview ('/dev/stdout') are one file"),
+            files={"p.csv": POINTS}, out=b""),
+        Row("a script named after a device",
+            '"$C" /dev/stdin < p.csv', 2,
+            usage("'/dev/stdin' is not a regular file, so its box script needs -o"),
+            files={"p.csv": POINTS}),
+        Row("a script named after a FIFO",
+            'mkfifo fifo && "$C" fifo', 2,
+            usage("'fifo' is not a regular file, so its box script needs -o"),
+            after={"fifo": None}),
+
+        # ---- The preview, drawn from the one reading of the points ----
+        Row("a preview of standard input through /dev/stdin",
+            'printf "1,2\\n3,4\\n" | "$C" /dev/stdin -o p.scr --svg p.svg', 0,
+            after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a preview of standard input as -",
+            '"$C" - -o p.scr --svg p.svg < two.csv', 0,
+            files={"two.csv": TWO}, after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a preview of a process substitution",
+            '"$C" <(printf "1,2\\n3,4\\n") -o p.scr --svg p.svg', 0,
+            after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a preview of a named FIFO",
+            'mkfifo fifo && { printf "1,2\\n3,4\\n" > fifo & } && "$C" fifo -o p.scr --svg p.svg', 0,
+            after={"fifo": None, "p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a preview on standard output",
+            '"$C" two.csv -o p.scr --svg - > p.svg', 0,
+            files={"two.csv": TWO}, after={"p.scr": SCRIPT2, "p.svg": svg(2)}),
+        Row("a failed run replaces the earlier preview with what it read",
+            '"$C" bad.csv --svg p.svg', 1,
+            f"csv2tav: bad.csv:2: 'x' is not a valid floating point value.\n",
+            files={"bad.csv": b"1,2\n3,x\n", "p.svg": OLD},
+            after={"bad.scr": SCRIPT[:-len(POSTAMBLE)], "p.svg": svg(1, complete=False)}),
+        Row("a point list that cannot be opened: an empty, incomplete preview",
+            '"$C" missing.csv --svg p.svg', 1, "csv2tav: missing.csv: File not found.\n",
+            files={"p.svg": OLD}, after={"missing.scr": None, "p.svg": svg(0, complete=False)}),
+        Row("a preview that cannot be created stops the run before the script",
+            '"$C" p.csv --svg missing/p.svg', 1, "csv2tav: missing/p.svg: Invalid filename.\n",
+            files={"p.csv": POINTS, "p.scr": OLD}),
+
+        # ---- The box size, read before any script is emptied ----
+        Row("a box size that is no number, for two point lists",
+            '"$C" --size abc k1.csv k2.csv', 1,
+            "csv2tav: k1.csv: 'abc' is not a valid floating point value.\n"
+            "csv2tav: k2.csv: 'abc' is not a valid floating point value.\n",
+            files={"k1.csv": POINTS, "k2.csv": POINTS, "k1.scr": OLD, "k2.scr": OLD}),
+        Row("a box size whose half is beyond the 64-bit range",
+            '"$C" --size 4e308 k1.csv', 1, "csv2tav: k1.csv: Floating point overflow.\n",
+            files={"k1.csv": POINTS, "k1.scr": OLD}),
+
+        # ---- Failures: the file they concern, in plain words ----
+        Row("a box script in a folder that does not exist",
+            '"$C" p.csv -o missing/x.scr', 1, f"csv2tav: missing/x.scr: Invalid filename.\n",
+            files={"p.csv": POINTS}),
+        Row("a box script that is a folder",
+            'mkdir out.scr && "$C" p.csv -o out.scr', 1, f"csv2tav: out.scr: File access denied.\n",
+            files={"p.csv": POINTS}, after={"out.scr": None}),
+        Row("a box script on a full disk",
+            '"$C" p.csv -o /dev/full', 1,
+            f"csv2tav: /dev/full: I/O error 112 "
+            "(no room left: the disk is full, or a quota or the file-size limit is reached).\n",
+            files={"p.csv": POINTS}),
+        Row("a box script another program holds locked",
+            """python3 -c 'import fcntl, os, subprocess, sys
+held = open("held.scr", "r+")
+fcntl.lockf(held, fcntl.LOCK_EX)
+sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
+            f"csv2tav: held.scr: I/O error 32 "
+            "(the file is in use by another program, or is the point list itself).\n",
+            files={"p.csv": POINTS, "held.scr": OLD}),
+        Row("a point list that is a socket",
+            """python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("sock")' && "$C" sock -o p.scr""", 1,
+            f"csv2tav: sock: I/O error -6 ({os.strerror(6)}).\n", after={"sock": None}),
+        Row("a reader that goes away early",
+            '"$C" many.csv -o - | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}', 1,
+            f"csv2tav: standard output: I/O error 232 "
+            "(the program reading the output has gone).\n",
+            files={"many.csv": many}),
+        Row("a file-size limit in a batch: reported like a full disk, the batch goes on",
+            'ulimit -f 64 && "$C" big.csv p.csv', 1,
+            f"csv2tav: big.scr: I/O error 112 "
+            "(no room left: the disk is full, or a quota or the file-size limit is reached).\n",
+            files={"big.csv": POINTS * 6000, "p.csv": POINTS},
+            after={"big.scr": lambda content: None if len(content) == 65536 and SCRIPT.startswith(content[:100])
+                   else f"{len(content)} bytes", "p.scr": SCRIPT}),
+        Row("--help and --version on a full disk",
+            '"$C" --version > /dev/full; "$C" --help > /dev/full', 1,
+            2 * "csv2tav: standard output: I/O error 112 "
+                "(no room left: the disk is full, or a quota or the file-size limit is reached).\n"),
+        Row("standard input closed",
+            '"$C" - -o p.scr <&-', 1, f"csv2tav: standard input: I/O error -9 ({os.strerror(9)}).\n"),
+        Row("a point list line that would retitle and clear the terminal",
+            '"$C" esc.csv', 1,
+            f"csv2tav: esc.csv:1: '\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B2J caf\u00e9' "
+            "is not a valid floating point value.\n",
+            files={"esc.csv": b"\x1b]0;owned\x07\x1b[2J\xc2\x9b2J caf\xc3\xa9,1\n"},
+            after={"esc.scr": PREAMBLE}),
+        Row("file names with control bytes and others not UTF-8",
+            """"$C" $'\\e[2J.csv' $'caf\\xc3\\xa9\\xff.csv'""", 1,
+            "csv2tav: \\x1B[2J.csv: File not found.\ncsv2tav: caf\u00e9\\xFF.csv: File not found.\n"),
+        Row("an unknown option with control bytes",
+            """"$C" $'--\\e]0;x\\a' p.csv""", 2, usage("unknown option '--\\x1B]0;x\\x07'"),
+            files={"p.csv": POINTS}),
+
+        # ---- Interrupted: said, with the exit status of the signal ----
+        Row("SIGINT during a run",
+            'exec "$C" - -o p.scr', 130, "csv2tav: standard input: interrupted; the script is incomplete\n",
+            signal=signal.SIGINT, started="p.scr",
+            after={"p.scr": unfinished(POSTAMBLE)}),
+        Row("SIGTERM during a run with a preview",
+            'exec "$C" - -o p.scr --svg p.svg', 143,
+            "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
+            signal=signal.SIGTERM, started="p.scr",
+            after={"p.scr": unfinished(POSTAMBLE), "p.svg": unfinished(b"</svg>\r\n")}),
+    ]
+
+
+# Rows that stand on Unix itself (its device files, links, FIFOs, sockets,
+# locks, limits, descriptors and signals), which csv2tav.exe under wine meets
+# only through wine's translation: skipped there, with the reason. (The
+# Windows build's own refusals are checked by its unit tests.)
+NOT_UNDER_WINE = {
+    "standard output appending to standard input's file":
+        "wine tells no identity of a file a Unix shell opened",
+    "a dangling link to the preview's name as the box script": "Unix symbolic links",
+    "the box script and the preview both on standard output": "/dev/stdout is a Unix name",
+    "a preview of standard input through /dev/stdin": "/dev/stdin is a Unix name",
+    "a preview of a process substitution": "/dev/fd is Unix's",
+    "a preview of a named FIFO": "Unix FIFOs",
+    "a box script another program holds locked": "Unix locks; Windows share modes are tested apart",
+    "a point list that is a socket": "Unix sockets",
+    "a file-size limit in a batch: reported like a full disk, the batch goes on": "Unix resource limits",
+    "standard input closed": "Unix descriptors",
+    "file names with control bytes and others not UTF-8":
+        "Windows names take no control characters, and wine converts arguments from the Unix locale",
+    "SIGINT during a run": "Unix signals; Windows has console control events",
+    "SIGTERM during a run with a preview": "Unix signals; Windows has console control events",
+}
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def interrupt(row, folder, environment):
+    with subprocess.Popen(["bash", "-c", row.command], cwd=folder, env=environment, stdin=subprocess.PIPE,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
+        process.stdin.write(POINTS * 1000)
+        process.stdin.flush()
+        deadline = time.monotonic() + 60
+        while not os.path.exists(os.path.join(folder, row.started)) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        process.send_signal(row.signal)
+        out, err = process.communicate(timeout=60)
+        return subprocess.CompletedProcess(process.args, process.returncode, out, err)
+
+
+def run_row(csv2tav, folder, row):
+    """The row's failures, as texts; none when it passes."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, content in row.files.items():
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(content)
+    # The C locale: "." as the decimal separator.
+    environment = dict(os.environ, C=csv2tav, LC_ALL="C")
+    try:
+        if row.signal is None:
+            result = subprocess.run(["bash", "-c", row.command], cwd=folder, env=environment, input=row.stdin,
+                                    stdin=None if row.stdin is not None else subprocess.DEVNULL,
+                                    capture_output=True, timeout=60, check=False)
+        else:
+            result = interrupt(row, folder, environment)
+    except subprocess.TimeoutExpired:
+        return ["no end within 60 s"]
+    problems = []
+    err = result.stderr.decode("utf-8", "surrogateescape")
+    if result.returncode != row.status:
+        problems.append(f"exit status {result.returncode}, not {row.status}")
+    if isinstance(row.err, str) and err != row.err or not isinstance(row.err, str) and not row.err.fullmatch(err):
+        problems.append(f"standard error\n  {err!r}\nnot\n  {row.err!r}")
+    if row.out is not None and result.stdout != row.out:
+        problems.append(f"standard output {result.stdout[:200]!r}")
+    expectations = {**row.files, **row.after}
+    for name, expected in expectations.items():
+        path = os.path.join(folder, name)
+        if expected is None:
+            if os.path.isfile(path):
+                problems.append(f"{name} exists")
+        elif not os.path.exists(path):
+            problems.append(f"{name} does not exist")
+        elif callable(expected):
+            problem = expected(read(path))
+            if problem:
+                problems.append(f"{name}: {problem}")
+        elif read(path) != expected:
+            problems.append(f"{name} holds {read(path)[:300]!r}")
+    unexpected = sorted(set(os.listdir(folder)) - set(row.files) - set(row.after))
+    if unexpected:
+        problems.append(f"files appeared: {unexpected}")
+    return problems
+
+
+def main():
+    csv2tav, work = os.path.abspath(sys.argv[1]), sys.argv[2]
+    under_wine = os.environ.get("CSVTOTAV_UNDER_WINE") == "1"
+    failed = 0
+    table = rows()
+    skipped = [row for row in table if under_wine and row.name in NOT_UNDER_WINE]
+    for row in skipped:
+        print(f"skipped under wine: {row.name} ({NOT_UNDER_WINE[row.name]})")
+    for number, row in enumerate(table):
+        if row in skipped:
+            continue
+        problems = run_row(csv2tav, os.path.join(work, str(number)), row)
+        if problems:
+            failed += 1
+            print(f"FAIL {row.name}:\n  " + "\n  ".join(problems))
+    if failed:
+        sys.exit(f"{failed} of {len(table)} cases failed")
+    print(f"{len(table) - len(skipped)} cases passed" + (f", {len(skipped)} skipped" if skipped else ""))
+
+
+main()

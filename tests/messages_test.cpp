@@ -1,0 +1,90 @@
+#include "messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "run_failure.h"
+
+namespace csvtotav {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
+{
+    const struct {
+        std::string text;
+        std::string_view shown;
+    } rows[] = {
+        {"points.csv", "points.csv"},
+        {"\x1B]0;owned\a\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"},  // a title change and a screen clear
+        {"a\tb\nc\rd"s + '\0' + "\x7F", "a\\tb\\nc\\rd\\x00\\x7F"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // é, €, an emoji
+        {"\xC2\x9B" "2J \xC2\x85 \xC2\xA0", "\\xC2\\x9B2J \\xC2\\x85 \xC2\xA0"},  // C1 controls; U+00A0 is none
+        {"\xFF\x9B", "\\xFF\\x9B"},           // Latin-1 bytes: 0x9B alone is CSI on an 8-bit terminal
+        {"\xC0\xAF \xE0\x80\xAF", "\\xC0\\xAF \\xE0\\x80\\xAF"},  // overlong forms of "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // beyond U+10FFFF
+        {"\xE2\x82", "\\xE2\\x82"},           // cut short
+        {"\xE2\x82x", "\\xE2\\x82x"},
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        EXPECT_EQ(EscapeForTerminal(row.text), row.shown);
+    }
+}
+
+TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
+{
+    const struct {
+        std::string_view message;
+        std::string shown;
+    } rows[] = {
+        {"File not found", "File not found."},
+        {"I/O error 32", "I/O error 32 (the file is in use by another program, or is the point list itself)."},
+        {"I/O error 105", "I/O error 105 (a box script cannot be written to a file of this kind)."},
+        {"I/O error 112", "I/O error 112 (no room left: the disk is full, or a quota or the file-size limit is reached)."},
+        {"I/O error 232", "I/O error 232 (the program reading the output has gone)."},
+        {"I/O error -5", "I/O error -5 ("s + std::strerror(5) + ")."},
+        {"I/O error -6", "I/O error -6 ("s + std::strerror(6) + ")."},
+        {"I/O error -9", "I/O error -9 ("s + std::strerror(9) + ")."},
+        {"I/O error -104", "I/O error -104 ("s + std::strerror(104) + ")."},
+        {"I/O error 87", "I/O error 87."},  // no words for a code the file layer never gives
+        {"I/O error 32x", "I/O error 32x."},
+        {"'I/O error 32' is not a valid floating point value", "'I/O error 32' is not a valid floating point value."},
+        {"'\x1B[2J' is not a valid floating point value", "'\\x1B[2J' is not a valid floating point value."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(ShownMessage(row.message), row.shown);
+    }
+}
+
+TEST(FailureLine, NamesTheFileTheFailureConcernsAndItsLine)
+{
+    const struct {
+        RunFailure failure;
+        std::string_view line;
+    } rows[] = {
+        {RunFailure("File not found", FailureFile::kPointList), "csv2tav: in.csv: File not found.\n"},
+        {RunFailure("'x' is not a valid floating point value", FailureFile::kPointList, 12),
+         "csv2tav: in.csv:12: 'x' is not a valid floating point value.\n"},
+        {RunFailure("Invalid filename", FailureFile::kBoxScript), "csv2tav: out\\x1B.scr: Invalid filename.\n"},
+        {RunFailure("I/O error 32", FailureFile::kBoxScript),
+         "csv2tav: out\\x1B.scr: I/O error 32 (the file is in use by another program, or is the point list itself).\n"},
+        // The box size: no file of its own, so the point list being converted.
+        {RunFailure("'abc' is not a valid floating point value"),
+         "csv2tav: in.csv: 'abc' is not a valid floating point value.\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(FailureLine(row.failure, "in.csv", "out\x1B.scr"), row.line);
+    }
+}
+
+}  // namespace
+}  // namespace csvtotav
