@@ -99,7 +99,7 @@ std::size_t WriteReference(char* out, Extended value)
 bool RoundToIntegerTiesToEven(Extended value, std::uint64_t& integer)
 {
     const ExtendedBits bits = value.Bits();
-    const int e = int{bits.exponent} - 16383;
+    const int e = int{bits.exponent} - ExtendedBits::kExponentBias;
     if (bits.negative || e < 0 || e > 63) {
         return false;
     }
@@ -424,7 +424,7 @@ std::size_t FormatSumUnscoped(char* out, double x, double y, char separator)
 bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, int& decimalExponent)
 {
     const std::uint64_t significand = value.significand;
-    const int exponent = int{value.exponent} - 16383;
+    const int exponent = int{value.exponent} - ExtendedBits::kExponentBias;
     decimalExponent = FloorDiv(exponent * kLog2To10Numerator, kLog2To10Denominator) + 1;
     const int power = kFormatDigits - decimalExponent;
     if (power < 0 || power > kExactDigits) {
@@ -450,7 +450,7 @@ bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, in
     integer = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
     return true;
 #else
-    const Extended magnitude = Extended::FromBits({false, static_cast<std::uint16_t>(exponent + 16383), significand});
+    const Extended magnitude = Extended::FromBits({false, static_cast<std::uint16_t>(exponent + ExtendedBits::kExponentBias), significand});
     const Extended scaled = power == 0 ? magnitude : magnitude * Extended::FromUint64(kPowersOfTen[power]);
     return RoundToIntegerTiesToEven(scaled, integer);
 #endif
@@ -509,7 +509,7 @@ bool SumOfDoubles(double x, double y, ExtendedBits& sum)
     const std::uint64_t significand =
         bits <= 64 ? static_cast<std::uint64_t>(total) << (64 - bits) : RoundToSixtyFourBits(total, shift);
     const int exponent = bits <= 64 ? low + bits - 1 : low + shift + 63;
-    sum.exponent = static_cast<std::uint16_t>(exponent + 16383);
+    sum.exponent = static_cast<std::uint16_t>(exponent + ExtendedBits::kExponentBias);
     sum.significand = significand;
     return true;
 #else

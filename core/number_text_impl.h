@@ -41,8 +41,8 @@ std::array<Extended, N> ToExtended(const std::array<PowerOfTenEntry, N>& entries
 {
     std::array<Extended, N> values{};
     for (std::size_t i = 0; i < N; ++i) {
-        values[i] = Extended::FromBits({false, static_cast<std::uint16_t>(entries[i].exponent + 16383),
-                                        entries[i].significand});
+        const auto biased = static_cast<std::uint16_t>(entries[i].exponent + ExtendedBits::kExponentBias);
+        values[i] = Extended::FromBits({false, biased, entries[i].significand});
     }
     return values;
 }
