@@ -11,6 +11,11 @@
 #include "number_text.h"
 #include "number_text_impl.h"
 
+// The integer shortcuts compute exact products and sums in 128 bits.
+#if !defined(__SIZEOF_INT128__)
+#error "unsigned __int128 is needed: GCC and Clang for x86-64 and mingw-w64 for x86-64 all have it"
+#endif
+
 namespace csvtotav {
 
 namespace {
@@ -89,33 +94,6 @@ std::size_t WriteReference(char* out, Extended value)
     return text.size();
 }
 
-#if !defined(__SIZEOF_INT128__)
-// The extended rounding to an integer, ties to even, of a nonnegative value
-// below 2^64, as a uint64. With 2^e <= value < 2^(e+1) and 0 <= e <= 63 the
-// 64-bit significand has 63 - e fraction bits, which are rounded off here
-// exactly as the extended rounding does; the result is at most 2^(e+1) and
-// so fits. False for values outside that range (none a run's corners give
-// here: the scaled value lies near 10^17 ... 10^19).
-bool RoundToIntegerTiesToEven(Extended value, std::uint64_t& integer)
-{
-    const ExtendedBits bits = value.Bits();
-    const int e = int{bits.exponent} - ExtendedBits::kExponentBias;
-    if (bits.negative || e < 0 || e > 63) {
-        return false;
-    }
-    const int fractionBits = 63 - e;
-    if (fractionBits == 0) {
-        integer = bits.significand;
-        return true;
-    }
-    const std::uint64_t whole = bits.significand >> fractionBits;
-    const std::uint64_t fraction = bits.significand & ((std::uint64_t{1} << fractionBits) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
-    integer = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
-    return true;
-}
-#endif
-
 // round_to_integer(round_to_extended(n / 10)), ties to even, for an integer
 // n below 2^64. With n = 10q + r the exact quotient is q + r/10 < 2^61, so
 // its 64-bit significand keeps at least 3 fraction bits; r/10 is a dyadic
@@ -130,7 +108,6 @@ std::uint64_t DivideByTenTiesToEven(std::uint64_t n)
     return q + ((r > 5 || (r == 5 && (q & 1) != 0)) ? 1 : 0);
 }
 
-#if defined(__SIZEOF_INT128__)
 using Wide = unsigned __int128;
 
 int BitLength(Wide value)
@@ -159,7 +136,6 @@ std::uint64_t RoundToSixtyFourBits(Wide value, int& shift)
     }
     return significand;
 }
-#endif
 
 
 // "00" ... "99": two digits for one division.
@@ -430,7 +406,6 @@ bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, in
     if (power < 0 || power > kExactDigits) {
         return false;
     }
-#if defined(__SIZEOF_INT128__)
     // significand * 10^power is exact in 128 bits; its rounding to 64 bits
     // is the extended product. value = rounded * 2^(shift + exponent - 63).
     int shift = 0;
@@ -449,16 +424,10 @@ bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, in
     const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
     integer = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
     return true;
-#else
-    const Extended magnitude = Extended::FromBits({false, static_cast<std::uint16_t>(exponent + ExtendedBits::kExponentBias), significand});
-    const Extended scaled = power == 0 ? magnitude : magnitude * Extended::FromUint64(kPowersOfTen[power]);
-    return RoundToIntegerTiesToEven(scaled, integer);
-#endif
 }
 
 bool SumOfDoubles(double x, double y, ExtendedBits& sum)
 {
-#if defined(__SIZEOF_INT128__)
     struct Operand {
         bool negative;
         std::uint64_t mantissa;  // value = mantissa * 2^scale
@@ -512,12 +481,6 @@ bool SumOfDoubles(double x, double y, ExtendedBits& sum)
     sum.exponent = static_cast<std::uint16_t>(exponent + ExtendedBits::kExponentBias);
     sum.significand = significand;
     return true;
-#else
-    (void)x;
-    (void)y;
-    (void)sum;
-    return false;
-#endif
 }
 
 namespace {

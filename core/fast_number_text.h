@@ -89,8 +89,7 @@ bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, in
 // The extended sum of two finite doubles, formed in integers: the exact sum
 // rounded once to 64 bits, ties to even, as the x87 adds; an exact zero
 // gives all fields 0 (FormatFixed writes no sign for it). False where the
-// operands' scales lie more than 2^60 apart, or no 128-bit integer type is
-// at hand.
+// operands' scales lie more than 2^60 apart.
 bool SumOfDoubles(double x, double y, ExtendedBits& sum);
 
 }  // namespace csvtotav
