@@ -10,24 +10,23 @@
 
 #include "number_text.h"
 #include "number_text_impl.h"
-
-// The integer shortcuts compute exact products and sums in 128 bits.
-#if !defined(__SIZEOF_INT128__)
-#error "unsigned __int128 is needed: GCC and Clang for x86-64 and mingw-w64 for x86-64 all have it"
-#endif
+#include "number_text_rules.h"
 
 namespace csvtotav {
 
 namespace {
 
-// FormatFixed's constants and exponent estimate are the step-by-step
-// path's own.
-using number_text_detail::FloorDiv;
+// FormatFixed's rules are the step-by-step path's own.
+using number_text_detail::BitLength;
+using number_text_detail::DivideByTenTiesToEven;
+using number_text_detail::EstimateDecimalExponent;
 using number_text_detail::kDecimals;
 using number_text_detail::kFormatDigits;
-using number_text_detail::kLog2To10Denominator;
-using number_text_detail::kLog2To10Numerator;
 using number_text_detail::kSignificantDigits;
+using number_text_detail::RoundingPosition;
+using number_text_detail::RoundToSixtyFourBits;
+using number_text_detail::ShiftRightTiesToEven;
+using number_text_detail::Wide;
 
 // At most this many digits accumulate exactly in a uint64: 10^19 - 1 < 2^64.
 constexpr int kExactDigits = 19;
@@ -93,50 +92,6 @@ std::size_t WriteReference(char* out, Extended value)
     std::memcpy(out, text.data(), text.size());
     return text.size();
 }
-
-// round_to_integer(round_to_extended(n / 10)), ties to even, for an integer
-// n below 2^64. With n = 10q + r the exact quotient is q + r/10 < 2^61, so
-// its 64-bit significand keeps at least 3 fraction bits; r/10 is a dyadic
-// number only for r = 0 and r = 5, so the first rounding never makes a tie
-// and never reaches the next integer (0.9 stays below 1 with 3 bits or
-// more), and moves no fraction across one half. The integer rounding then
-// sees exactly what r says: down below 5, up above 5, to even at 5.
-std::uint64_t DivideByTenTiesToEven(std::uint64_t n)
-{
-    const std::uint64_t q = n / 10;
-    const std::uint64_t r = n % 10;
-    return q + ((r > 5 || (r == 5 && (q & 1) != 0)) ? 1 : 0);
-}
-
-using Wide = unsigned __int128;
-
-int BitLength(Wide value)
-{
-    const auto high = static_cast<std::uint64_t>(value >> 64);
-    return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
-}
-
-// Rounds a wide integer to its 64 leading bits, ties to even, as the
-// extended format rounds every result: value ~ significand * 2^shift, with
-// the significand's bit 63 set. Precondition: value has 64 bits or more.
-std::uint64_t RoundToSixtyFourBits(Wide value, int& shift)
-{
-    shift = BitLength(value) - 64;
-    if (shift == 0) {
-        return static_cast<std::uint64_t>(value);
-    }
-    std::uint64_t significand = static_cast<std::uint64_t>(value >> shift);
-    const Wide fraction = value & ((Wide{1} << shift) - 1);
-    const Wide half = Wide{1} << (shift - 1);
-    if (fraction > half || (fraction == half && (significand & 1) != 0)) {
-        if (++significand == 0) {  // carried out of 64 bits: 2^64 is 2^63 * 2
-            significand = std::uint64_t{1} << 63;
-            ++shift;
-        }
-    }
-    return significand;
-}
-
 
 // "00" ... "99": two digits for one division.
 constexpr char kDigitPairs[] =
@@ -252,13 +207,10 @@ bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decim
 
     // Round half away from zero at the fifth decimal or the sixteenth
     // significant digit: d[p] decides.
-    int position = decimalExponent + kDecimals;
+    const int position = RoundingPosition(decimalExponent);
     if (position < 0) {
         length = WriteZero(out, separator);
         return true;
-    }
-    if (position > kSignificantDigits) {
-        position = kSignificantDigits;
     }
     const std::uint64_t head = DivideByPowerOfTen(integer, kFormatDigits - 1 - position);  // d0 ... d(p)
     std::uint64_t kept = head / 10;
@@ -401,7 +353,7 @@ bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, in
 {
     const std::uint64_t significand = value.significand;
     const int exponent = int{value.exponent} - ExtendedBits::kExponentBias;
-    decimalExponent = FloorDiv(exponent * kLog2To10Numerator, kLog2To10Denominator) + 1;
+    decimalExponent = EstimateDecimalExponent(exponent);
     const int power = kFormatDigits - decimalExponent;
     if (power < 0 || power > kExactDigits) {
         return false;
@@ -414,15 +366,7 @@ bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, in
     if (lowBit > 0 || lowBit < -63) {
         return false;  // 2^64 or more, or below 1: never a scaled value of this range
     }
-    const int fractionBits = -lowBit;
-    if (fractionBits == 0) {
-        integer = rounded;
-        return true;
-    }
-    const std::uint64_t whole = rounded >> fractionBits;
-    const std::uint64_t fraction = rounded & ((std::uint64_t{1} << fractionBits) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
-    integer = whole + ((fraction > half || (fraction == half && (whole & 1) != 0)) ? 1 : 0);
+    integer = lowBit == 0 ? rounded : ShiftRightTiesToEven(rounded, -lowBit);
     return true;
 }
 

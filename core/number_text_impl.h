@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "number_text.h"
+#include "number_text_rules.h"
 #include "power_of_ten_tables.h"
 #include "run_failure.h"
 
@@ -26,15 +27,6 @@ constexpr std::int32_t kScaleLimit = 5120;
 // Reading the exponent stops at the digit that makes it reach this, so that
 // 0 ... 4999 is read whole and a longer exponent leaves digits unread.
 constexpr std::int32_t kExponentStop = 500;
-
-// Digits of the string that FormatFixed rounds; 10^18 < 2^64.
-constexpr int kFormatDigits = 18;
-constexpr int kSignificantDigits = 16;
-constexpr int kDecimals = 5;
-
-// log10(2) ~ 19728 / 65536, the estimate FormatFixed starts from.
-constexpr int kLog2To10Numerator = 19728;
-constexpr int kLog2To10Denominator = 65536;
 
 template <typename Extended, std::size_t N>
 std::array<Extended, N> ToExtended(const std::array<PowerOfTenEntry, N>& entries)
@@ -76,12 +68,6 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     message += text;
     message += "' is not a valid floating point value";
     throw RunFailure(std::move(message));
-}
-
-inline int FloorDiv(int numerator, int denominator)
-{
-    const int quotient = numerator / denominator;
-    return (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) ? quotient - 1 : quotient;
 }
 
 inline std::string ZeroText(char separator)
@@ -250,7 +236,7 @@ public:
 
         // Step 1: estimate the decimal exponent E, so that magnitude is about
         // 0.d0d1... * 10^E, and scale to an 18-digit integer.
-        int decimalExponent = FloorDiv(magnitude.BinaryExponent() * kLog2To10Numerator, kLog2To10Denominator) + 1;
+        int decimalExponent = EstimateDecimalExponent(magnitude.BinaryExponent());
         Extended scaled = ScaleByPowerOfTen(magnitude, kFormatDigits - decimalExponent).RoundToInteger();
         const Extended limit = Extended::FromUint64(1000000000000000000u);  // 10^18
         if (scaled >= limit) {
@@ -274,12 +260,9 @@ public:
 
         // Step 3: round half away from zero at the fifth decimal or the
         // sixteenth significant digit, whichever comes first.
-        int position = decimalExponent + kDecimals;
+        const int position = RoundingPosition(decimalExponent);
         if (position < 0) {
             return ZeroText(separator);
-        }
-        if (position > kSignificantDigits) {
-            position = kSignificantDigits;
         }
         int length = 0;
         if (digits[position] >= '5') {
