@@ -86,9 +86,9 @@ double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negativ
     return value.ToDouble();  // finite: below 10^19
 }
 
-std::size_t WriteReference(char* out, Extended value)
+std::size_t WriteReference(char* out, Extended value, char separator)
 {
-    const std::string text = FormatFixed(value);
+    const std::string text = StepByStepNumberText::FormatFixed(value, separator);
     std::memcpy(out, text.data(), text.size());
     return text.size();
 }
@@ -265,13 +265,13 @@ std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
         if (bits.significand == 0) {
             return WriteZero(out, separator);
         }
-        return WriteReference(out, value);  // subnormal: far from the shortcut's range
+        return WriteReference(out, value, separator);  // subnormal: far from the shortcut's range
     }
     std::size_t length = 0;
     if (TryWriteFixed(out, bits, separator, length)) {
         return length;
     }
-    return WriteReference(out, value);
+    return WriteReference(out, value, separator);
 }
 
 // Corners in fixed point, for operands below 2^30 in magnitude: each
@@ -511,15 +511,16 @@ std::size_t ScanCoordinate(std::string_view text, char separator, double& value)
     return static_cast<std::size_t>(p - begin);
 }
 
-double ParseCoordinate(std::string_view text)
+double ParseCoordinate(std::string_view text) { return ParseCoordinate(text, DecimalSeparator()); }
+
+double ParseCoordinate(std::string_view text, char separator)
 {
     ExtendedPrecisionScope precision;
-    const char separator = DecimalSeparator();
     double result = 0;
     if (!text.empty() && ScanCoordinate(text, separator, result) == text.size()) {
         return result;
     }
-    return NarrowToDouble(ParseDecimal(text));
+    return NarrowToDouble(StepByStepNumberText::ParseDecimal(text, separator));
 }
 
 std::size_t FormatFixedInto(char* out, Extended value)

@@ -26,6 +26,10 @@ inline constexpr std::size_t kBoxLineMaxLength = 4 + 4 * kFormatFixedMaxLength +
 // Shortcut: a plain text, which ScanCoordinate reads whole.
 double ParseCoordinate(std::string_view text);
 
+// ParseCoordinate with `separator` in place of the process's, for a caller
+// that read the separator once where its run started.
+double ParseCoordinate(std::string_view text, char separator);
+
 // True for a separator that ParseDecimal can take for nothing but the
 // separator: not a byte it skips (the blank), reads before the separator (a
 // digit, a sign) or after it ("E", "e"), or stops at (NUL, where a text

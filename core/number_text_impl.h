@@ -134,11 +134,13 @@ public:
         return value;
     }
 
-    static Extended ParseDecimal(std::string_view text)
+    static Extended ParseDecimal(std::string_view text) { return ParseDecimal(text, DecimalSeparator()); }
+
+    // ParseDecimal with `separator` in place of the process's.
+    static Extended ParseDecimal(std::string_view text, char separator)
     {
         PrecisionScope precision;
         const std::string_view s = text.substr(0, text.find('\0'));
-        const char separator = DecimalSeparator();
         std::size_t i = 0;
 
         while (i < s.size() && s[i] == ' ') {
@@ -224,10 +226,12 @@ public:
         return narrowed;
     }
 
-    static std::string FormatFixed(Extended value)
+    static std::string FormatFixed(Extended value) { return FormatFixed(value, DecimalSeparator()); }
+
+    // FormatFixed with `separator` in place of the process's.
+    static std::string FormatFixed(Extended value, char separator)
     {
         PrecisionScope precision;
-        const char separator = DecimalSeparator();
         if (value.IsZero()) {
             return ZeroText(separator);
         }
@@ -323,5 +327,9 @@ public:
 }  // namespace number_text_detail
 
 using number_text_detail::NumberTextAlgorithms;
+
+// Over the core's own extended type: the definitions that number_text.cpp
+// publishes and that the shortcuts hand every input they do not cover.
+using StepByStepNumberText = NumberTextAlgorithms<Extended, ExtendedPrecisionScope>;
 
 }  // namespace csvtotav
