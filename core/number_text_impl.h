@@ -6,6 +6,7 @@
 // instantiates them for `Extended`; see number_text.h for the contracts.
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -73,23 +74,6 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline std::string ZeroText(char separator)
 {
     return std::string("0") + separator + std::string(kDecimals, '0');
-}
-
-inline void AppendDecimal(std::string& out, int value)
-{
-    char digits[12];
-    int length = 0;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-        digits[length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) {
-        out += '-';
-    }
-    while (length > 0) {
-        out += digits[--length];
-    }
 }
 
 template <typename Extended, typename PrecisionScope>
@@ -318,7 +302,8 @@ public:
                 out.append(digits + 1, static_cast<std::size_t>(length - 1));
             }
             out += 'E';
-            AppendDecimal(out, decimalExponent - 1);
+            char exponent[12];
+            out.append(exponent, std::to_chars(exponent, exponent + sizeof exponent, decimalExponent - 1).ptr);
         }
         return out;
     }
