@@ -164,7 +164,9 @@ std::uint64_t ValueOfLeadingDigits(std::uint64_t chunk, int count)
     return value;
 }
 
-// Writes `value` in decimal, at least one digit, and gives the end.
+// Writes `value` in decimal, at least one digit, and gives the end. Kept by
+// hand on the BOX line's path: std::to_chars in its place made a line about
+// 5 ns (8%) slower in number_text_bench (BM_FormatBoxLineUnderScope).
 char* WriteDecimal(char* out, std::uint64_t value)
 {
     char* const end = out + DecimalDigits(value);
