@@ -258,7 +258,7 @@ bool TryWriteFixed(char* out, const ExtendedBits& value, char separator, std::si
 }
 
 // FormatFixedInto under the caller's precision scope.
-std::size_t FormatFixedUnscoped(char* out, Extended value, char separator)
+std::size_t FormatFixedUnderScope(char* out, Extended value, char separator)
 {
     // The fields are read once: each look at an extended value's bits costs
     // a store and reload of its 80 bits.
@@ -334,7 +334,7 @@ char* WriteFixedPointCorner(char* out, std::int64_t corner, char separator)
 }
 
 // FormatFixed of x + y formed in extended precision.
-std::size_t FormatSumUnscoped(char* out, double x, double y, char separator)
+std::size_t FormatSumUnderScope(char* out, double x, double y, char separator)
 {
     ExtendedBits sum;
     if (SumOfDoubles(x, y, sum)) {
@@ -346,7 +346,7 @@ std::size_t FormatSumUnscoped(char* out, double x, double y, char separator)
             return length;
         }
     }
-    return FormatFixedUnscoped(out, Extended::FromDouble(x) + Extended::FromDouble(y), separator);
+    return FormatFixedUnderScope(out, Extended::FromDouble(x) + Extended::FromDouble(y), separator);
 }
 
 }  // namespace
@@ -528,7 +528,7 @@ double ParseCoordinate(std::string_view text, char separator)
 std::size_t FormatFixedInto(char* out, Extended value)
 {
     ExtendedPrecisionScope precision;
-    return FormatFixedUnscoped(out, value, DecimalSeparator());
+    return FormatFixedUnderScope(out, value, DecimalSeparator());
 }
 
 std::size_t FormatBoxLineUnderScope(char* out, double x, double y, double h, char separator)
@@ -548,14 +548,14 @@ std::size_t FormatBoxLineUnderScope(char* out, double x, double y, double h, cha
         const std::int64_t corners[4] = {fixedX - fixedH, fixedY - fixedH, fixedX + fixedH, fixedY + fixedH};
         for (int i = 0; i < 4; ++i) {
             char* const end = WriteFixedPointCorner(p, corners[i], separator);
-            p = end != nullptr ? end : p + FormatSumUnscoped(p, xs[i], hs[i], separator);
+            p = end != nullptr ? end : p + FormatSumUnderScope(p, xs[i], hs[i], separator);
             if (i < 3) {
                 *p++ = between[i];
             }
         }
     } else {
         for (int i = 0; i < 4; ++i) {
-            p += FormatSumUnscoped(p, xs[i], hs[i], separator);
+            p += FormatSumUnderScope(p, xs[i], hs[i], separator);
             if (i < 3) {
                 *p++ = between[i];
             }
