@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "box_line.h"
 #include "extended.h"
-#include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -89,12 +89,6 @@ void CloseBoxScriptWriter(BoxScriptWriter& writer)
     if (first != kIoSuccess) {
         throw RunFailure(IoFailureMessage(first), FailureFile::kBoxScript);
     }
-}
-
-std::string FormatBoxLine(double x, double y, double h)
-{
-    char line[kBoxLineMaxLength];
-    return std::string(line, FormatBoxLineInto(line, x, y, h));
 }
 
 void WriteBoxLine(BoxScriptWriter& writer, double x, double y, double h, char separator)

@@ -1,10 +1,12 @@
 #pragma once
 
 // The rules of FormatFixed that the step-by-step definition
-// (number_text_impl.h) and its shortcuts both follow, each written once: the
-// 18-digit string, the decimal exponent estimate, the rounding position, and
-// the integer rounding to nearest, ties to even, by which the shortcuts redo
-// the extended format's roundings.
+// (number_text_impl.h) and its shortcuts (fixed_text.cpp, box_line.cpp) both
+// follow, each written once: the 18-digit string, the decimal exponent
+// estimate, the rounding position, and the integer rounding to nearest, ties
+// to even, by which the shortcuts redo the extended format's roundings. Also
+// the exact powers of ten that every shortcut, coordinate_scan.cpp's too,
+// computes with.
 
 #include <algorithm>
 #include <bit>
@@ -21,6 +23,42 @@ namespace csvtotav::number_text_detail {
 constexpr int kFormatDigits = 18;
 constexpr int kSignificantDigits = 16;
 constexpr int kDecimals = 5;
+
+// At most this many digits make an integer that a uint64, and so an extended
+// significand, holds exactly: 10^19 - 1 < 2^64.
+constexpr int kExactDigits = 19;
+
+// 10^0 ... 10^19, each below 2^64 and so exact as an extended value.
+inline constexpr std::uint64_t kPowersOfTen[kExactDigits + 1] = {
+    1u,
+    10u,
+    100u,
+    1000u,
+    10000u,
+    100000u,
+    1000000u,
+    10000000u,
+    100000000u,
+    1000000000u,
+    10000000000u,
+    100000000000u,
+    1000000000000u,
+    10000000000000u,
+    100000000000000u,
+    1000000000000000u,
+    10000000000000000u,
+    100000000000000000u,
+    1000000000000000000u,
+    10000000000000000000u,
+};
+static_assert([] {
+    for (int k = 1; k <= kExactDigits; ++k) {
+        if (kPowersOfTen[k] / 10 != kPowersOfTen[k - 1] || kPowersOfTen[k] % 10 != 0) {
+            return false;
+        }
+    }
+    return kPowersOfTen[0] == 1;
+}());
 
 // log10(2) ~ 19728 / 2^16, the estimate FormatFixed starts from.
 constexpr int kLog2To10Numerator = 19728;

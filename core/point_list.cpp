@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "fast_number_text.h"
+#include "coordinate_scan.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
