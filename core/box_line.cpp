@@ -15,12 +15,12 @@ namespace {
 
 using number_text_detail::BitLength;
 using number_text_detail::kDecimals;
-using number_text_detail::kPowersOfTen;
+using number_text_detail::kIntegerPowersOfTen;
 using number_text_detail::RoundToSixtyFourBits;
 using number_text_detail::Wide;
 
 // 10^5: one in the units of the fifth decimal.
-constexpr std::uint32_t kDecimalUnit = kPowersOfTen[kDecimals];
+constexpr std::uint32_t kDecimalUnit = kIntegerPowersOfTen[kDecimals];
 
 // Corners in fixed point, for operands below 2^30 in magnitude: each
 // operand truncated to a multiple of 2^-32 (exact scaling, then truncation),

@@ -15,7 +15,7 @@ namespace csvtotav {
 namespace {
 
 using number_text_detail::kExactDigits;
-using number_text_detail::kPowersOfTen;
+using number_text_detail::kIntegerPowersOfTen;
 
 // Eight bytes of text as one integer, the first byte lowest (the machine's
 // own order on x86).
@@ -63,7 +63,7 @@ double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negativ
     static const auto divisors = [] {
         std::array<Extended, kExactDigits + 1> table;
         for (int k = 0; k <= kExactDigits; ++k) {
-            table[k] = Extended::FromUint64(kPowersOfTen[k]);
+            table[k] = Extended::FromUint64(kIntegerPowersOfTen[k]);
         }
         return table;
     }();
@@ -102,7 +102,7 @@ bool ScanEightAtOnce(const char* begin, char separator, std::size_t& length, dou
             return false;
         }
         if (fractionDigits != 0) {
-            accumulator = accumulator * kPowersOfTen[fractionDigits] +
+            accumulator = accumulator * kIntegerPowersOfTen[fractionDigits] +
                           ValueOfLeadingDigits(fractionChunk, fractionDigits);
         }
         p += fractionDigits;

@@ -18,7 +18,7 @@ using number_text_detail::EstimateDecimalExponent;
 using number_text_detail::kDecimals;
 using number_text_detail::kExactDigits;
 using number_text_detail::kFormatDigits;
-using number_text_detail::kPowersOfTen;
+using number_text_detail::kIntegerPowersOfTen;
 using number_text_detail::kSignificantDigits;
 using number_text_detail::RoundingPosition;
 using number_text_detail::RoundToSixtyFourBits;
@@ -37,14 +37,14 @@ std::uint64_t DivideByPowerOfTen(std::uint64_t n, int k)
 {
     switch (k) {
 #define CSVTOTAV_CASE(K) \
-    case K: return n / kPowersOfTen[K];
+    case K: return n / kIntegerPowersOfTen[K];
         CSVTOTAV_CASE(0) CSVTOTAV_CASE(1) CSVTOTAV_CASE(2) CSVTOTAV_CASE(3) CSVTOTAV_CASE(4)
         CSVTOTAV_CASE(5) CSVTOTAV_CASE(6) CSVTOTAV_CASE(7) CSVTOTAV_CASE(8) CSVTOTAV_CASE(9)
         CSVTOTAV_CASE(10) CSVTOTAV_CASE(11) CSVTOTAV_CASE(12) CSVTOTAV_CASE(13) CSVTOTAV_CASE(14)
         CSVTOTAV_CASE(15) CSVTOTAV_CASE(16) CSVTOTAV_CASE(17) CSVTOTAV_CASE(18)
 #undef CSVTOTAV_CASE
     default:
-        return n / kPowersOfTen[k];
+        return n / kIntegerPowersOfTen[k];
     }
 }
 
@@ -56,7 +56,7 @@ int DecimalDigits(std::uint64_t value)
     value |= 1;
     const int bits = 64 - std::countl_zero(value);
     const int estimate = (bits * 1233) >> 12;
-    return estimate + (value >= kPowersOfTen[estimate] ? 1 : 0);
+    return estimate + (value >= kIntegerPowersOfTen[estimate] ? 1 : 0);
 }
 
 // Writes `value` in decimal, at least one digit, and gives the end. Kept by
@@ -103,11 +103,11 @@ std::size_t WriteReference(char* out, Extended value, char separator)
 bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decimalExponent, char separator,
                       std::size_t& length)
 {
-    if (integer >= kPowersOfTen[kFormatDigits]) {
+    if (integer >= kIntegerPowersOfTen[kFormatDigits]) {
         integer = DivideByTenTiesToEven(integer);
         ++decimalExponent;
     }
-    if (integer >= kPowersOfTen[kFormatDigits]) {
+    if (integer >= kIntegerPowersOfTen[kFormatDigits]) {
         integer /= 10;  // only 10^19 lands here, as in FormatFixed
         ++decimalExponent;
     }
@@ -126,7 +126,7 @@ bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decim
     std::uint64_t kept = head / 10;
     if (head % 10 >= 5) {
         ++kept;
-        if (kept == kPowersOfTen[position] && decimalExponent == kSignificantDigits) {
+        if (kept == kIntegerPowersOfTen[position] && decimalExponent == kSignificantDigits) {
             return false;  // carried to 10^16: the exponent form
         }
     } else if (kept == 0) {
@@ -137,9 +137,9 @@ bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decim
     // The fixed form: kept * 10^(E-p), where p - E = min(5, 16 - E) is the
     // number of kept digits behind the separator.
     const int fractionDigits = position - decimalExponent;
-    const std::uint64_t unit = kPowersOfTen[fractionDigits];
+    const std::uint64_t unit = kIntegerPowersOfTen[fractionDigits];
     const std::uint64_t whole = kept / unit;
-    const std::uint64_t fraction = (kept % unit) * kPowersOfTen[kDecimals - fractionDigits];
+    const std::uint64_t fraction = (kept % unit) * kIntegerPowersOfTen[kDecimals - fractionDigits];
     const char* const end = WriteFixedForm(out, negative, whole, static_cast<std::uint32_t>(fraction), separator);
     length = static_cast<std::size_t>(end - out);
     return true;
@@ -173,7 +173,7 @@ bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, in
     // significand * 10^power is exact in 128 bits; its rounding to 64 bits
     // is the extended product. value = rounded * 2^(shift + exponent - 63).
     int shift = 0;
-    const std::uint64_t rounded = RoundToSixtyFourBits(Wide{significand} * kPowersOfTen[power], shift);
+    const std::uint64_t rounded = RoundToSixtyFourBits(Wide{significand} * kIntegerPowersOfTen[power], shift);
     const int lowBit = shift + exponent - 63;
     if (lowBit > 0 || lowBit < -63) {
         return false;  // 2^64 or more, or below 1: never a scaled value of this range

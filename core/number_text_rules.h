@@ -29,7 +29,7 @@ constexpr int kDecimals = 5;
 constexpr int kExactDigits = 19;
 
 // 10^0 ... 10^19, each below 2^64 and so exact as an extended value.
-inline constexpr std::uint64_t kPowersOfTen[kExactDigits + 1] = {
+inline constexpr std::uint64_t kIntegerPowersOfTen[kExactDigits + 1] = {
     1u,
     10u,
     100u,
@@ -53,11 +53,11 @@ inline constexpr std::uint64_t kPowersOfTen[kExactDigits + 1] = {
 };
 static_assert([] {
     for (int k = 1; k <= kExactDigits; ++k) {
-        if (kPowersOfTen[k] / 10 != kPowersOfTen[k - 1] || kPowersOfTen[k] % 10 != 0) {
+        if (kIntegerPowersOfTen[k] / 10 != kIntegerPowersOfTen[k - 1] || kIntegerPowersOfTen[k] % 10 != 0) {
             return false;
         }
     }
-    return kPowersOfTen[0] == 1;
+    return kIntegerPowersOfTen[0] == 1;
 }());
 
 // log10(2) ~ 19728 / 2^16, the estimate FormatFixed starts from.
