@@ -226,13 +226,13 @@ public:
         // 0.d0d1... * 10^E, and scale to an 18-digit integer.
         int decimalExponent = EstimateDecimalExponent(magnitude.BinaryExponent());
         Extended scaled = ScaleByPowerOfTen(magnitude, kFormatDigits - decimalExponent).RoundToInteger();
-        const Extended limit = Extended::FromUint64(1000000000000000000u);  // 10^18
-        if (scaled >= limit) {
+        const std::uint64_t limit = kIntegerPowersOfTen[kFormatDigits];
+        if (scaled >= Extended::FromUint64(limit)) {
             scaled = scaled / Extended::FromUint64(10);
             ++decimalExponent;
         }
         std::uint64_t integer = scaled.RoundToInteger().ToUint64();
-        if (integer >= 1000000000000000000u) {
+        if (integer >= limit) {
             // Only a scaled value that rounded up to exactly 10^19 lands here;
             // 10^18 * 10^(E-18) is 0.1 * 10^(E+1).
             integer /= 10;
