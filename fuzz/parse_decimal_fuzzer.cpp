@@ -19,9 +19,10 @@
 #include <string>
 #include <string_view>
 
+#include "coordinate_scan.h"
 #include "extended.h"
 #include "extended_soft.h"
-#include "fast_number_text.h"
+#include "fixed_text.h"
 #include "fuzz_check.h"
 #include "fuzz_separator.h"
 #include "number_text.h"
