@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "application.h"
+#include "error_box.h"
 #include "native.h"
 #include "text_conversion.h"
 
