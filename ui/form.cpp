@@ -151,10 +151,6 @@ void TForm::Show() {
     impl_->window.show();
 }
 
-std::string TForm::Caption() const {
-    return ToLocal8Bit(impl_->window.windowTitle());
-}
-
 struct TLabel::Impl {
     QLabel* label;
 };

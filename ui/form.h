@@ -61,8 +61,6 @@ public:
     // tab order.
     void Show();
 
-    std::string Caption() const;
-
     struct Impl;
 
 private:
