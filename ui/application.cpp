@@ -18,8 +18,8 @@
 namespace csvtotav::ui {
 namespace {
 
-// The program file name is read through a 256-character buffer, terminator
-// included.
+// The title counts the first 255 characters of the program file's name
+// only: what a 256-character buffer holds beside its terminator.
 constexpr qsizetype kMaxProgramFileNameLength = 255;
 
 class Application final : public QApplication {
@@ -46,10 +46,10 @@ public:
 // Whether the one application object exists.
 bool g_applicationExists = false;
 
-// The style of the platform the window was made for: its frames fit the
-// layout's 17-pixel buttons and 21-pixel boxes, and it draws keyboard focus
-// plainly, as a dotted rectangle in the focused button (which the form also
-// draws as the default button, framed in black).
+// Qt's classic style: its frames fit the layout's 17-pixel buttons and
+// 21-pixel boxes, and it draws keyboard focus plainly, as a dotted rectangle
+// in the focused button (which the form also draws as the default button,
+// framed in black).
 const QString kStyle = QStringLiteral("Windows");
 
 // Qt's catalogue of its own texts: "qtbase_de.qm" and so on.

@@ -40,9 +40,8 @@ constexpr int kLongestWord = 400;
 // An invisible place where a line may break.
 constexpr QChar kBreak(0x200B);
 
-// The error box of the platform the window comes from: only a close button
-// in its title bar, as wide as its caption needs there and no taller than
-// the screen.
+// The error box: only a close button in its title bar, as wide as its
+// caption needs there and no taller than the screen.
 class ErrorBox final : public QMessageBox {
 public:
     ErrorBox(const QString& caption, const QString& text, QWidget* parent)
