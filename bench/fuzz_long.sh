@@ -15,9 +15,7 @@ if [ "${#targets[@]}" -eq 0 ]; then
 fi
 build_dir=${BUILD_DIR:-build-fuzz}
 
-CC=clang-14 CXX=clang++-14 BUILD_DIR="$build_dir" bash scripts/build.sh \
-    -DCSVTOTAV_FUZZ=ON -DCSVTOTAV_SANITIZE=ON \
-    -DCSVTOTAV_BUILD_TESTS=OFF -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF >/dev/null
+BUILD_DIR="$build_dir" bash fuzz/build.sh >/dev/null
 
 declare -A max_len=([parse_decimal_fuzzer]=6000 [point_list_fuzzer]=4096 [generation_run_fuzzer]=4096)
 status=0
