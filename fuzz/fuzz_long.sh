@@ -1,32 +1,33 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for longer than CTest does: SECONDS each (default
-# 300), one after the other, from the committed seeds plus whatever earlier
-# long runs kept in build-fuzz/fuzz_long/. Prints each target's executions;
-# an input that makes an oracle disagree is left in build-fuzz/fuzz_long/
-# and the script fails.
-#   bash bench/fuzz_long.sh [SECONDS] [TARGET...]
+# 300), one after the other, with the options CTest gives it (the target's
+# .options file in the build tree), from the committed seeds plus whatever
+# earlier long runs kept in build-fuzz/fuzz_long/. Prints each target's
+# executions; an input that makes an oracle disagree is left in
+# build-fuzz/fuzz_long/ and the script fails.
+#   bash fuzz/fuzz_long.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
 shift || true
-targets=("$@")
-if [ "${#targets[@]}" -eq 0 ]; then
-    targets=(parse_decimal_fuzzer point_list_fuzzer generation_run_fuzzer)
-fi
 build_dir=${BUILD_DIR:-build-fuzz}
 
 BUILD_DIR="$build_dir" bash fuzz/build.sh >/dev/null
 
-declare -A max_len=([parse_decimal_fuzzer]=6000 [point_list_fuzzer]=4096 [generation_run_fuzzer]=4096)
+targets=("$@")
+if [ "${#targets[@]}" -eq 0 ]; then
+    for options in "$build_dir"/fuzz/*.options; do
+        targets+=("$(basename "$options" .options)")
+    done
+fi
 status=0
 for target in "${targets[@]}"; do
     work="$build_dir/fuzz_long/$target"
     mkdir -p "$work/corpus"
-    dict=()
-    [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
+    mapfile -t options <"$build_dir/fuzz/$target.options"
     log="$work/last_run.log"
-    if "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" \
-        -print_final_stats=1 -artifact_prefix="$work/" "${dict[@]}" \
+    if "$build_dir/fuzz/$target" -max_total_time="$seconds" "${options[@]}" \
+        -print_final_stats=1 -artifact_prefix="$work/" \
         "$work/corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
         result=passed
     else
