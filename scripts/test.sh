@@ -10,8 +10,8 @@
 # and checks what it holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh test
+bash scripts/build.sh -DCSVTOTAV_BUILD_TESTS=ON -DCSVTOTAV_BUILD_BENCH=ON
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$(nproc)")
 BUILD_DIR=${SOFT_BUILD_DIR:-build-soft} bash scripts/build.sh \
     -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
