@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fixed_form.h"
 #include "number_text.h"
 #include "number_text_rules.h"
 

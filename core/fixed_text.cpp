@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "fixed_form.h"
 #include "number_text.h"
 #include "number_text_impl.h"
 #include "number_text_rules.h"
@@ -25,12 +26,6 @@ using number_text_detail::RoundToSixtyFourBits;
 using number_text_detail::ShiftRightTiesToEven;
 using number_text_detail::Wide;
 
-// "00" ... "99": two digits for one division.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // n / 10^k for k in 0 ... 18, each case a division by a constant, which
 // compiles to a multiplication.
 std::uint64_t DivideByPowerOfTen(std::uint64_t n, int k)
@@ -46,37 +41,6 @@ std::uint64_t DivideByPowerOfTen(std::uint64_t n, int k)
     default:
         return n / kIntegerPowersOfTen[k];
     }
-}
-
-// The number of decimal digits of `value`, 1 for 0.
-int DecimalDigits(std::uint64_t value)
-{
-    // floor(bits * log10(2)) is the count or one less; 1233 / 4096 ~ log10(2).
-    // 0 counts as 1 (and 1 as itself): 10^k is even for k >= 1.
-    value |= 1;
-    const int bits = 64 - std::countl_zero(value);
-    const int estimate = (bits * 1233) >> 12;
-    return estimate + (value >= kIntegerPowersOfTen[estimate] ? 1 : 0);
-}
-
-// Writes `value` in decimal, at least one digit, and gives the end. Kept by
-// hand on the BOX line's path: std::to_chars in its place made a line about
-// 5 ns (8%) slower in number_text_bench (BM_FormatBoxLineUnderScope).
-char* WriteDecimal(char* out, std::uint64_t value)
-{
-    char* const end = out + DecimalDigits(value);
-    char* p = end;
-    while (value >= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
-        value /= 100;
-    }
-    if (value >= 10) {
-        std::memcpy(p - 2, kDigitPairs + 2 * value, 2);
-    } else {
-        p[-1] = static_cast<char>('0' + value);
-    }
-    return end;
 }
 
 // "0", the separator and five zeros: every value that rounds to zero.
@@ -146,20 +110,6 @@ bool WriteFixedDigits(char* out, bool negative, std::uint64_t integer, int decim
 }
 
 }  // namespace
-
-char* WriteFixedForm(char* out, bool negative, std::uint64_t whole, std::uint32_t decimals, char separator)
-{
-    char* p = out;
-    if (negative) {
-        *p++ = '-';
-    }
-    p = WriteDecimal(p, whole);
-    *p++ = separator;
-    *p++ = static_cast<char>('0' + decimals / 10000u);
-    std::memcpy(p, kDigitPairs + 2 * (decimals / 100u % 100u), 2);
-    std::memcpy(p + 2, kDigitPairs + 2 * (decimals % 100u), 2);
-    return p + 4;
-}
 
 bool ScaleToEighteenDigits(const ExtendedBits& value, std::uint64_t& integer, int& decimalExponent)
 {

@@ -35,13 +35,6 @@ std::size_t FormatFixedUnderScope(char* out, Extended value, char separator);
 // nothing, outside the shortcut's range.
 bool TryFormatFixedFields(char* out, const ExtendedBits& value, char separator, std::size_t& length);
 
-// Writes the fixed form of a rounded value: "-" where `negative`, `whole` in
-// decimal, the separator and `decimals` (below 10^5) as five digits; gives
-// the end. A value that rounded to zero is written without its sign, so the
-// caller passes `negative` false for it.
-// Example: true, 12, 340 and "." give "-12.00340".
-char* WriteFixedForm(char* out, bool negative, std::uint64_t whole, std::uint32_t decimals, char separator);
-
 // The integer steps of the shortcut, public so that tests can hold them
 // against the extended arithmetic they stand for.
 
