@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "box_script.h"
-#include "fast_number_text.h"
+#include "box_line.h"
+#include "coordinate_scan.h"
 #include "number_text.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "box_line.h"
 #include "extended.h"
-#include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -40,12 +40,6 @@ void WriteScriptLine(BoxScriptWriter& writer, std::string_view text)
 }
 
 void CloseBoxScriptWriter(BoxScriptWriter& writer) { writer.blocks.Close(); }
-
-std::string FormatBoxLine(double x, double y, double h)
-{
-    char line[kBoxLineMaxLength];
-    return std::string(line, FormatBoxLineInto(line, x, y, h));
-}
 
 void WriteBoxLine(BoxScriptWriter& writer, double x, double y, double h, char separator)
 {

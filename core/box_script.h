@@ -40,11 +40,6 @@ void WriteScriptLine(BoxScriptWriter& writer, std::string_view text);
 // for a writer already closed, or holding no file.
 void CloseBoxScriptWriter(BoxScriptWriter& writer);
 
-// "BOX x-h,y-h x+h,y+h", each corner formed in extended precision from the
-// doubles and written by FormatFixed without passing through a double.
-// Example: 100, 50, 5 gives "BOX 95.00000,45.00000 105.00000,55.00000".
-std::string FormatBoxLine(double x, double y, double h);
-
 // WriteScriptLine(writer, FormatBoxLine(x, y, h)), formatting straight into
 // the writer's buffer where the longest line fits. Call under an
 // ExtendedPrecisionScope, with the current separator.

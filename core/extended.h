@@ -12,8 +12,11 @@ namespace csvtotav {
 
 // The raw fields of an 80-bit extended value, as the processor stores them.
 struct ExtendedBits {
+    // The value of a normal number is significand * 2^(exponent - kExponentBias - 63).
+    static constexpr int kExponentBias = 16383;
+
     bool negative = false;
-    std::uint16_t exponent = 0;     // biased by 16383; 0x7FFF marks infinities and NaNs
+    std::uint16_t exponent = 0;     // biased; 0x7FFF marks infinities and NaNs
     std::uint64_t significand = 0;  // explicit integer bit at bit 63
 
     friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;

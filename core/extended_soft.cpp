@@ -8,7 +8,7 @@ namespace csvtotav {
 
 namespace {
 
-constexpr int kBias = 16383;
+constexpr int kBias = ExtendedBits::kExponentBias;
 constexpr int kExponentMax = 0x7FFF;
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
@@ -30,7 +30,7 @@ enum class Kind {
     kUnsupported,  // unnormals, pseudo-NaNs, pseudo-infinities: invalid operands
 };
 
-// A finite nonzero value as sign * significand * 2^(exponent - 16383 - 63),
+// A finite nonzero value as sign * significand * 2^(exponent - kBias - 63),
 // significand normalized (bit 63 set); exponent may fall below 1, where the
 // encoding would be subnormal.
 struct Unpacked {
@@ -152,7 +152,7 @@ ExtendedBits Infinity(bool negative) { return {negative, kExponentMax, kIntegerB
 ExtendedBits Zero(bool negative) { return {negative, 0, 0}; }
 ExtendedBits DefaultNaN() { return {true, kExponentMax, kDefaultNaNSignificand}; }
 
-// Rounds sign * (hi + lo / 2^64) * 2^(exponent - 16383 - 63) to the format,
+// Rounds sign * (hi + lo / 2^64) * 2^(exponent - kBias - 63) to the format,
 // hi normalized (bit 63 set) and lo carrying a sticky bit 0. Below the
 // normal range the value is first shifted to the subnormal's scale and then
 // rounded once there, as the x87 does with underflow masked.

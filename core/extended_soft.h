@@ -75,7 +75,7 @@ private:
     static SoftExtended Add(SoftExtended a, SoftExtended b, bool subtract);
 
     bool negative_ = false;
-    std::uint16_t exponent_ = 0;     // biased by 16383
+    std::uint16_t exponent_ = 0;     // biased by ExtendedBits::kExponentBias
     std::uint64_t significand_ = 0;  // explicit integer bit at bit 63
 };
 

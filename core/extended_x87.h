@@ -73,14 +73,14 @@ public:
     {
         const ExtendedBits bits = Bits();
         if (bits.exponent != 0) {
-            return int{bits.exponent} - 16383;
+            return int{bits.exponent} - ExtendedBits::kExponentBias;
         }
         // Subnormal: value = significand * 2^(-16382-63).
         int width = 0;
         for (std::uint64_t s = bits.significand; s != 0; s >>= 1) {
             ++width;
         }
-        return width - 1 - 16382 - 63;
+        return width - 1 - (ExtendedBits::kExponentBias - 1) - 63;
     }
 
     // Rounds to an integer, ties to even (FRNDINT under round-to-nearest).

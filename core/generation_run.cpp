@@ -133,7 +133,7 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
     WriteScriptLine(writer, kColorPrefix + colorCodeText);
 
     // The box size text is looked at only now, after the preamble.
-    const double half = HalfBoxSize(boxSizeText);
+    const double half = HalfBoxSize(boxSizeText, separator);
 
     if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, separator, options))) {
         ReadPoints(reader, options, [&](const Point& point) {
@@ -155,10 +155,12 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
 
 }  // namespace
 
-double HalfBoxSize(std::string_view boxSizeText)
+double HalfBoxSize(std::string_view boxSizeText) { return HalfBoxSize(boxSizeText, DecimalSeparator()); }
+
+double HalfBoxSize(std::string_view boxSizeText, char separator)
 {
     ExtendedPrecisionScope precision;
-    return NarrowToDouble(ParseDecimal(boxSizeText) / Extended::FromUint64(2));
+    return NarrowToDouble(ParseDecimal(boxSizeText, separator) / Extended::FromUint64(2));
 }
 
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,

@@ -49,6 +49,9 @@ inline constexpr std::uint64_t kProgressInterval = 16384;
 // gives 1.5e308; "4e308" throws "Floating point overflow".
 double HalfBoxSize(std::string_view boxSizeText);
 
+// HalfBoxSize with `separator` in place of the process's.
+double HalfBoxSize(std::string_view boxSizeText, char separator);
+
 // The generation run: opens the point list file, creates (or empties) the
 // box script file, writes the preamble (its sixth line "COLOR " and the
 // colour text as given), reads the box size, writes one BOX line per point

@@ -1,5 +1,7 @@
 #include "io_failure.h"
 
+#include <charconv>
+
 namespace csvtotav {
 
 std::string IoFailureMessage(IoCode code)
@@ -22,15 +24,8 @@ std::string IoFailureMessage(IoCode code)
     default:
         break;
     }
-    // Written by hand: std::to_string would do, but the core keeps clear of
-    // every locale-aware conversion.
-    std::string digits;
-    std::int64_t magnitude = code < 0 ? -std::int64_t{code} : std::int64_t{code};
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    return (code < 0 ? "I/O error -" : "I/O error ") + digits;
+    char digits[12];
+    return "I/O error " + std::string(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
 }
 
 }  // namespace csvtotav

@@ -9,8 +9,6 @@ namespace {
 
 char g_decimalSeparator = '.';
 
-using Algorithms = NumberTextAlgorithms<Extended, ExtendedPrecisionScope>;
-
 }  // namespace
 
 char DecimalSeparator() { return g_decimalSeparator; }
@@ -29,12 +27,20 @@ void ReloadDecimalSeparator()
     LoadDecimalSeparator();
 }
 
-Extended ScaleByPowerOfTen(Extended value, std::int32_t n) { return Algorithms::ScaleByPowerOfTen(value, n); }
+Extended ScaleByPowerOfTen(Extended value, std::int32_t n)
+{
+    return StepByStepNumberText::ScaleByPowerOfTen(value, n);
+}
 
-Extended ParseDecimal(std::string_view text) { return Algorithms::ParseDecimal(text); }
+Extended ParseDecimal(std::string_view text) { return StepByStepNumberText::ParseDecimal(text); }
 
-double NarrowToDouble(Extended value) { return Algorithms::NarrowToDouble(value); }
+Extended ParseDecimal(std::string_view text, char separator)
+{
+    return StepByStepNumberText::ParseDecimal(text, separator);
+}
 
-std::string FormatFixed(Extended value) { return Algorithms::FormatFixed(value); }
+double NarrowToDouble(Extended value) { return StepByStepNumberText::NarrowToDouble(value); }
+
+std::string FormatFixed(Extended value) { return StepByStepNumberText::FormatFixed(value); }
 
 }  // namespace csvtotav

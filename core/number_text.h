@@ -44,6 +44,10 @@ void ReloadDecimalSeparator();
 // zero. Example: "40.48663539" narrows to 40.486635390000004.
 Extended ParseDecimal(std::string_view text);
 
+// ParseDecimal with `separator` in place of the process's, for a caller that
+// read the separator once and passes it down.
+Extended ParseDecimal(std::string_view text, char separator);
+
 // Scales by 10^n with at most three roundings: n > 0 multiplies by the table
 // entries 10^(n mod 32), 10^(32*((n div 32) mod 16)), 10^(512*(n div 512)),
 // skipping the last two where their index is 0; n < 0 divides by the same

@@ -6,12 +6,14 @@
 // instantiates them for `Extended`; see number_text.h for the contracts.
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "number_text.h"
+#include "number_text_rules.h"
 #include "power_of_ten_tables.h"
 #include "run_failure.h"
 
@@ -27,22 +29,13 @@ constexpr std::int32_t kScaleLimit = 5120;
 // 0 ... 4999 is read whole and a longer exponent leaves digits unread.
 constexpr std::int32_t kExponentStop = 500;
 
-// Digits of the string that FormatFixed rounds; 10^18 < 2^64.
-constexpr int kFormatDigits = 18;
-constexpr int kSignificantDigits = 16;
-constexpr int kDecimals = 5;
-
-// log10(2) ~ 19728 / 65536, the estimate FormatFixed starts from.
-constexpr int kLog2To10Numerator = 19728;
-constexpr int kLog2To10Denominator = 65536;
-
 template <typename Extended, std::size_t N>
 std::array<Extended, N> ToExtended(const std::array<PowerOfTenEntry, N>& entries)
 {
     std::array<Extended, N> values{};
     for (std::size_t i = 0; i < N; ++i) {
-        values[i] = Extended::FromBits({false, static_cast<std::uint16_t>(entries[i].exponent + 16383),
-                                        entries[i].significand});
+        const auto biased = static_cast<std::uint16_t>(entries[i].exponent + ExtendedBits::kExponentBias);
+        values[i] = Extended::FromBits({false, biased, entries[i].significand});
     }
     return values;
 }
@@ -78,32 +71,9 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     throw RunFailure(std::move(message));
 }
 
-inline int FloorDiv(int numerator, int denominator)
-{
-    const int quotient = numerator / denominator;
-    return (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) ? quotient - 1 : quotient;
-}
-
 inline std::string ZeroText(char separator)
 {
     return std::string("0") + separator + std::string(kDecimals, '0');
-}
-
-inline void AppendDecimal(std::string& out, int value)
-{
-    char digits[12];
-    int length = 0;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-        digits[length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) {
-        out += '-';
-    }
-    while (length > 0) {
-        out += digits[--length];
-    }
 }
 
 template <typename Extended, typename PrecisionScope>
@@ -148,11 +118,13 @@ public:
         return value;
     }
 
-    static Extended ParseDecimal(std::string_view text)
+    static Extended ParseDecimal(std::string_view text) { return ParseDecimal(text, DecimalSeparator()); }
+
+    // ParseDecimal with `separator` in place of the process's.
+    static Extended ParseDecimal(std::string_view text, char separator)
     {
         PrecisionScope precision;
         const std::string_view s = text.substr(0, text.find('\0'));
-        const char separator = DecimalSeparator();
         std::size_t i = 0;
 
         while (i < s.size() && s[i] == ' ') {
@@ -238,10 +210,12 @@ public:
         return narrowed;
     }
 
-    static std::string FormatFixed(Extended value)
+    static std::string FormatFixed(Extended value) { return FormatFixed(value, DecimalSeparator()); }
+
+    // FormatFixed with `separator` in place of the process's.
+    static std::string FormatFixed(Extended value, char separator)
     {
         PrecisionScope precision;
-        const char separator = DecimalSeparator();
         if (value.IsZero()) {
             return ZeroText(separator);
         }
@@ -250,15 +224,15 @@ public:
 
         // Step 1: estimate the decimal exponent E, so that magnitude is about
         // 0.d0d1... * 10^E, and scale to an 18-digit integer.
-        int decimalExponent = FloorDiv(magnitude.BinaryExponent() * kLog2To10Numerator, kLog2To10Denominator) + 1;
+        int decimalExponent = EstimateDecimalExponent(magnitude.BinaryExponent());
         Extended scaled = ScaleByPowerOfTen(magnitude, kFormatDigits - decimalExponent).RoundToInteger();
-        const Extended limit = Extended::FromUint64(1000000000000000000u);  // 10^18
-        if (scaled >= limit) {
+        const std::uint64_t limit = kIntegerPowersOfTen[kFormatDigits];
+        if (scaled >= Extended::FromUint64(limit)) {
             scaled = scaled / Extended::FromUint64(10);
             ++decimalExponent;
         }
         std::uint64_t integer = scaled.RoundToInteger().ToUint64();
-        if (integer >= 1000000000000000000u) {
+        if (integer >= limit) {
             // Only a scaled value that rounded up to exactly 10^19 lands here;
             // 10^18 * 10^(E-18) is 0.1 * 10^(E+1).
             integer /= 10;
@@ -274,12 +248,9 @@ public:
 
         // Step 3: round half away from zero at the fifth decimal or the
         // sixteenth significant digit, whichever comes first.
-        int position = decimalExponent + kDecimals;
+        const int position = RoundingPosition(decimalExponent);
         if (position < 0) {
             return ZeroText(separator);
-        }
-        if (position > kSignificantDigits) {
-            position = kSignificantDigits;
         }
         int length = 0;
         if (digits[position] >= '5') {
@@ -331,7 +302,8 @@ public:
                 out.append(digits + 1, static_cast<std::size_t>(length - 1));
             }
             out += 'E';
-            AppendDecimal(out, decimalExponent - 1);
+            char exponent[12];
+            out.append(exponent, std::to_chars(exponent, exponent + sizeof exponent, decimalExponent - 1).ptr);
         }
         return out;
     }
@@ -340,5 +312,9 @@ public:
 }  // namespace number_text_detail
 
 using number_text_detail::NumberTextAlgorithms;
+
+// Over the core's own extended type: the definitions that number_text.cpp
+// publishes and that the shortcuts hand every input they do not cover.
+using StepByStepNumberText = NumberTextAlgorithms<Extended, ExtendedPrecisionScope>;
 
 }  // namespace csvtotav

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "coordinate_scan.h"
 #include "extended.h"
-#include "fast_number_text.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -207,8 +207,8 @@ std::optional<Point> ReadNextPointByLine(PointListReader& reader)
     // ParseCoordinate is NarrowToDouble(ParseDecimal(...)), x before y.
     Point point;
     try {
-        point.x = ParseCoordinate(texts->x);
-        point.y = ParseCoordinate(texts->y);
+        point.x = ParseCoordinate(texts->x, reader.separator);
+        point.y = ParseCoordinate(texts->y, reader.separator);
     } catch (const RunFailure& failure) {
         throw failure.At(FailureFile::kPointList, reader.lineNumber);  // shares the message, however long
     }

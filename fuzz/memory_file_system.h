@@ -46,9 +46,7 @@ public:
 
     const std::string& BoxScript() const { return boxScript_; }
     bool AnyOpen() const { return pointListOpen_ || boxScriptOpen_; }
-    bool BoxScriptCreated() const { return boxScriptCreated_; }
     std::size_t Reads() const { return reads_; }
-    std::size_t Writes() const { return writes_; }
 
     IoCode OpenForReading(const std::string& name, FileHandle& file) override
     {

@@ -19,21 +19,16 @@
 #include <string>
 #include <string_view>
 
+#include "coordinate_scan.h"
 #include "extended.h"
 #include "extended_soft.h"
-#include "fast_number_text.h"
+#include "fixed_text.h"
 #include "fuzz_check.h"
 #include "fuzz_separator.h"
 #include "number_text.h"
 #include "number_text_impl.h"
 #include "run_failure.h"
-
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
-#include "extended_x87.h"
-#define CSVTOTAV_FUZZ_HAS_X87 1
-#else
-#define CSVTOTAV_FUZZ_HAS_X87 0
-#endif
+#include "x87_available.h"
 
 namespace {
 
@@ -269,7 +264,7 @@ void CheckShortcuts(std::string_view text, const std::optional<ExtendedBits>& re
     }
 }
 
-#if CSVTOTAV_FUZZ_HAS_X87
+#if CSVTOTAV_TEST_HAS_X87
 using HardText = number_text_detail::NumberTextAlgorithms<X87Extended, X87PrecisionScope>;
 using SoftText = number_text_detail::NumberTextAlgorithms<SoftExtended, SoftPrecisionScope>;
 
@@ -324,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(refusal && *refusal == failure.Message());
     }
 
-#if CSVTOTAV_FUZZ_HAS_X87
+#if CSVTOTAV_TEST_HAS_X87
     CheckHardAgainstSoft(text, result);
 #endif
     CheckShortcuts(text, result);

@@ -2,14 +2,13 @@
 # FUZZ_RUNS inputs in all from a fixed random seed. What the run finds new
 # goes to a fresh folder in the build tree, never to the committed seeds, so
 # every CTest run starts from the same corpus.
-#   cmake -DFUZZER=<exe> -DSEEDS=<dir> -DWORK=<dir> -DFUZZ_RUNS=<n> -DMAX_LEN=<n> [-DDICT=<file>] -P run_fuzzer.cmake
+# OPTIONS names the target's own libFuzzer options, one a line.
+#   cmake -DFUZZER=<exe> -DSEEDS=<dir> -DWORK=<dir> -DFUZZ_RUNS=<n> -DOPTIONS=<file> -P run_fuzzer.cmake
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
-set(options -runs=${FUZZ_RUNS} -seed=1 -max_len=${MAX_LEN} -artifact_prefix=${WORK}/)
-if(DICT)
-    list(APPEND options -dict=${DICT})
-endif()
+file(STRINGS ${OPTIONS} target_options)
+set(options -runs=${FUZZ_RUNS} -seed=1 ${target_options} -artifact_prefix=${WORK}/)
 execute_process(
     COMMAND ${FUZZER} ${options} ${WORK}/corpus ${SEEDS}
     RESULT_VARIABLE result)

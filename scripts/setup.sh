@@ -1,18 +1,42 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on a Debian machine, and
-# the German locale the decimal-comma tests use. Does nothing that is done.
+# Installs on a Debian machine what a set of tasks needs. Does nothing that
+# is done.
+#   bash scripts/setup.sh run     building the programs and running the window
+#   bash scripts/setup.sh [test]  that, and building and running every test,
+#                                 benchmark and fuzz target, with the German
+#                                 locale the decimal-comma tests use
 set -euo pipefail
 
-packages=(
+# The compiler and CMake, Qt with the translations the window loads at run
+# time, the fonts its layout is made for, and gzip for the manual page.
+run_packages=(
     cmake g++ make pkg-config
-    googletest libgtest-dev libbenchmark-dev
     qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra
+    gzip
+)
+# GoogleTest and Google Benchmark; the locales the German one is made from;
+# a virtual X server, window manager and tools to drive and photograph the
+# window; Python for the command-line tests; dpkg-dev for the package; the
+# programs the benchmarks compare with; Clang and its runtime for the fuzz
+# targets; valgrind for the memory benchmarks.
+test_packages=(
+    googletest libgtest-dev libbenchmark-dev
     locales
     xvfb xauth xdotool openbox x11-utils imagemagick
-    python3 dpkg-dev gzip
+    python3 dpkg-dev
     mawk gawk perl time
     clang-14 libclang-rt-14-dev valgrind
 )
+
+set_name=${1:-test}
+case "$set_name" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: scripts/setup.sh [run|test]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -31,7 +55,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "$set_name" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     echo "setup: generating the de_DE.UTF-8 locale"
     as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

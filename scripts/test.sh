@@ -11,8 +11,8 @@
 # tests under wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh test
+bash scripts/build.sh -DCSVTOTAV_BUILD_TESTS=ON -DCSVTOTAV_BUILD_BENCH=ON
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$(nproc)")
 BUILD_DIR=${SOFT_BUILD_DIR:-build-soft} bash scripts/build.sh \
     -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
@@ -22,9 +22,7 @@ BUILD_DIR=${ASAN_BUILD_DIR:-build-asan} bash scripts/build.sh \
     -DCSVTOTAV_SANITIZE=ON -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
 (cd "${ASAN_BUILD_DIR:-build-asan}" && ctest --output-on-failure --parallel "$(nproc)")
 
-CC=clang-14 CXX=clang++-14 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash scripts/build.sh \
-    -DCSVTOTAV_FUZZ=ON -DCSVTOTAV_SANITIZE=ON \
-    -DCSVTOTAV_BUILD_TESTS=OFF -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
+BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash fuzz/build.sh
 (cd "${FUZZ_BUILD_DIR:-build-fuzz}" && ctest --output-on-failure --parallel "$(nproc)")
 
 bash scripts/check_package.sh

@@ -871,7 +871,7 @@ TEST_F(WindowTest, DialogsSpeakTheLoadedLanguageAndOurTextsStayAsTheyAre) {
     EXPECT_EQ(answers.fileDialogs[0].shownFilterText, QStringLiteral("CSV files (*.csv)"));
     EXPECT_EQ(answers.fileDialogs[1].shownFilterText, QStringLiteral("SCR file (*.scr)"));
 
-    EXPECT_EQ(form->Caption(), "CSV to Tav by Olv");
+    EXPECT_EQ(NativeWidget(*form).windowTitle(), QStringLiteral("CSV to Tav by Olv"));
     EXPECT_EQ(NativeWidget(*form).findChild<QLabel*>("Label1")->text(), QStringLiteral("Input CSV File"));
     EXPECT_EQ(NativeWidget(form->Button3).text(), QStringLiteral("Create Tav script file"));
     Create();

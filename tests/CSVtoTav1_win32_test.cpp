@@ -203,7 +203,6 @@ TEST_F(WindowTest, WindowHasItsCaptionPlaceAndOuterSize)
 {
     const HWND window = NativeWindow(*form);
     EXPECT_EQ(TextOf(window), L"CSV to Tav by Olv");
-    EXPECT_EQ(form->Caption(), "CSV to Tav by Olv");
     RECT outer{};
     GetWindowRect(window, &outer);
     const int line = LineHeight();

@@ -2,7 +2,7 @@
 
 // The BOX line as defined, step by step: each corner one extended addition
 // or subtraction of the widened doubles, written by FormatFixed. A run
-// takes shortcuts (fast_number_text.h) that must give the same bytes; the
+// takes shortcuts (box_line.h) that must give the same bytes; the
 // sweeps and the run fuzzer hold them against this.
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "box_line.h"
 #include "run_failure.h"
 #include "test_files.h"
 

@@ -5,39 +5,8 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-
-function(fail)
-    string(JOIN "" text ${ARGN})
-    message(FATAL_ERROR "${text}")
-endfunction()
-
-# Runs csv2tav in WORK; sets <prefix>_RC, <prefix>_OUT and <prefix>_ERR.
-function(run_csv2tav prefix)
-    execute_process(COMMAND "${CSV2TAV}" --decimal-separator . ${ARGN}
-        WORKING_DIRECTORY "${WORK}"
-        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    set(${prefix}_RC "${rc}" PARENT_SCOPE)
-    set(${prefix}_OUT "${out}" PARENT_SCOPE)
-    set(${prefix}_ERR "${err}" PARENT_SCOPE)
-endfunction()
-
-set(CRLF "\r\n")
-set(PREAMBLE "ECOFF${CRLF}SAVESETTINGS${CRLF}SELSAVE${CRLF}FSTYLE solid${CRLF}LWIDTH 0${CRLF}COLOR 72${CRLF}")
-set(POSTAMBLE "SELREST${CRLF}GETSETTINGS${CRLF}ECON${CRLF}")
-
-function(expect_file name expected)
-    if(NOT EXISTS "${WORK}/${name}")
-        fail("${name} was not written")
-    endif()
-    # Compared as hex: a plain file(READ) drops the CRs.
-    file(READ "${WORK}/${name}" actual HEX)
-    string(HEX "${expected}" expectedHex)
-    if(NOT actual STREQUAL expectedHex)
-        fail("${name} holds (hex)\n${actual}\ninstead of\n${expectedHex}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/csv2tav_run.cmake)
+set(CSV2TAV_OPTIONS --decimal-separator .)
 
 if(CASE STREQUAL "usage")
     # A usage error exits 2 with a one-line hint and writes nothing.

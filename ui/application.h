@@ -1,8 +1,8 @@
 #pragma once
 
 // The application object: the one per process that starts the toolkit,
-// holds the title, runs the message loop and shows every failure that leaves
-// a click handler. Also the cursor shown over the whole application.
+// holds the title (the error box's caption) and runs the message loop. Also
+// the cursor shown over the whole application.
 
 #include <memory>
 #include <string>
@@ -66,15 +66,6 @@ public:
 private:
     TCursor previous_;
 };
-
-// Shows the failure now being handled (call it only inside a catch block) in
-// the error box: the message of a std::exception as FailureDisplayText gives it,
-// the application title as caption, the error icon and one OK button, modal
-// for the whole application. The box is wide enough for its caption in the
-// frame's title bar beside the frame's icon and buttons, and for its text,
-// which wraps at a width bound; a text too long for the screen is shown by
-// its start and end. Returns when the box is closed.
-void HandleException();
 
 // The title for a program file's full name (8-bit, as the file system names
 // it): the first 255 characters of the name; of these what follows the last

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "application.h"
+#include "error_box.h"
 #include "native.h"
 #include "text_conversion.h"
 
@@ -151,21 +151,17 @@ void TForm::Show() {
     impl_->window.show();
 }
 
-std::string TForm::Caption() const {
-    return ToLocal8Bit(impl_->window.windowTitle());
-}
-
 struct TLabel::Impl {
     QLabel* label;
 };
 
 TLabel::TLabel(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption)
-    : impl_(std::make_unique<Impl>(new QLabel(&owner.impl().window))) {
+    : impl_(std::make_unique<Impl>(new QLabel(&ImplOf(owner).window))) {
     QLabel& label = *impl_->label;
     label.setObjectName(QString::fromLatin1(name));
     label.setTextFormat(Qt::PlainText);
     label.setText(FromLocal8Bit(caption));
-    owner.impl().Place(label, bounds);
+    ImplOf(owner).Place(label, bounds);
     label.adjustSize();
     label.setVisible(true);
 }
@@ -181,15 +177,15 @@ struct TEdit::Impl {
 
 TEdit::TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::string& text,
              ReadOnly readOnly, int tabOrder)
-    : impl_(std::make_unique<Impl>(new QLineEdit(&owner.impl().window))) {
+    : impl_(std::make_unique<Impl>(new QLineEdit(&ImplOf(owner).window))) {
     QLineEdit& edit = *impl_->edit;
     edit.setObjectName(QString::fromLatin1(name));
     edit.setText(FromLocal8Bit(text));
     edit.setReadOnly(readOnly == ReadOnly::Yes);
     // Qt's own limit is 32,767 characters; a text is only limited by memory.
     edit.setMaxLength(std::numeric_limits<int>::max());
-    owner.impl().Place(edit, bounds);
-    owner.impl().AddToTabOrder(tabOrder, edit);
+    ImplOf(owner).Place(edit, bounds);
+    ImplOf(owner).AddToTabOrder(tabOrder, edit);
     edit.setVisible(true);
 }
 
@@ -226,14 +222,14 @@ struct TButton::Impl {
 
 TButton::TButton(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption,
                  int tabOrder, TNotifyEvent onClick)
-    : impl_(std::make_unique<Impl>(new PushButton(&owner.impl().window))) {
+    : impl_(std::make_unique<Impl>(new PushButton(&ImplOf(owner).window))) {
     QPushButton& button = *impl_->button;
     button.setObjectName(QString::fromLatin1(name));
     button.setText(FromLocal8Bit(caption));
     button.setAutoDefault(false);
     button.setDefault(false);
-    owner.impl().Place(button, bounds);
-    owner.impl().AddToTabOrder(tabOrder, button);
+    ImplOf(owner).Place(button, bounds);
+    ImplOf(owner).AddToTabOrder(tabOrder, button);
     button.setVisible(true);
     // A failure must not leave a slot: Qt's own frames are not exception-safe.
     QObject::connect(&button, &QPushButton::clicked, &button,
@@ -251,19 +247,19 @@ TButton::~TButton() {
 }
 
 QWidget& NativeWidget(const TForm& form) {
-    return form.impl().window;
+    return ImplOf(form).window;
 }
 
 QLabel& NativeWidget(const TLabel& label) {
-    return *label.impl().label;
+    return *ImplOf(label).label;
 }
 
 QLineEdit& NativeWidget(const TEdit& edit) {
-    return *edit.impl().edit;
+    return *ImplOf(edit).edit;
 }
 
 QPushButton& NativeWidget(const TButton& button) {
-    return *button.impl().button;
+    return *ImplOf(button).button;
 }
 
 }  // namespace csvtotav::ui

@@ -5,6 +5,11 @@
 // characters are 11 pixels high in lines of 13. Where the font comes out at
 // another line height, every place and size is scaled in that proportion.
 // Controls stay fixed to the form's top-left corner when the form is resized.
+//
+// Each object keeps its toolkit side in an Impl that only the layer's own
+// sources define (its name is public so that one object's Impl can refer to
+// another's there); they reach it through the friend ImplOf, which only
+// argument-dependent lookup finds.
 
 #include <cstdint>
 #include <functional>
@@ -56,12 +61,11 @@ public:
     // tab order.
     void Show();
 
-    std::string Caption() const;
-
     struct Impl;
-    Impl& impl() const { return *impl_; }
 
 private:
+    friend Impl& ImplOf(const TForm& form) { return *form.impl_; }
+
     std::unique_ptr<Impl> impl_;
 };
 
@@ -73,9 +77,10 @@ public:
     ~TLabel() override;
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
 
 private:
+    friend Impl& ImplOf(const TLabel& label) { return *label.impl_; }
+
     std::unique_ptr<Impl> impl_;
 };
 
@@ -99,9 +104,10 @@ public:
     void SetFontColor(TColor color);
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
 
 private:
+    friend Impl& ImplOf(const TEdit& edit) { return *edit.impl_; }
+
     std::unique_ptr<Impl> impl_;
 };
 
@@ -116,9 +122,10 @@ public:
     ~TButton() override;
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
 
 private:
+    friend Impl& ImplOf(const TButton& button) { return *button.impl_; }
+
     std::unique_ptr<Impl> impl_;
 };
 

@@ -8,11 +8,9 @@
 
 #include <commctrl.h>
 
-#include "failure_display.h"
+#include "error_box.h"
 #include "form.h"
-#include "run_failure.h"
 #include "win32/layer.h"
-#include "win32/modal.h"
 #include "win32/native.h"
 #include "win32/text.h"
 
@@ -60,9 +58,14 @@ TApplication::TApplication(int& /*argc*/, char** /*argv*/)
     InitCommonControlsEx(&controls);
     impl_ = std::make_unique<Impl>(Impl{DeriveTitle(ProgramFileName())});
     g_title = &impl_->title;
+    SetErrorBoxCaption(impl_->title);
 }
 
-TApplication::~TApplication() { g_title = nullptr; }
+TApplication::~TApplication()
+{
+    SetErrorBoxCaption("");
+    g_title = nullptr;
+}
 
 const std::string& TApplication::Title() const { return impl_->title; }
 
@@ -78,28 +81,6 @@ int TApplication::Run(TForm& mainForm)
         }
     }
     return static_cast<int>(message.wParam);
-}
-
-void HandleException()
-{
-    std::string message;
-    try {
-        throw;
-    } catch (const RunFailure& failure) {
-        message = failure.Message();  // whole, NUL bytes included
-    } catch (const std::exception& failure) {
-        message = failure.what();
-    } catch (...) {
-        message = "Unexpected failure of an unknown kind";
-    }
-    // Owned by the active window, which stays disabled while the box is
-    // open and gets the focus back where it was when it closes.
-    HWND owner = GetActiveWindow();
-    if (owner == nullptr) {
-        owner = FirstLiveForm();
-    }
-    ShowMessageBox(owner, Wide(FailureDisplayText(message)), g_title != nullptr ? Wide(*g_title) : std::wstring(),
-                   MB_OK | MB_ICONERROR | MB_APPLMODAL);
 }
 
 // Windows' own dialogs and message box speak the thread's user-interface

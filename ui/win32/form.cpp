@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "application.h"
+#include "error_box.h"
 #include "number_text.h"
 #include "win32/layer.h"
 #include "win32/native.h"
@@ -261,7 +262,7 @@ LRESULT TForm::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM l)
         }
         switch (HIWORD(w)) {
         case BN_CLICKED:
-            Press(*entry->button, entry->button->impl().onClick);
+            Press(*entry->button, ImplOf(*entry->button).onClick);
             return 0;
         case BN_SETFOCUS:
             // The focused button is to look like the default button, as Enter
@@ -394,23 +395,15 @@ void TForm::Show()
     UpdateWindow(impl_->window);
 }
 
-std::string TForm::Caption() const
-{
-    const int length = GetWindowTextLengthW(impl_->window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(impl_->window, text.data(), length + 1)));
-    return Utf8(text);
-}
-
 struct TLabel::Impl {
     TForm::Impl& form;
     HWND window = nullptr;
 };
 
 TLabel::TLabel(TForm& owner, const std::string& /*name*/, TBounds bounds, const std::string& caption)
-    : impl_(std::make_unique<Impl>(Impl{owner.impl(), nullptr}))
+    : impl_(std::make_unique<Impl>(Impl{ImplOf(owner), nullptr}))
 {
-    TForm::Impl& form = owner.impl();
+    TForm::Impl& form = ImplOf(owner);
     // A label sizes itself to its caption: bounds.width and height document the design.
     const SIZE size = TextExtent(form.font, Wide(caption));
     RECT place = form.Place(bounds);
@@ -430,9 +423,9 @@ TLabel::~TLabel()
 
 TEdit::TEdit(TForm& owner, const std::string& /*name*/, TBounds bounds, const std::string& text, ReadOnly readOnly,
              int tabOrder)
-    : impl_(std::make_unique<Impl>(Impl{owner.impl(), nullptr, clWindowText}))
+    : impl_(std::make_unique<Impl>(Impl{ImplOf(owner), nullptr, clWindowText}))
 {
-    TForm::Impl& form = owner.impl();
+    TForm::Impl& form = ImplOf(owner);
     const DWORD style = WS_TABSTOP | ES_AUTOHSCROLL | (readOnly == ReadOnly::Yes ? ES_READONLY : 0);
     impl_->window = form.Create(L"EDIT", style, WS_EX_CLIENTEDGE, text, form.Place(bounds));
     // Lifts the default limit of 32,767 characters.
@@ -469,9 +462,9 @@ void TEdit::SetFontColor(TColor color)
 
 TButton::TButton(TForm& owner, const std::string& /*name*/, TBounds bounds, const std::string& caption, int tabOrder,
                  TNotifyEvent onClick)
-    : impl_(std::make_unique<Impl>(Impl{owner.impl(), nullptr, std::move(onClick)}))
+    : impl_(std::make_unique<Impl>(Impl{ImplOf(owner), nullptr, std::move(onClick)}))
 {
-    TForm::Impl& form = owner.impl();
+    TForm::Impl& form = ImplOf(owner);
     // BS_NOTIFY: the focus notifications that give the focused button the
     // default button's look.
     impl_->window = form.Create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, caption, form.Place(bounds));
@@ -487,14 +480,12 @@ TButton::~TButton()
     }
 }
 
-void EndLoopWithForm(TForm& form) { form.impl().quitWhenDestroyed = true; }
+void EndLoopWithForm(TForm& form) { ImplOf(form).quitWhenDestroyed = true; }
 
-HWND FirstLiveForm() { return LiveForms().empty() ? nullptr : LiveForms().front()->window; }
-
-HWND NativeWindow(const TForm& form) { return form.impl().window; }
-HWND NativeWindow(const TLabel& label) { return label.impl().window; }
-HWND NativeWindow(const TEdit& edit) { return edit.impl().window; }
-HWND NativeWindow(const TButton& button) { return button.impl().window; }
+HWND NativeWindow(const TForm& form) { return ImplOf(form).window; }
+HWND NativeWindow(const TLabel& label) { return ImplOf(label).window; }
+HWND NativeWindow(const TEdit& edit) { return ImplOf(edit).window; }
+HWND NativeWindow(const TButton& button) { return ImplOf(button).window; }
 
 bool PreTranslateLayerMessage(MSG& message)
 {
