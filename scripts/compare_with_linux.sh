@@ -50,10 +50,10 @@ for separator in . ,; do
             cp -r "$work/points" "$work/$side"
             status=0
             if [ "$side" = linux ]; then
-                (cd "$work/$side" && "$linux" --decimal-separator "$separator" --size 7.3 --block-size "$block" \
+                (cd "$work/$side" && "$linux" --decimal-separator "$separator" --size "7${separator}3" --block-size "$block" \
                     $names) 2> "$work/$side.messages" || status=$?
             else
-                (cd "$work/$side" && "$wine" "$windows" --decimal-separator "$separator" --size 7.3 \
+                (cd "$work/$side" && "$wine" "$windows" --decimal-separator "$separator" --size "7${separator}3" \
                     --block-size "$block" $names) 2> "$work/$side.messages" || status=$?
             fi
             echo "$status" > "$work/$side.status"
@@ -63,8 +63,9 @@ for separator in . ,; do
             fail "$what: exit status $(cat "$work/linux.status") on Linux, $(cat "$work/windows.status") on Windows"
         cmp "$work/linux.messages" "$work/windows.messages" || fail "$what: the messages differ"
         diff -r -q "$work/linux" "$work/windows" || fail "$what: the scripts differ"
+        scripts=$(find "$work/linux" -name '*.scr' | wc -l)
+        [ "$scripts" -gt "$count" ] || fail "$what: only $scripts scripts were written"
         runs=$((runs + 1))
     done
 done
-scripts=$(ls "$work/linux"/*.scr | wc -l)
-echo "compare_with_linux: $runs batches of $((count + 1)) point lists ($scripts scripts each): the same bytes, messages and status"
+echo "compare_with_linux: $runs batches of $((count + 1)) point lists: the same scripts, messages and status"
