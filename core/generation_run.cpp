@@ -29,9 +29,15 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
     RunProgress progress;
     std::uint64_t linesUntilProgress = kProgressInterval;
     const char separator = DecimalSeparator();
+    std::optional<FieldReader> fields;
+    if (options.fields) {
+        fields.emplace(reader.file, *options.fields, options.readBlockSize);
+    }
     do {
         std::optional<Point> point;
-        if (Point plain; TakePlainPoint(reader, separator, plain)) {
+        if (fields) {
+            point = ReadNextFieldPoint(*fields);
+        } else if (Point plain; TakePlainPoint(reader, separator, plain)) {
             point = plain;
         } else {
             point = ReadNextPoint(reader);
@@ -48,11 +54,11 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
         if (--linesUntilProgress == 0) {
             linesUntilProgress = kProgressInterval;
             if (options.progress) {
-                progress.bytesRead = reader.bytesRead;
+                progress.bytesRead = fields ? fields->bytesRead : reader.bytesRead;
                 options.progress(progress);
             }
         }
-    } while (!AtEndOfPoints(reader));
+    } while (fields ? !AtEndOfFields(*fields) : !AtEndOfPoints(reader));
 }
 
 // The points of ReadPoints, their BOX lines written on a second thread. A

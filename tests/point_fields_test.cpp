@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "field_record_model.h"
+#include "generation_run.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
@@ -418,6 +419,32 @@ TEST(ColumnNameProblemTest, ReadsTheHeaderAlone)
     EXPECT_EQ("", ColumnNameProblem(dir.File("missing.csv"), layout));
     WriteBytes(name, "\n\r\n");
     EXPECT_EQ("", ColumnNameProblem(name, layout));
+}
+
+// A record gives the point of the line "x,y" that holds its x and y texts:
+// the run in field mode writes the bare file's script byte for byte, at any
+// block size, on one thread and on two.
+TEST(FieldModeRunTest, WritesTheScriptOfTheBareFile)
+{
+    SeparatorGuard decimal('.');
+    TempDir dir;
+    WriteBytes(dir.File("bare.csv"), "1.5,-2\n0.1,40.48663539\n-599578.125795,1e3\n");
+    WriteBytes(dir.File("fields.txt"),
+               "\"name\"\t\"y\"\t\"x\"\r\n\"a\tb\"\t-2\t1.5\r\n\"c\"\"d\"\t40.48663539\t0.1\r\n"
+               "\r\n\"e\nf\"\t1e3\t-599578.125795\r\n");
+    GenerateBoxScript(dir.File("bare.csv"), dir.File("bare.scr"), "10", "72");
+    const std::string bare = ReadBytes(dir.File("bare.scr"));
+    for (const std::size_t blockSize : {std::size_t{1}, std::size_t{128}, std::size_t{65536}}) {
+        for (const bool secondThread : {false, true}) {
+            SCOPED_TRACE(testing::Message() << blockSize << (secondThread ? ", second thread" : ""));
+            RunOptions options;
+            options.readBlockSize = blockSize;
+            options.secondThread = secondThread;
+            options.fields = FieldLayout{'\t', true, {0, "x"}, {2, {}}};
+            GenerateBoxScript(dir.File("fields.txt"), dir.File("fields.scr"), "10", "72", options);
+            EXPECT_EQ(bare, ReadBytes(dir.File("fields.scr")));
+        }
+    }
 }
 
 }  // namespace
