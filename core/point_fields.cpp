@@ -7,6 +7,7 @@
 
 #include "fast_number_text.h"
 #include "io_failure.h"
+#include "number_text.h"
 #include "run_failure.h"
 
 namespace csvtotav {
@@ -123,6 +124,7 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
     reader.position += static_cast<std::size_t>(lineFeed - begin) + 1;
     reader.lineNumber = ++reader.linesEnded;
     reader.fields.clear();
+    reader.fieldsEnd = reader.buffer.get() + reader.count;
     if (length != 0) {
         SplitPlainRecord(reader, begin, end, wanted);
     }
@@ -234,6 +236,7 @@ bool GatherRecord(FieldReader& reader)
         return taken;
     }
     reader.fieldEnds.push_back(reader.text.size());
+    reader.fieldsEnd = reader.text.data() + reader.text.size();
     std::size_t start = 0;
     for (const std::size_t end : reader.fieldEnds) {
         reader.fields.emplace_back(reader.text.data() + start, end - start);
@@ -287,6 +290,21 @@ std::string_view ChosenField(const FieldReader& reader, std::size_t index, const
         message += " (" + QuotedName(column.name) + ")";
     }
     throw RunFailure(std::move(message), FailureFile::kPointList, reader.lineNumber);
+}
+
+// NarrowToDouble(ParseDecimal(field)). The shortcut ScanCoordinate takes a
+// plain field, with the bytes after it in view up to `end`, so that it can
+// read eight digits at once: where it reads exactly the field's bytes, its
+// value is theirs. Otherwise ParseCoordinate decides.
+double FieldCoordinate(std::string_view field, const char* end, char separator)
+{
+    double value = 0;
+    if (!field.empty() &&
+        ScanCoordinate(std::string_view(field.data(), static_cast<std::size_t>(end - field.data())), separator,
+                       value) == field.size()) {
+        return value;
+    }
+    return ParseCoordinate(field);
 }
 
 }  // namespace
@@ -377,11 +395,14 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader)
         }
         return std::nullopt;
     }
-    // ParseCoordinate is NarrowToDouble(ParseDecimal(...)), x before y.
+    // x before y.
+    const char separator = DecimalSeparator();
     Point point;
     try {
-        point.x = ParseCoordinate(ChosenField(reader, reader.xIndex, reader.layout.x, 'x'));
-        point.y = ParseCoordinate(ChosenField(reader, reader.yIndex, reader.layout.y, 'y'));
+        const std::string_view x = ChosenField(reader, reader.xIndex, reader.layout.x, 'x');
+        point.x = FieldCoordinate(x, reader.fieldsEnd, separator);
+        const std::string_view y = ChosenField(reader, reader.yIndex, reader.layout.y, 'y');
+        point.y = FieldCoordinate(y, reader.fieldsEnd, separator);
     } catch (const RunFailure& failure) {
         throw failure.At(FailureFile::kPointList, reader.lineNumber);  // shares the message, however long
     }

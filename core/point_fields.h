@@ -75,6 +75,7 @@ struct FieldReader {
     // The fields of the record read last; none for an empty record. They
     // point into the buffer or into `text`, and last until the next read.
     std::vector<std::string_view> fields;
+    const char* fieldsEnd = nullptr;    // the end of the bytes they lie in
     std::string text;                   // field texts gathered byte by byte
     std::vector<std::size_t> fieldEnds;  // where each ends in `text`
 };
@@ -104,6 +105,9 @@ bool AtEndOfFields(FieldReader& reader);
 // column is missing; and at the header ResolveColumns's problem, its first
 // letter a capital. Example: with the header "Name;E;N" and the
 // columns E, N, the record "P1;7;8" gives the point 7, 8.
+//
+// Call under an ExtendedPrecisionScope: the shortcut ScanCoordinate reads
+// a plain field.
 std::optional<Point> ReadNextFieldPoint(FieldReader& reader);
 
 // Looks up the layout's named columns in a header record, setting the

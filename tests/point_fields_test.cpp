@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "extended.h"
 #include "field_record_model.h"
 #include "generation_run.h"
 #include "io_failure.h"
 #include "number_text.h"
 #include "run_failure.h"
+#include "separator_sweep.h"
 #include "test_files.h"
 
 namespace csvtotav {
@@ -83,7 +86,8 @@ std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std
     std::vector<ModelRecord> records;
     do {
         if (ReadFieldRecord(reader)) {
-            records.push_back({reader.lineNumber, std::vector<std::string>(reader.fields.begin(), reader.fields.end())});
+            const std::vector<std::string> fields(reader.fields.begin(), reader.fields.end());
+            records.push_back({reader.lineNumber, fields});
         }
     } while (!AtEndOfFields(reader));
     return records;
@@ -308,6 +312,7 @@ protected:
     {
         StringFile file(bytes);
         ScopedFileSystem scope(file);
+        ExtendedPrecisionScope precision;
         FieldReader reader(FileHandle{1}, layout);
         std::vector<std::optional<Point>> points;
         do {
@@ -380,6 +385,65 @@ TEST_F(ReadNextFieldPointTest, FailuresSayTheRecordsFirstLine)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bytes);
         EXPECT_EQ(row.failure, FailureOf(row.bytes, row.layout));
+    }
+}
+
+// The shortcut reads a field on into the bytes after it, in the buffer or
+// in the gathered texts; whatever follows, the x and y of a record are
+// those of the step-by-step definition, or its failure, for every decimal
+// separator and field separator.
+TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
+{
+    const auto outcome = [](std::string_view text) {
+        try {
+            const double value = NarrowToDouble(ParseDecimal(text));
+            return "value " + testing::PrintToString(std::bit_cast<std::uint64_t>(value));
+        } catch (const RunFailure& failure) {
+            return failure.Message();
+        }
+    };
+    const auto field = [](std::string_view text, char separator, bool quote) {
+        quote = quote || text.find_first_of(std::string{separator, '"', '\r', '\n', '\x1a'}) != std::string::npos;
+        std::string written = quote ? "\"" : "";
+        for (const char c : text) {
+            written += c == '"' ? std::string(2, '"') : std::string(1, c);
+        }
+        return quote ? written + "\"" : written;
+    };
+    std::mt19937_64 random(20260602);
+    for (const auto& [decimal, cases] : test::SeparatorSweep(2000, 300, 30)) {
+        SeparatorGuard guard(decimal);
+        ExtendedPrecisionScope precision;
+        for (int i = 0; i < cases; ++i) {
+            char separator = decimal;
+            while (separator == decimal || separator == '"' || separator == '\r' || separator == '\n') {
+                separator = static_cast<char>(random());
+            }
+            const std::string x = test::RandomNumberText(random, decimal);
+            const std::string y = test::RandomNumberText(random, decimal);
+            const bool quote = random() % 3 == 0;  // the record gathered byte by byte
+            const std::string bytes = field("P" + test::RandomNumberText(random, decimal), separator, quote) +
+                                      separator + field(x, separator, quote) + separator + field(y, separator, quote) +
+                                      separator + field(test::RandomNumberText(random, decimal), separator, quote) +
+                                      "\n";
+            const std::string expected = !outcome(x).starts_with("value")   ? outcome(x)
+                                         : !outcome(y).starts_with("value") ? outcome(y)
+                                                                            : outcome(x) + ", " + outcome(y);
+            StringFile file(bytes);
+            ScopedFileSystem scope(file);
+            FieldReader reader(FileHandle{1}, FieldLayout{separator, false, {2, {}}, {3, {}}}, 65536);
+            std::string got;
+            try {
+                const std::optional<Point> point = ReadNextFieldPoint(reader);
+                ASSERT_TRUE(point.has_value());
+                got = "value " + testing::PrintToString(std::bit_cast<std::uint64_t>(point->x)) + ", value " +
+                      testing::PrintToString(std::bit_cast<std::uint64_t>(point->y));
+            } catch (const RunFailure& failure) {
+                got = failure.Message();
+            }
+            ASSERT_EQ(expected, got) << "decimal " << int(decimal) << ", separator " << int(separator) << ": "
+                                     << testing::PrintToString(bytes);
+        }
     }
 }
 
