@@ -146,21 +146,21 @@ bool GatherRecord(FieldReader& reader)
     bool empty = true;       // no byte but CRs
     std::uint64_t quoteLine = 0;
 
-    // Counts a byte that the record holds: every byte but its LF and the
+    // Counts bytes that the record holds: every byte but its LF and the
     // CRs outside quotes.
-    const auto count = [&] {
-        if (length == reader.longestRecord) {
+    const auto hold = [&](std::size_t bytes) {
+        if (bytes > reader.longestRecord - length) {
             throw RunFailure("Line longer than " + DecimalText(reader.longestRecord) + " bytes",
                              FailureFile::kPointList, reader.lineNumber);
         }
-        ++length;
+        length += bytes;
     };
     // Takes one byte of the record; true where it ends the record.
     const auto take = [&](char c) {
         taken = true;
         if (state == FieldState::kQuoteInQuoted) {
             if (c == kQuote) {
-                count();
+                hold(1);
                 reader.text += kQuote;
                 state = FieldState::kQuoted;
                 return false;
@@ -168,7 +168,7 @@ bool GatherRecord(FieldReader& reader)
             state = FieldState::kUnquoted;
         }
         if (state == FieldState::kQuoted) {
-            count();
+            hold(1);
             if (c == kQuote) {
                 state = FieldState::kQuoteInQuoted;
                 return false;
@@ -186,7 +186,7 @@ bool GatherRecord(FieldReader& reader)
         if (c == '\r') {
             return false;
         }
-        count();
+        hold(1);
         empty = false;
         if (c == reader.layout.separator) {
             reader.fieldEnds.push_back(reader.text.size());
@@ -222,6 +222,29 @@ bool GatherRecord(FieldReader& reader)
         if (!taken && c == kEndOfData) {
             reader.ended = true;  // the 26 is not taken
             break;
+        }
+        // A run of bytes that the state keeps as text, up to the next byte
+        // with a role in it, is taken at once: what take() would do byte by
+        // byte.
+        const char* const begin = reader.buffer.get() + reader.position;
+        const char* const end = reader.buffer.get() + reader.count;
+        const char* stop = begin;
+        if (state == FieldState::kQuoted) {
+            const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
+            stop = found != nullptr ? static_cast<const char*>(found) : end;
+            reader.linesEnded += static_cast<std::uint64_t>(std::count(begin, stop, '\n'));
+        } else if (state == FieldState::kUnquoted) {
+            const char separator = reader.layout.separator;
+            while (stop < end && *stop != separator && *stop != '\n' && *stop != '\r') {
+                ++stop;
+            }
+        }
+        if (stop != begin) {
+            const std::size_t run = static_cast<std::size_t>(stop - begin);
+            hold(run);
+            reader.text.append(begin, run);
+            reader.position += run;
+            continue;
         }
         ++reader.position;
         recordEnded = take(c);
