@@ -315,6 +315,27 @@ std::string_view ChosenField(const FieldReader& reader, std::size_t index, const
     throw RunFailure(std::move(message), FailureFile::kPointList, reader.lineNumber);
 }
 
+// Whether a plain number text (a sign, digits, a decimal separator) can
+// hold the byte.
+bool IsNumberTextByte(char c, char decimalSeparator)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == decimalSeparator;
+}
+
+// The start of field `index` (from 0) of the line [begin, end), which holds
+// no quote; null where the line has fewer fields.
+const char* FieldAt(const char* begin, const char* end, std::size_t index, char separator)
+{
+    for (std::size_t i = 0; i < index; ++i) {
+        const void* found = std::memchr(begin, separator, static_cast<std::size_t>(end - begin));
+        if (found == nullptr) {
+            return nullptr;
+        }
+        begin = static_cast<const char*>(found) + 1;
+    }
+    return begin;
+}
+
 // NarrowToDouble(ParseDecimal(field)). The shortcut ScanCoordinate takes a
 // plain field, with the bytes after it in view up to `end`, so that it can
 // read eight digits at once: where it reads exactly the field's bytes, its
@@ -336,7 +357,10 @@ FieldReader::FieldReader(FileHandle openFile, FieldLayout chosen, std::size_t si
     : file(openFile), layout(std::move(chosen)), blockSize(size == 0 ? kPointListBlockSize : size),
       buffer(new char[blockSize]),
       headerPending(layout.header || layout.x.number == 0 || layout.y.number == 0),
-      xIndex(layout.x.number == 0 ? 0 : layout.x.number - 1), yIndex(layout.y.number == 0 ? 0 : layout.y.number - 1)
+      xIndex(layout.x.number == 0 ? 0 : layout.x.number - 1), yIndex(layout.y.number == 0 ? 0 : layout.y.number - 1),
+      decimalSeparator(DecimalSeparator()),
+      plainFields(IsPlainSeparator(decimalSeparator) && !IsNumberTextByte(layout.separator, decimalSeparator) &&
+                  !IsNumberTextByte('\r', decimalSeparator) && !IsNumberTextByte('\n', decimalSeparator))
 {
 }
 
@@ -401,8 +425,62 @@ std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_vi
     return problem + " (the header's names: " + ListOfNames(header) + ")";
 }
 
+bool TakePlainFieldPoint(FieldReader& reader, Point& point)
+{
+    if (!reader.plainFields || reader.headerPending || reader.ended || !reader.markDecided ||
+        reader.position >= reader.count) {
+        return false;
+    }
+    const char* const begin = reader.buffer.get() + reader.position;
+    const char* const bufferEnd = reader.buffer.get() + reader.count;
+    if (*begin == kEndOfData) {
+        return false;
+    }
+    const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(bufferEnd - begin));
+    if (found == nullptr) {
+        return false;
+    }
+    const char* const lineFeed = static_cast<const char*>(found);
+    const char* end = lineFeed;
+    if (end > begin && end[-1] == '\r') {
+        --end;
+    }
+    // Without a quote the LF ends the record and every field is its bytes
+    // less its CRs. A plain text holds no field separator, CR or LF, so one
+    // that ScanCoordinate reads up to a separator or the line's end is a
+    // whole field, CRs and all. The bytes after the line stay in view, for
+    // ScanCoordinate to read eight at once; no text it reads runs past the LF.
+    if (static_cast<std::size_t>(end - begin) > reader.longestRecord ||
+        std::memchr(begin, kQuote, static_cast<std::size_t>(lineFeed - begin)) != nullptr) {
+        return false;
+    }
+    const char separator = reader.layout.separator;
+    const auto scan = [&](const char* field, double& value) {
+        const std::size_t length =
+            ScanCoordinate(std::string_view(field, static_cast<std::size_t>(bufferEnd - field)),
+                           reader.decimalSeparator, value);
+        return length != 0 && (field + length == end || field[length] == separator) ? field + length : nullptr;
+    };
+    const char* const x = FieldAt(begin, end, reader.xIndex, separator);
+    const char* const xEnd = x != nullptr ? scan(x, point.x) : nullptr;
+    if (xEnd == nullptr) {
+        return false;
+    }
+    const char* const y = reader.yIndex == reader.xIndex + 1 ? (xEnd < end ? xEnd + 1 : nullptr)
+                                                             : FieldAt(begin, end, reader.yIndex, separator);
+    if (y == nullptr || scan(y, point.y) == nullptr) {
+        return false;
+    }
+    reader.position = static_cast<std::size_t>(lineFeed + 1 - reader.buffer.get());
+    reader.lineNumber = ++reader.linesEnded;
+    return true;
+}
+
 std::optional<Point> ReadNextFieldPoint(FieldReader& reader)
 {
+    if (Point point; TakePlainFieldPoint(reader, point)) {
+        return point;
+    }
     const std::size_t wanted = reader.headerPending ? kMostFields : std::max(reader.xIndex, reader.yIndex) + 1;
     if (!ReadFieldRecord(reader, wanted) || reader.fields.empty()) {
         return std::nullopt;
@@ -419,7 +497,7 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader)
         return std::nullopt;
     }
     // x before y.
-    const char separator = DecimalSeparator();
+    const char separator = reader.decimalSeparator;
     Point point;
     try {
         const std::string_view x = ChosenField(reader, reader.xIndex, reader.layout.x, 'x');

@@ -72,6 +72,10 @@ struct FieldReader {
     bool headerPending = false;  // the header record is still to come
     std::size_t xIndex = 0;      // the chosen columns from 0, once known
     std::size_t yIndex = 1;
+    char decimalSeparator;       // DecimalSeparator() when the reader is made, as a run keeps it
+    // Neither the field separator nor CR or LF can be part of a plain number
+    // text, so a field's text is read in place (TakePlainFieldPoint).
+    bool plainFields;
     // The fields of the record read last; none for an empty record. They
     // point into the buffer or into `text`, and last until the next read.
     std::vector<std::string_view> fields;
@@ -118,9 +122,19 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader);
 // every column is known.
 std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header);
 
-// For a command line's plan: ColumnNameProblem of the file's header, read
-// alone through the current file layer, or empty where the layout names no
-// column or the file cannot be opened or read (the run then says why).
+// Takes the next record straight from the buffer where it gives its point
+// the plain way: it lies whole in the buffer, holds no quote, and its x and
+// y fields are plain number texts (as ScanCoordinate reads them) ending at a
+// field separator or at the line's end. Such a record gives the point
+// ReadNextFieldPoint would give. False, taking nothing, for every other
+// record, for the header, and where the reader's separators leave a field's
+// end in doubt (plainFields). Call under an ExtendedPrecisionScope.
+bool TakePlainFieldPoint(FieldReader& reader, Point& point);
+
+// For a command line's plan: ResolveColumns's problem with the file's
+// header, read alone through the current file layer; empty where the layout
+// names no column or the file cannot be opened or read (the run then says
+// why).
 std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout);
 
 }  // namespace csvtotav

@@ -388,10 +388,53 @@ TEST_F(ReadNextFieldPointTest, FailuresSayTheRecordsFirstLine)
     }
 }
 
-// The shortcut reads a field on into the bytes after it, in the buffer or
-// in the gathered texts; whatever follows, the x and y of a record are
-// those of the step-by-step definition, or its failure, for every decimal
-// separator and field separator.
+// Where the field separator, CR or LF can be part of a number text, a
+// number read in place could run on into the next field or line: such
+// records are read field by field. The empty line first lets the record
+// after it be read in place where it can be.
+TEST(FieldCoordinateTest, SeparatorsThatANumberTextCanHold)
+{
+    const struct {
+        char decimal;
+        char separator;
+        std::size_t x;  // columns
+        std::size_t y;
+        std::string bytes;
+        std::string points;
+    } rows[] = {
+        {'.',  '5', 3, 2, "\nP5152\n",    "2 1"},      // not y 152
+        {'.',  '-', 3, 2, "\nP-3--4\n",   "'' is not a valid floating point value"},  // not x -4
+        {',',  ',', 2, 1, "\n1,5\n",      "5 1"},      // not y 1.5
+        {'\r', ',', 1, 2, "\n1,1\r5\n",   "1 15"},     // the CR drops out; not y 1.5
+        {'\n', ',', 1, 2, "\n1,2\n3,4\n", "1 2 3 4"},  // not y 2.3
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.bytes));
+        SeparatorGuard guard(row.decimal);
+        ExtendedPrecisionScope precision;
+        StringFile file(row.bytes);
+        ScopedFileSystem scope(file);
+        FieldReader reader(FileHandle{1}, FieldLayout{row.separator, false, {row.x, {}}, {row.y, {}}});
+        std::string points;
+        try {
+            do {
+                if (const std::optional<Point> point = ReadNextFieldPoint(reader)) {
+                    points += (points.empty() ? "" : " ") + testing::PrintToString(point->x) + " " +
+                              testing::PrintToString(point->y);
+                }
+            } while (!AtEndOfFields(reader));
+        } catch (const RunFailure& failure) {
+            points = failure.Message();
+        }
+        EXPECT_EQ(row.points, points);
+    }
+}
+
+// Both shortcuts read a field on into the bytes after it, in the buffer or
+// in the gathered texts, and the plain one finds its fields in place; for
+// every decimal separator and field separator, whatever the fields around
+// them hold, with CRs inside fields and at line ends, the x and y of a
+// record are those of the step-by-step definition, or its failure.
 TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
 {
     const auto outcome = [](std::string_view text) {
@@ -402,15 +445,20 @@ TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
             return failure.Message();
         }
     };
-    const auto field = [](std::string_view text, char separator, bool quote) {
+    std::mt19937_64 random(20260602);
+    // The field as written: quoted where it must be or `quote` asks, else
+    // now and then with a CR inside, which drops out.
+    const auto field = [&random](std::string_view text, char separator, bool quote) {
         quote = quote || text.find_first_of(std::string{separator, '"', '\r', '\n', '\x1a'}) != std::string::npos;
         std::string written = quote ? "\"" : "";
         for (const char c : text) {
             written += c == '"' ? std::string(2, '"') : std::string(1, c);
         }
+        if (!quote && random() % 6 == 0) {
+            written.insert(random() % (written.size() + 1), 1, '\r');
+        }
         return quote ? written + "\"" : written;
     };
-    std::mt19937_64 random(20260602);
     for (const auto& [decimal, cases] : test::SeparatorSweep(2000, 300, 30)) {
         SeparatorGuard guard(decimal);
         ExtendedPrecisionScope precision;
@@ -419,21 +467,31 @@ TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
             while (separator == decimal || separator == '"' || separator == '\r' || separator == '\n') {
                 separator = static_cast<char>(random());
             }
-            const std::string x = test::RandomNumberText(random, decimal);
-            const std::string y = test::RandomNumberText(random, decimal);
-            const bool quote = random() % 3 == 0;  // the record gathered byte by byte
-            const std::string bytes = field("P" + test::RandomNumberText(random, decimal), separator, quote) +
-                                      separator + field(x, separator, quote) + separator + field(y, separator, quote) +
-                                      separator + field(test::RandomNumberText(random, decimal), separator, quote) +
-                                      "\n";
+            // An empty line first: the first record, whose bytes may begin
+            // with the byte-order mark, is always gathered byte by byte.
+            // Then a name (so that no record starts with a 26) and three
+            // number texts; x and y are two of those, in any order, or one.
+            const bool quote = random() % 4 == 0;  // the record gathered byte by byte
+            std::vector<std::string> texts = {"P" + test::RandomNumberText(random, decimal)};
+            std::string bytes = "\n" + field(texts[0], separator, quote);
+            for (int f = 1; f < 4; ++f) {
+                texts.push_back(test::RandomNumberText(random, decimal));
+                bytes += separator + field(texts.back(), separator, quote);
+            }
+            bytes += random() % 2 == 0 ? "\n" : "\r\n";
+            const std::size_t xColumn = 2 + random() % 3;
+            const std::size_t yColumn = 2 + random() % 3;
+            const std::string& x = texts[xColumn - 1];
+            const std::string& y = texts[yColumn - 1];
             const std::string expected = !outcome(x).starts_with("value")   ? outcome(x)
                                          : !outcome(y).starts_with("value") ? outcome(y)
                                                                             : outcome(x) + ", " + outcome(y);
             StringFile file(bytes);
             ScopedFileSystem scope(file);
-            FieldReader reader(FileHandle{1}, FieldLayout{separator, false, {2, {}}, {3, {}}}, 65536);
+            FieldReader reader(FileHandle{1}, FieldLayout{separator, false, {xColumn, {}}, {yColumn, {}}}, 65536);
             std::string got;
             try {
+                ASSERT_FALSE(ReadNextFieldPoint(reader).has_value());
                 const std::optional<Point> point = ReadNextFieldPoint(reader);
                 ASSERT_TRUE(point.has_value());
                 got = "value " + testing::PrintToString(std::bit_cast<std::uint64_t>(point->x)) + ", value " +
@@ -441,8 +499,8 @@ TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
             } catch (const RunFailure& failure) {
                 got = failure.Message();
             }
-            ASSERT_EQ(expected, got) << "decimal " << int(decimal) << ", separator " << int(separator) << ": "
-                                     << testing::PrintToString(bytes);
+            ASSERT_EQ(expected, got) << "decimal " << int(decimal) << ", separator " << int(separator) << ", columns "
+                                     << xColumn << "," << yColumn << ": " << testing::PrintToString(bytes);
         }
     }
 }
