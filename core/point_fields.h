@@ -2,14 +2,15 @@
 
 // Field mode, csv2tav's reading of the point files that spreadsheets, survey
 // instruments and GIS tools export: a line is a record of fields, split at
-// every field separator outside double quotes (RFC 4180 quoting: a quoted
-// field may hold the separator, CR, LF and doubled quotes, and the quotes
-// are no part of its text), and x and y are two chosen fields. The bytes of
-// the file fall into records by the line rules of the point list where no
-// quote is open: a record ends at LF, a CR is dropped, a byte 26 at a
-// record's start ends the data, and an empty record gives nothing. The x and
-// y texts are read as a point list line's are, so a record gives the point
-// of the line "x,y" holding the same two texts.
+// every field separator outside double quotes, and x and y are two chosen
+// fields. The quoting is RFC 4180's: a quoted field may hold the separator,
+// CR, LF and doubled quotes, and the quotes are no part of its text; a
+// quote that starts no field is text, and bytes after a closing quote go on
+// the field. Where no quote is open the bytes of the file fall into records
+// by the line rules of the point list: a record ends at LF, a CR is
+// dropped, a byte 26 at a record's start ends the data, and an empty record
+// gives nothing. The x and y texts are read as a point list line's are, so
+// a record gives the point of the line "x,y" holding the same two texts.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +33,10 @@ struct FieldColumn {
 
 // What field mode needs to know of a file.
 struct FieldLayout {
+    // Any byte but CR, LF and the double quote, which have roles of their own.
     char separator = ',';
     // The first record that is not empty names the columns and gives no
-    // point. A column chosen by name needs it.
+    // point. A column chosen by name implies it.
     bool header = false;
     FieldColumn x{1, {}};
     FieldColumn y{2, {}};
