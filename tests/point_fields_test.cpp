@@ -205,7 +205,7 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
             separators.push_back(static_cast<char>(byte));
         }
     }
-    const std::string common = std::string("0123456789.-+e ;,\t\x1a\xEF\xBB\xBF", 24) + std::string(1, '\0');
+    const std::string common = std::string("0123456789.-+e ;,\t\x1a\xEF\xBB\xBF") + std::string(1, '\0');
     for (int round = 0; round < 20000; ++round) {
         const char separator = separators[static_cast<std::size_t>(round) % separators.size()];
         SCOPED_TRACE(testing::Message() << "round " << round << ", separator " << int(separator));
