@@ -158,6 +158,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     options.readBlockSize = commandLine.blockSize;
     options.writeBlockSize = commandLine.blockSize;
     options.secondThread = true;
+    options.fields = commandLine.fields;
     ProgressLine progress(job.shownName, job.pointList);
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
@@ -234,6 +235,10 @@ int main(int argc, char** argv)
         csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
     } else {
         csvtotav::LoadDecimalSeparator();
+    }
+    if (const std::string problem = csvtotav::FieldSeparatorProblem(commandLine, csvtotav::DecimalSeparator());
+        !problem.empty()) {
+        return UsageError(problem);
     }
 
     // The box size is read once, before any script is emptied: a size that
