@@ -8,14 +8,13 @@
 #include "coordinate_scan.h"
 #include "io_failure.h"
 #include "number_text.h"
+#include "point_block.h"
 #include "run_failure.h"
 
 namespace csvtotav {
 
 namespace {
 
-// Byte 26 (Ctrl-Z) at the first byte of a record marks the end of the data.
-constexpr char kEndOfData = 26;
 constexpr char kQuote = '"';
 
 // Where the names of a header are listed in a message: names are cut to
@@ -32,44 +31,6 @@ enum class FieldState {
     kQuoted,         // inside quotes: every byte is text, the quote aside
     kQuoteInQuoted,  // a quote inside quotes: a second one is a quote of the text, any other byte closes
 };
-
-// Numbers in the core's messages are written by hand, as its numbers are.
-std::string DecimalText(std::uint64_t value)
-{
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
-}
-
-// Makes the buffer hold a byte to take, refilling it by one read when all of
-// its bytes are taken. False at the end of the data, which a refill that
-// reads nothing marks for good.
-bool FillIfTaken(FieldReader& reader)
-{
-    if (reader.ended) {
-        return false;
-    }
-    if (reader.position < reader.count) {
-        return true;
-    }
-    std::size_t got = 0;
-    const IoCode code = CurrentFileSystem().Read(reader.file, reader.buffer.get(), reader.blockSize, got);
-    reader.count = 0;
-    reader.position = 0;
-    if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
-    }
-    reader.count = got;
-    reader.bytesRead += got;
-    if (got == 0) {
-        reader.ended = true;
-        return false;
-    }
-    return true;
-}
 
 // Splits [begin, end), which holds no quote and no CR, at every separator,
 // stopping once `wanted` fields are found.
@@ -150,7 +111,7 @@ bool GatherRecord(FieldReader& reader)
     // CRs outside quotes.
     const auto hold = [&](std::size_t bytes) {
         if (bytes > reader.longestRecord - length) {
-            throw RunFailure("Line longer than " + DecimalText(reader.longestRecord) + " bytes",
+            throw RunFailure(LineTooLongMessage(reader.longestRecord),
                              FailureFile::kPointList, reader.lineNumber);
         }
         length += bytes;
