@@ -23,6 +23,10 @@ constexpr std::string_view kUsage =
     "  --block-size N          bytes per read and per write (default 65536; 128 is the\n"
     "                          window's write pattern)\n"
     "  --svg FILE              also write an SVG preview of the boxes (one POINTS only)\n"
+    "  --field-separator C     split fields at C, one byte or \"tab\" (default \",\")\n"
+    "  --columns X,Y           the fields of x and y, as numbers from 1 or as names\n"
+    "                          in the header line (default 1,2)\n"
+    "  --header                the first line names the columns and holds no point\n"
     "  -q, --quiet             never show the progress line\n"
     "  --version               print the version\n"
     "  -h, --help              print this help\n"
@@ -30,6 +34,11 @@ constexpr std::string_view kUsage =
     "POINTS \"-\" reads standard input (then -o is needed); a POINTS that is not a\n"
     "regular file needs -o. A command line on which two outputs are one file, or an\n"
     "output is a POINTS, is refused before any file is touched.\n"
+    "\n"
+    "A line is split at its last comma into x and y, unless one of --field-separator,\n"
+    "--columns and --header asks for fields: then a line is split at every field\n"
+    "separator outside double quotes (a quoted field may hold the separator, line\n"
+    "ends and \"\" for a quote), and a UTF-8 byte-order mark is dropped.\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed (each failure is\n"
     "reported as \"csv2tav: FILE:LINE: message.\"), 2 for a usage error (nothing is\n"
@@ -52,6 +61,36 @@ bool ParseBlockSize(std::string_view text, std::size_t& size)
     }
     size = value;
     return value >= 1;
+}
+
+// A column number (from 1 to kMostFields) or a header name.
+bool ParseColumn(std::string_view text, FieldColumn& column)
+{
+    if (text.empty()) {
+        return false;
+    }
+    if (text.find_first_not_of("0123456789") != std::string_view::npos) {
+        column = FieldColumn{0, std::string(text)};
+        return true;
+    }
+    std::size_t value = 0;
+    for (const char c : text) {
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+        if (value > kMostFields) {
+            return false;
+        }
+    }
+    column = FieldColumn{value, {}};
+    return value >= 1;
+}
+
+// "X,Y": the only comma parts them, so a name that holds one is chosen by
+// its number instead.
+bool ParseColumns(std::string_view text, FieldLayout& layout)
+{
+    const std::size_t comma = text.find(',');
+    return comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos &&
+           ParseColumn(text.substr(0, comma), layout.x) && ParseColumn(text.substr(comma + 1), layout.y);
 }
 
 constexpr std::string_view kStandardInputShown = "standard input";
@@ -78,6 +117,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
         return parsed;
     };
 
+    FieldLayout fields;
+    bool readFields = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
@@ -153,6 +194,27 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (!takeValue(value) || !ParseBlockSize(value, line.blockSize)) {
                 return fail("--block-size needs a number of bytes from 1 to " + std::to_string(kLargestBlockSize));
             }
+        } else if (argument == "--field-separator") {
+            if (!takeValue(value) || (value.size() != 1 && value != "tab")) {
+                return fail("--field-separator needs one character, or \"tab\"");
+            }
+            fields.separator = value == "tab" ? '\t' : value[0];
+            if (fields.separator == '"' || fields.separator == '\r' || fields.separator == '\n') {
+                return fail("--field-separator cannot be the double quote, CR or LF");
+            }
+            readFields = true;
+        } else if (argument == "--columns") {
+            if (!takeValue(value) || !ParseColumns(value, fields)) {
+                return fail("--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
+                            ", or names from the header line");
+            }
+            readFields = true;
+        } else if (argument == "--header") {
+            if (inlineValue) {
+                return fail("--header takes no value");
+            }
+            fields.header = true;
+            readFields = true;
         } else if (argument == "-o") {
             if (!takeValue(value) || value.empty()) {
                 return fail("-o needs a file name");
@@ -168,6 +230,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
         }
     }
 
+    if (readFields) {
+        line.fields = std::move(fields);
+    }
     const std::size_t count = line.pointLists.size();
     if (count == 0) {
         return fail("no point list file given");
@@ -279,10 +344,32 @@ Plan PlanJobs(const CommandLine& commandLine)
             return plan;
         }
     }
-    if (commandLine.svg) {
-        addOutput(plan.svg, "the SVG preview (" + Quoted(plan.shownSvg) + ")");
+    if (commandLine.svg && !addOutput(plan.svg, "the SVG preview (" + Quoted(plan.shownSvg) + ")")) {
+        return plan;
+    }
+
+    // Only a regular file can be read twice: any other's header is the run's.
+    if (commandLine.fields) {
+        for (const Job& job : jobs) {
+            if (job.shownName == kStandardInputShown || !NamesRegularFileOrNothing(job.pointList)) {
+                continue;
+            }
+            if (const std::string problem = ColumnNameProblem(job.pointList, *commandLine.fields); !problem.empty()) {
+                plan.usageError = Quoted(job.shownName) + ": " + problem;
+                return plan;
+            }
+        }
     }
     return plan;
+}
+
+std::string FieldSeparatorProblem(const CommandLine& commandLine, char decimalSeparator)
+{
+    if (!commandLine.fields || commandLine.fields->separator != decimalSeparator) {
+        return "";
+    }
+    return "the field separator and the decimal separator are both '" + std::string(1, decimalSeparator) +
+           "'; set one apart with --field-separator or --decimal-separator";
 }
 
 }  // namespace csvtotav

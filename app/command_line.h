@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "point_fields.h"
+
 namespace csvtotav {
 
 // Bytes per read and per write when --block-size is not given: large enough
@@ -39,6 +41,9 @@ struct CommandLine {
     std::size_t blockSize = kCommandLineBlockSize;
     std::optional<std::string> svg;  // --svg, as given
     bool quiet = false;
+    // --field-separator, --columns and --header, any of which reads fields;
+    // none: lines split at their last comma, as the window reads them.
+    std::optional<FieldLayout> fields;
 };
 
 struct ParsedCommandLine {
@@ -89,7 +94,14 @@ struct Plan {
 // "-" is the process's standard stream. A character device (a terminal,
 // /dev/null) may be read and written at once, but not written twice.
 // Example: "a.csv a.txt" is refused, both scripts being "a.scr".
+// A column chosen by name must be in the header of every point list that
+// is a regular file (its header alone is read here; the run of any other
+// file fails where it is not).
 Plan PlanJobs(const CommandLine& commandLine);
+
+// The usage error of a field separator that is the decimal separator too
+// (given, or the locale's); empty where they differ or fields are not read.
+std::string FieldSeparatorProblem(const CommandLine& commandLine, char decimalSeparator);
 
 // The usage text of --help.
 std::string_view UsageText();

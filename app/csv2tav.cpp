@@ -116,6 +116,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     options.readBlockSize = commandLine.blockSize;
     options.writeBlockSize = commandLine.blockSize;
     options.secondThread = true;
+    options.fields = commandLine.fields;
     ProgressLine progress(job.shownName, job.pointList);
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
@@ -194,6 +195,10 @@ int Csv2tav(const std::vector<std::string_view>& arguments)
         csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
     } else {
         csvtotav::LoadDecimalSeparator();
+    }
+    if (const std::string problem = csvtotav::FieldSeparatorProblem(commandLine, csvtotav::DecimalSeparator());
+        !problem.empty()) {
+        return UsageError(problem);
     }
 
     // The box size is read once, before any script is emptied: a size that

@@ -28,12 +28,13 @@ public:
 
     void PointRead() { ++progress_.pointsRead; }
 
-    void LineRead(const PointListReader& reader)
+    // `bytesRead`: by the reader's every read so far.
+    void LineRead(std::uint64_t bytesRead)
     {
         if (--linesUntilCall_ == 0) {
             linesUntilCall_ = kProgressInterval;
             if (call_) {
-                progress_.bytesRead = reader.bytesRead;
+                progress_.bytesRead = bytesRead;
                 call_(progress_);
             }
         }
@@ -52,8 +53,12 @@ template <typename Take>
 void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
 {
     ProgressReport report(options);
+    std::optional<FieldReader> fields;
+    if (options.fields) {
+        fields.emplace(reader.file, *options.fields, reader.blockSize, reader.separator);
+    }
     do {
-        if (const std::optional<Point> point = ReadNextPoint(reader)) {
+        if (const std::optional<Point> point = fields ? ReadNextFieldPoint(*fields) : ReadNextPoint(reader)) {
             if (options.pointRead) {
                 options.pointRead(*point);
             }
@@ -62,8 +67,8 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
             }
             report.PointRead();
         }
-        report.LineRead(reader);
-    } while (!AtEndOfPoints(reader));
+        report.LineRead(fields ? fields->bytesRead : reader.bytesRead);
+    } while (fields ? !AtEndOfFields(*fields) : !AtEndOfPoints(reader));
 }
 
 // The points of ReadPoints, their BOX lines written on a second thread. A

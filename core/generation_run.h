@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "box_script.h"
+#include "point_fields.h"
 #include "point_list.h"
 
 namespace csvtotav {
@@ -36,6 +38,9 @@ struct RunOptions {
     // its BOX line is written; it must not throw. A preview drawn from it
     // needs no second reading of the point list file.
     std::function<void(const Point&)> pointRead;
+    // When set, the points are read as fields (FieldReader) instead of as
+    // lines split at their last comma.
+    std::optional<FieldLayout> fields;
 };
 
 // Lines between two progress calls: rare enough to cost nothing per line,

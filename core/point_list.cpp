@@ -1,46 +1,18 @@
 #include "point_list.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "coordinate_scan.h"
 #include "extended.h"
 #include "io_failure.h"
+#include "point_block.h"
 #include "number_text.h"
 #include "run_failure.h"
 
 namespace csvtotav {
 
 namespace {
-
-// Byte 26 (Ctrl-Z) at the first byte of a line marks the end of the data.
-constexpr char kEndOfData = 26;
-
-// Makes the buffer hold a byte to take, refilling it by one read when all of
-// its bytes are taken. False at the end of the data, which a refill that
-// reads nothing marks for good.
-bool FillIfTaken(PointListReader& reader)
-{
-    if (reader.ended) {
-        return false;
-    }
-    if (reader.position < reader.count) {
-        return true;
-    }
-    std::size_t got = 0;
-    const IoCode code = CurrentFileSystem().Read(reader.file, reader.buffer.get(), reader.blockSize, got);
-    reader.count = 0;
-    reader.position = 0;
-    if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
-    }
-    reader.count = got;
-    reader.bytesRead += got;
-    if (got == 0) {
-        reader.ended = true;
-        return false;
-    }
-    return true;
-}
 
 // The separators with which TakePlainPoint may take lines, the one place
 // this is decided. A plain line is read as ReadNextPointByLine reads it
@@ -68,18 +40,6 @@ bool AppendWithoutCarriageReturns(std::string& text, const char* begin, const ch
         begin = stop == end ? end : stop + 1;
     }
     return true;
-}
-
-// "Line longer than 67108864 bytes", the number written by hand as every
-// number of the core's messages.
-std::string LineTooLongMessage(std::size_t longest)
-{
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + longest % 10));
-        longest /= 10;
-    } while (longest != 0);
-    return "Line longer than " + digits + " bytes";
 }
 
 // The one precondition of taking the next line where it lies in the buffer:
@@ -124,6 +84,14 @@ bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
 }
 
 }  // namespace
+
+std::string DecimalText(std::uint64_t value)
+{
+    char digits[20];  // 2^64 - 1 has 20 digits
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+std::string LineTooLongMessage(std::size_t longest) { return "Line longer than " + DecimalText(longest) + " bytes"; }
 
 PointListReader::PointListReader(FileHandle openFile, std::size_t size, char decimalSeparator)
     : file(openFile), blockSize(size == 0 ? kPointListBlockSize : size), separator(decimalSeparator),

@@ -95,12 +95,69 @@ TEST(ParseCommandLine, UsageErrors)
         {{"-", "a.csv"}, "'-' (standard input) cannot be one of several point list files"},
         {{"a.csv", "-o", "-", "--svg", "-"}, "the box script and the preview cannot both go to standard output"},
         {{"--quiet=yes", "a.csv"}, "--quiet takes no value"},
+        {{"a.csv", "--field-separator", ";;"}, "--field-separator needs one character, or \"tab\""},
+        {{"a.csv", "--field-separator"}, "--field-separator needs one character, or \"tab\""},
+        {{"a.csv", "--field-separator", "\""}, "--field-separator cannot be the double quote, CR or LF"},
+        {{"a.csv", "--field-separator", "\n"}, "--field-separator cannot be the double quote, CR or LF"},
+        {{"a.csv", "--header=yes"}, "--header takes no value"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.arguments));
         EXPECT_EQ(Parse(row.arguments).usageError, row.error);
     }
     EXPECT_EQ(Parse({"a.csv", "--block-size", "16777216"}).usageError, "");
+}
+
+TEST(ParseCommandLine, AnyFieldOptionReadsFields)
+{
+    EXPECT_FALSE(Parse({"a.csv"}).commandLine.fields.has_value());
+    const struct {
+        std::vector<std::string_view> arguments;
+        char separator;
+        bool header;
+        FieldColumn x;
+        FieldColumn y;
+    } rows[] = {
+        {{"--header"}, ',', true, {1, ""}, {2, ""}},
+        {{"--field-separator", ";"}, ';', false, {1, ""}, {2, ""}},
+        {{"--field-separator=tab"}, '\t', false, {1, ""}, {2, ""}},
+        {{"--field-separator", "t"}, 't', false, {1, ""}, {2, ""}},
+        {{"--columns", "E,N"}, ',', false, {0, "E"}, {0, "N"}},
+        {{"--columns=007, y"}, ',', false, {7, ""}, {0, " y"}},  // a name is taken as given
+        {{"--columns", "67108865,1"}, ',', false, {kMostFields, ""}, {1, ""}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
+        std::vector<std::string_view> arguments = row.arguments;
+        arguments.push_back("a.csv");
+        const ParsedCommandLine parsed = Parse(arguments);
+        ASSERT_EQ(parsed.usageError, "");
+        ASSERT_TRUE(parsed.commandLine.fields.has_value());
+        const FieldLayout& fields = *parsed.commandLine.fields;
+        EXPECT_EQ(fields.separator, row.separator);
+        EXPECT_EQ(fields.header, row.header);
+        EXPECT_EQ(fields.x.number, row.x.number);
+        EXPECT_EQ(fields.x.name, row.x.name);
+        EXPECT_EQ(fields.y.number, row.y.number);
+        EXPECT_EQ(fields.y.name, row.y.name);
+    }
+    // Two columns, apart by the only comma, numbered from 1 up to the most
+    // fields a line can hold.
+    for (const std::string_view columns : {"1", "1,2,3", ",2", "1,", "0,1", "67108866,1", "99999999999999999999,1"}) {
+        SCOPED_TRACE(columns);
+        EXPECT_EQ(Parse({"a.csv", "--columns", columns}).usageError,
+                  "--columns needs X,Y: two column numbers from 1 to 67108865, or names from the header line");
+    }
+}
+
+TEST(FieldSeparatorProblem, TheTwoSeparatorsMustDiffer)
+{
+    const std::string both = "the field separator and the decimal separator are both ','; set one apart with "
+                             "--field-separator or --decimal-separator";
+    EXPECT_EQ(FieldSeparatorProblem(Parse({"--header", "a.csv"}).commandLine, ','), both);
+    EXPECT_EQ(FieldSeparatorProblem(Parse({"--header", "a.csv"}).commandLine, '.'), "");
+    EXPECT_EQ(FieldSeparatorProblem(Parse({"--field-separator", ";", "a.csv"}).commandLine, ','), "");
+    EXPECT_EQ(FieldSeparatorProblem(Parse({"a.csv"}).commandLine, ','), "");  // lines, split at the last comma
 }
 
 TEST(DefaultBoxScriptName, ReplacesTheExtensionOfTheLastComponent)

@@ -31,6 +31,24 @@ SCRIPT = PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\n" + POSTAMBLE  # 
 TWO = b"1,2\n3,4\n"
 SCRIPT2 = PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\nBOX -2.00000,-1.00000 8.00000,9.00000\r\n" + POSTAMBLE
 OLD = b"an earlier script\r\n"
+ANY = lambda content: None  # noqa: E731  a file the row's own command checks
+
+# Field mode's realistic files, and the bare x,y files holding the same texts.
+SURVEY = ("Punkt;Rechtswert;Hochwert;H\u00f6he\r\n"
+          "P1;3512345,678;5412345,123;101,5\r\n"
+          "P2;3512350,001; 5412340,5 ;102\r\n").encode()
+SURVEY_BARE = b"3512345.678,5412345.123\n3512350.001, 5412340.5 \n"
+GIS = (b'"id"\t"name"\t"x"\t"y"\n'
+       b'1\t"Well\t""North"""\t512345.25\t5401234.5\n'
+       b'2\t"Gate, east"\t-512400\t5401300.75\n'
+       b'3\t\t1e3\t-0.000005\n')
+GIS_BARE = b"512345.25,5401234.5\n-512400,5401300.75\n1e3,-0.000005\n"
+SHEET = (b"\xef\xbb\xbfX,Y,Label\r\n"
+         b'1.5,-2,"a, b"\r\n'
+         b"\r\n"
+         b'0.1,40.48663539,"two\r\nlines"\r\n'
+         b'-599578.125795,1e-3,""\r\n')
+SHEET_BARE = b"1.5,-2\n0.1,40.48663539\n-599578.125795,1e-3\n"
 
 
 def svg(points, complete=True):
@@ -221,6 +239,47 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
         Row("an unknown option with control bytes",
             """"$C" $'--\\e]0;x\\a' p.csv""", 2, usage("unknown option '--\\x1B]0;x\\x07'"),
             files={"p.csv": POINTS}),
+
+        # ---- Field mode: each realistic file gives its bare x,y file's script ----
+        Row("a survey export: a header, \";\" and decimal commas",
+            '"$C" --decimal-separator , --field-separator ";" --header --columns 2,3 survey.csv'
+            ' && "$C" bare.csv && tr . , < bare.scr | cmp - survey.scr',
+            0, files={"survey.csv": SURVEY, "bare.csv": SURVEY_BARE}, after={"survey.scr": ANY, "bare.scr": ANY}),
+        Row("a GIS export from standard input: tabs, quoted names holding them, columns by name",
+            '"$C" --field-separator tab --columns x,y - -o gis.scr --svg gis.svg < gis.txt'
+            ' && "$C" bare.csv && cmp gis.scr bare.scr',
+            0, files={"gis.txt": GIS, "bare.csv": GIS_BARE},
+            after={"gis.scr": ANY, "gis.svg": svg(3), "bare.scr": ANY}),
+        Row("spreadsheet exports in a batch: a byte-order mark, CR LF, a quoted line end",
+            '"$C" --header --block-size 1 sheet.csv sheet2.csv && "$C" bare.csv'
+            ' && cmp sheet.scr bare.scr && cmp sheet2.scr bare.scr',
+            0, files={"sheet.csv": SHEET, "sheet2.csv": SHEET, "bare.csv": SHEET_BARE},
+            after={"sheet.scr": ANY, "sheet2.scr": ANY, "bare.scr": ANY}),
+        Row("a column name that one file of a batch lacks: nothing is touched",
+            '"$C" --columns Rechtswert,Hochwert --field-separator ";" --decimal-separator , survey.csv other.csv', 2,
+            usage("'other.csv': no column is named 'Rechtswert' or 'Hochwert' "
+                  "(the header's names: 'Punkt', 'X', 'Y', 'H')"),
+            files={"survey.csv": SURVEY, "other.csv": b"Punkt;X;Y;H\n", "survey.scr": OLD}),
+        Row("a column name missing from standard input's header fails its run",
+            '"$C" --columns x,Nord --field-separator tab - -o gis.scr < gis.txt', 1,
+            "csv2tav: standard input:1: No column is named 'Nord' "
+            "(the header's names: 'id', 'name', 'x', 'y')\n",
+            files={"gis.txt": GIS}, after={"gis.scr": PREAMBLE}),
+        Row("the field separator is the decimal separator",
+            '"$C" --decimal-separator , --header sheet.csv', 2,
+            usage("the field separator and the decimal separator are both ','; "
+                  "set one apart with --field-separator or --decimal-separator"),
+            files={"sheet.csv": SHEET, "sheet.scr": OLD}),
+        Row("a line with fewer fields than a column asked for",
+            '"$C" --field-separator ";" --columns 2,3 short.csv', 1,
+            "csv2tav: short.csv:3: The line has 2 fields, but y is column 3.\n",
+            files={"short.csv": b"P1;1;2\n\nP2;3\nP3;4;5\n"},
+            after={"short.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        Row("a quote left open",
+            '"$C" --header open.csv', 1,
+            "csv2tav: open.csv:3: Quoted field not closed by the end of the data.\n",
+            files={"open.csv": b"x,y,name\n1,2,a\n3,4,\"b\n5,6,c\n"},
+            after={"open.scr": SCRIPT[:-len(POSTAMBLE)]}),
 
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",

@@ -1,0 +1,164 @@
+// The points of a file read from memory, without the script: the line
+// reader of the default mode against field mode's FieldReader over the same
+// numbers, bare and as a quoted export, so that the cost of the splitter is
+// seen apart from the disk and the BOX lines.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "extended.h"
+#include "file_system.h"
+#include "number_text.h"
+#include "point_fields.h"
+#include "point_list.h"
+
+namespace {
+
+using namespace csvtotav;
+
+// The point list in memory, read in the blocks asked for.
+class MemoryFile final : public FileSystem {
+public:
+    explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
+
+    IoCode OpenForReading(const std::string&, FileHandle& file) override
+    {
+        file.value = 1;
+        offset_ = 0;
+        return kIoSuccess;
+    }
+    IoCode CreateForWriting(const std::string&, FileHandle, FileHandle&) override { return kIoAccessDenied; }
+    IoCode KindOf(FileHandle, FileKind& kind) override
+    {
+        kind = FileKind::Disk;
+        return kIoSuccess;
+    }
+    IoCode Read(FileHandle, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        got = std::min(size, bytes_.size() - offset_);
+        bytes_.copy(buffer, got, offset_);
+        offset_ += got;
+        return kIoSuccess;
+    }
+    IoCode Write(FileHandle, const char*, std::size_t) override { return kIoAccessDenied; }
+    IoCode Close(FileHandle) override { return kIoSuccess; }
+
+private:
+    const std::string& bytes_;
+    std::size_t offset_ = 0;
+};
+
+constexpr std::size_t kPoints = 200000;
+constexpr std::size_t kBlockSize = 65536;
+
+// A coordinate as bench/make_points writes them: the hundred-thousands,
+// either sign, one to six decimals.
+std::string Coordinate(std::mt19937_64& random)
+{
+    const std::uint64_t bits = random();
+    std::string text = (bits & 1) ? "-" : "";
+    text += std::to_string(100000 + (bits >> 1) % 900000) + '.';
+    const int decimals = 1 + static_cast<int>((bits >> 24) % 6);
+    for (std::uint64_t fraction = bits >> 32, k = 0; k < static_cast<std::uint64_t>(decimals); ++k) {
+        text += static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return text;
+}
+
+// "x,y" lines, as make_points writes them.
+const std::string& BareFile()
+{
+    static const std::string bytes = [] {
+        std::mt19937_64 random(20261215);
+        std::string file;
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            file += Coordinate(random) + ',' + Coordinate(random) + '\n';
+        }
+        return file;
+    }();
+    return bytes;
+}
+
+// The same points as a GIS tool exports them: a header, a quoted name that
+// holds the separator, tabs and CR LF.
+const std::string& QuotedFile()
+{
+    static const std::string bytes = [] {
+        std::mt19937_64 random(20261215);
+        std::string file = "\"id\"\t\"name\"\t\"x\"\t\"y\"\r\n";
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            const std::string x = Coordinate(random);
+            file += std::to_string(i) + "\t\"Point\t" + std::to_string(i) + "\"\t" + x + '\t' + Coordinate(random) +
+                    "\r\n";
+        }
+        return file;
+    }();
+    return bytes;
+}
+
+void ReportBytes(benchmark::State& state, const std::string& bytes)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints));
+}
+
+// The default mode's loop: ReadNextPoint, which takes the plain shortcut
+// where it can.
+void BM_LinePoints(benchmark::State& state)
+{
+    const std::string& bytes = BareFile();
+    MemoryFile file(bytes);
+    ScopedFileSystem scope(file);
+    ExtendedPrecisionScope precision;
+    for (auto _ : state) {
+        FileHandle handle;
+        file.OpenForReading("", handle);
+        PointListReader reader(handle, kBlockSize);
+        double sum = 0;
+        do {
+            if (const std::optional<Point> read = ReadNextPoint(reader)) {
+                sum += read->x;
+            }
+        } while (!AtEndOfPoints(reader));
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportBytes(state, bytes);
+}
+BENCHMARK(BM_LinePoints)->Unit(benchmark::kMillisecond);
+
+void FieldPoints(benchmark::State& state, const std::string& bytes, const FieldLayout& layout)
+{
+    MemoryFile file(bytes);
+    ScopedFileSystem scope(file);
+    ExtendedPrecisionScope precision;
+    for (auto _ : state) {
+        FileHandle handle;
+        file.OpenForReading("", handle);
+        FieldReader reader(handle, layout, kBlockSize);
+        double sum = 0;
+        do {
+            if (const std::optional<Point> point = ReadNextFieldPoint(reader)) {
+                sum += point->x;
+            }
+        } while (!AtEndOfFields(reader));
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportBytes(state, bytes);
+}
+
+void BM_FieldPoints(benchmark::State& state) { FieldPoints(state, BareFile(), FieldLayout{}); }
+BENCHMARK(BM_FieldPoints)->Unit(benchmark::kMillisecond);
+
+// Every record holds a quote, so every one is gathered byte by byte.
+void BM_FieldPointsQuoted(benchmark::State& state)
+{
+    FieldPoints(state, QuotedFile(), FieldLayout{'\t', true, {0, "x"}, {0, "y"}});
+}
+BENCHMARK(BM_FieldPointsQuoted)->Unit(benchmark::kMillisecond);
+
+}  // namespace

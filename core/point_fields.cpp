@@ -1,0 +1,502 @@
+#include "point_fields.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "coordinate_scan.h"
+#include "io_failure.h"
+#include "number_text.h"
+#include "point_block.h"
+#include "run_failure.h"
+
+namespace csvtotav {
+
+namespace {
+
+constexpr char kQuote = '"';
+
+// Where the names of a header are listed in a message: names are cut to
+// kLongestNameShown bytes, and the list stops once it is kNamesShown long, so
+// that a header of thousands of fields (a file that is no point list) gives a
+// message of a line or two.
+constexpr std::size_t kLongestNameShown = 40;
+constexpr std::size_t kNamesShown = 160;
+
+// The state of reading a record byte by byte.
+enum class FieldState {
+    kFieldStart,     // no byte of the field taken: a quote here opens a quoted field
+    kUnquoted,       // outside quotes: a quote is text (also after a quoted part has closed)
+    kQuoted,         // inside quotes: every byte is text, the quote aside
+    kQuoteInQuoted,  // a quote inside quotes: a second one is a quote of the text, any other byte closes
+};
+
+// Splits [begin, end), which holds no quote and no CR, at every separator,
+// stopping once `wanted` fields are found.
+void SplitPlainRecord(FieldReader& reader, const char* begin, const char* end, std::size_t wanted)
+{
+    const char separator = reader.layout.separator;
+    const char* p = begin;
+    while (true) {
+        const void* found = std::memchr(p, separator, static_cast<std::size_t>(end - p));
+        if (found == nullptr) {
+            reader.fields.emplace_back(p, static_cast<std::size_t>(end - p));
+            return;
+        }
+        const char* const stop = static_cast<const char*>(found);
+        reader.fields.emplace_back(p, static_cast<std::size_t>(stop - p));
+        p = stop + 1;
+        if (reader.fields.size() == wanted) {
+            return;
+        }
+    }
+}
+
+// Takes the next record straight from the buffer where that gives what
+// GatherRecord would: it starts the buffer's remaining bytes (not with a
+// byte 26, and past the byte-order mark's place), ends within them, and
+// holds no quote and no CR but one right before its LF. Its fields then
+// point into the buffer. False, taking nothing, otherwise.
+bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
+{
+    if (reader.ended || !reader.markDecided || reader.position >= reader.count) {
+        return false;
+    }
+    const char* const begin = reader.buffer.get() + reader.position;
+    const std::size_t available = reader.count - reader.position;
+    if (*begin == kEndOfData) {
+        return false;
+    }
+    const void* found = std::memchr(begin, '\n', available);
+    if (found == nullptr) {
+        return false;
+    }
+    const char* const lineFeed = static_cast<const char*>(found);
+    const char* end = lineFeed;
+    if (end > begin && end[-1] == '\r') {
+        --end;
+    }
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length > reader.longestRecord || std::memchr(begin, kQuote, length) != nullptr ||
+        std::memchr(begin, '\r', length) != nullptr) {
+        return false;
+    }
+    reader.position += static_cast<std::size_t>(lineFeed - begin) + 1;
+    reader.lineNumber = ++reader.linesEnded;
+    reader.fields.clear();
+    reader.fieldsEnd = reader.buffer.get() + reader.count;
+    if (length != 0) {
+        SplitPlainRecord(reader, begin, end, wanted);
+    }
+    return true;
+}
+
+// Reads the next record byte by byte into reader.text, every field whole.
+// False where no byte of a record was there to take: the end of the data,
+// or a byte 26 first.
+bool GatherRecord(FieldReader& reader)
+{
+    reader.text.clear();
+    reader.fieldEnds.clear();
+    reader.fields.clear();
+    reader.lineNumber = reader.linesEnded + 1;
+    FieldState state = FieldState::kFieldStart;
+    std::size_t length = 0;  // the record's bytes less its CRs outside quotes and its LF
+    bool taken = false;      // a byte of the record, CRs included
+    bool empty = true;       // no byte but CRs
+    std::uint64_t quoteLine = 0;
+
+    // Counts bytes that the record holds: every byte but its LF and the
+    // CRs outside quotes.
+    const auto hold = [&](std::size_t bytes) {
+        if (bytes > reader.longestRecord - length) {
+            throw RunFailure(LineTooLongMessage(reader.longestRecord),
+                             FailureFile::kPointList, reader.lineNumber);
+        }
+        length += bytes;
+    };
+    // Takes one byte of the record; true where it ends the record.
+    const auto take = [&](char c) {
+        taken = true;
+        if (state == FieldState::kQuoteInQuoted) {
+            if (c == kQuote) {
+                hold(1);
+                reader.text += kQuote;
+                state = FieldState::kQuoted;
+                return false;
+            }
+            state = FieldState::kUnquoted;
+        }
+        if (state == FieldState::kQuoted) {
+            hold(1);
+            if (c == kQuote) {
+                state = FieldState::kQuoteInQuoted;
+                return false;
+            }
+            if (c == '\n') {
+                ++reader.linesEnded;
+            }
+            reader.text += c;
+            return false;
+        }
+        if (c == '\n') {
+            ++reader.linesEnded;
+            return true;
+        }
+        if (c == '\r') {
+            return false;
+        }
+        hold(1);
+        empty = false;
+        if (c == reader.layout.separator) {
+            reader.fieldEnds.push_back(reader.text.size());
+            state = FieldState::kFieldStart;
+        } else if (c == kQuote && state == FieldState::kFieldStart) {
+            state = FieldState::kQuoted;
+            quoteLine = reader.linesEnded + 1;
+        } else {
+            reader.text += c;
+            state = FieldState::kUnquoted;
+        }
+        return false;
+    };
+    // The bytes of the mark seen so far, where the file goes on otherwise.
+    const auto takeMarkBytes = [&] {
+        reader.markDecided = true;
+        for (std::size_t i = 0; i < reader.markMatched; ++i) {
+            take(kByteOrderMark[i]);  // none is an LF
+        }
+    };
+
+    bool recordEnded = false;
+    while (!recordEnded && FillIfTaken(reader)) {
+        const char c = reader.buffer[reader.position];
+        if (!reader.markDecided) {
+            if (c == kByteOrderMark[reader.markMatched]) {
+                ++reader.position;
+                reader.markDecided = ++reader.markMatched == kByteOrderMark.size();
+                continue;
+            }
+            takeMarkBytes();
+        }
+        if (!taken && c == kEndOfData) {
+            reader.ended = true;  // the 26 is not taken
+            break;
+        }
+        // A run of bytes that the state keeps as text, up to the next byte
+        // with a role in it, is taken at once: what take() would do byte by
+        // byte.
+        const char* const begin = reader.buffer.get() + reader.position;
+        const char* const end = reader.buffer.get() + reader.count;
+        const char* stop = begin;
+        if (state == FieldState::kQuoted) {
+            const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
+            stop = found != nullptr ? static_cast<const char*>(found) : end;
+            reader.linesEnded += static_cast<std::uint64_t>(std::count(begin, stop, '\n'));
+        } else if (state == FieldState::kUnquoted) {
+            const char separator = reader.layout.separator;
+            while (stop < end && *stop != separator && *stop != '\n' && *stop != '\r') {
+                ++stop;
+            }
+        }
+        if (stop != begin) {
+            const std::size_t run = static_cast<std::size_t>(stop - begin);
+            hold(run);
+            reader.text.append(begin, run);
+            reader.position += run;
+            continue;
+        }
+        ++reader.position;
+        recordEnded = take(c);
+    }
+    if (!reader.markDecided) {
+        takeMarkBytes();  // the file ends within the mark's first bytes
+    }
+    if (!recordEnded && state == FieldState::kQuoted) {
+        throw RunFailure("Quoted field not closed by the end of the data", FailureFile::kPointList, quoteLine);
+    }
+    if (empty) {
+        return taken;
+    }
+    reader.fieldEnds.push_back(reader.text.size());
+    reader.fieldsEnd = reader.text.data() + reader.text.size();
+    std::size_t start = 0;
+    for (const std::size_t end : reader.fieldEnds) {
+        reader.fields.emplace_back(reader.text.data() + start, end - start);
+        start = end;
+    }
+    return true;
+}
+
+std::string QuotedName(std::string_view name)
+{
+    if (name.size() > kLongestNameShown) {
+        return "'" + std::string(name.substr(0, kLongestNameShown)) + "...'";
+    }
+    return "'" + std::string(name) + "'";
+}
+
+std::string ListOfNames(const std::vector<std::string_view>& header)
+{
+    std::string list;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (list.size() >= kNamesShown) {
+            return list + " and " + DecimalText(header.size() - i) + " more";
+        }
+        list += i == 0 ? "" : ", ";
+        list += QuotedName(header[i]);
+    }
+    return list;
+}
+
+// "3", "3 and 5", "3, 5 and 9".
+std::string ListOfNumbers(const std::vector<std::size_t>& numbers)
+{
+    std::string list;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ";
+        list += DecimalText(numbers[i]);
+    }
+    return list;
+}
+
+// The field of the column, or the failure of a record that has too few.
+std::string_view ChosenField(const FieldReader& reader, std::size_t index, const FieldColumn& column, char axis)
+{
+    if (index < reader.fields.size()) {
+        return reader.fields[index];
+    }
+    const std::size_t count = reader.fields.size();
+    std::string message = "The line has " + DecimalText(count) + (count == 1 ? " field" : " fields") + ", but " +
+                          axis + " is column " + DecimalText(index + 1);
+    if (column.number == 0) {
+        message += " (" + QuotedName(column.name) + ")";
+    }
+    throw RunFailure(std::move(message), FailureFile::kPointList, reader.lineNumber);
+}
+
+// Whether a plain number text (a sign, digits, a decimal separator) can
+// hold the byte.
+bool IsNumberTextByte(char c, char decimalSeparator)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == decimalSeparator;
+}
+
+// The start of field `index` (from 0) of the line [begin, end), which holds
+// no quote; null where the line has fewer fields.
+const char* FieldAt(const char* begin, const char* end, std::size_t index, char separator)
+{
+    for (std::size_t i = 0; i < index; ++i) {
+        const void* found = std::memchr(begin, separator, static_cast<std::size_t>(end - begin));
+        if (found == nullptr) {
+            return nullptr;
+        }
+        begin = static_cast<const char*>(found) + 1;
+    }
+    return begin;
+}
+
+// NarrowToDouble(ParseDecimal(field)). The shortcut ScanCoordinate takes a
+// plain field, with the bytes after it in view up to `end`, so that it can
+// read eight digits at once: where it reads exactly the field's bytes, its
+// value is theirs. Otherwise ParseCoordinate decides.
+double FieldCoordinate(std::string_view field, const char* end, char separator)
+{
+    double value = 0;
+    if (!field.empty() &&
+        ScanCoordinate(std::string_view(field.data(), static_cast<std::size_t>(end - field.data())), separator,
+                       value) == field.size()) {
+        return value;
+    }
+    return ParseCoordinate(field, separator);
+}
+
+}  // namespace
+
+FieldReader::FieldReader(FileHandle openFile, FieldLayout chosen, std::size_t size, char separator)
+    : file(openFile), layout(std::move(chosen)), blockSize(size == 0 ? kPointListBlockSize : size),
+      buffer(new char[blockSize]),
+      headerPending(layout.header || layout.x.number == 0 || layout.y.number == 0),
+      xIndex(layout.x.number == 0 ? 0 : layout.x.number - 1), yIndex(layout.y.number == 0 ? 0 : layout.y.number - 1),
+      decimalSeparator(separator),
+      plainFields(IsPlainSeparator(decimalSeparator) && !IsNumberTextByte(layout.separator, decimalSeparator) &&
+                  !IsNumberTextByte('\r', decimalSeparator) && !IsNumberTextByte('\n', decimalSeparator))
+{
+}
+
+bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
+{
+    if (TakeRecordInBuffer(reader, wanted)) {
+        return true;
+    }
+    return GatherRecord(reader);
+}
+
+bool AtEndOfFields(FieldReader& reader)
+{
+    if (!FillIfTaken(reader)) {
+        return true;
+    }
+    if (reader.buffer[reader.position] == kEndOfData) {
+        reader.ended = true;
+        return true;
+    }
+    return false;
+}
+
+std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header)
+{
+    std::vector<std::string_view> unknown;
+    const auto resolve = [&](const FieldColumn& column, std::size_t& index) -> std::string {
+        if (column.number != 0) {
+            return "";
+        }
+        std::vector<std::size_t> matches;
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            if (header[i] == column.name) {
+                matches.push_back(i + 1);
+            }
+        }
+        if (matches.empty()) {
+            if (std::find(unknown.begin(), unknown.end(), column.name) == unknown.end()) {
+                unknown.push_back(column.name);
+            }
+        } else if (matches.size() > 1) {
+            return DecimalText(matches.size()) + " columns are named " + QuotedName(column.name) + " (" +
+                   ListOfNumbers(matches) + "); choose one by its number";
+        } else {
+            index = matches[0] - 1;
+        }
+        return "";
+    };
+    if (std::string problem = resolve(reader.layout.x, reader.xIndex); !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = resolve(reader.layout.y, reader.yIndex); !problem.empty()) {
+        return problem;
+    }
+    if (unknown.empty()) {
+        return "";
+    }
+    std::string problem = "no column is named " + QuotedName(unknown[0]);
+    if (unknown.size() > 1) {
+        problem += " or " + QuotedName(unknown[1]);
+    }
+    return problem + " (the header's names: " + ListOfNames(header) + ")";
+}
+
+bool TakePlainFieldPoint(FieldReader& reader, Point& point)
+{
+    if (!reader.plainFields || reader.headerPending || reader.ended || !reader.markDecided ||
+        reader.position >= reader.count) {
+        return false;
+    }
+    const char* const begin = reader.buffer.get() + reader.position;
+    const char* const bufferEnd = reader.buffer.get() + reader.count;
+    if (*begin == kEndOfData) {
+        return false;
+    }
+    const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(bufferEnd - begin));
+    if (found == nullptr) {
+        return false;
+    }
+    const char* const lineFeed = static_cast<const char*>(found);
+    const char* end = lineFeed;
+    if (end > begin && end[-1] == '\r') {
+        --end;
+    }
+    // Without a quote the LF ends the record and every field is its bytes
+    // less its CRs. A plain text holds no field separator, CR or LF, so one
+    // that ScanCoordinate reads up to a separator or the line's end is a
+    // whole field, CRs and all. The bytes after the line stay in view, for
+    // ScanCoordinate to read eight at once; no text it reads runs past the LF.
+    if (static_cast<std::size_t>(end - begin) > reader.longestRecord ||
+        std::memchr(begin, kQuote, static_cast<std::size_t>(lineFeed - begin)) != nullptr) {
+        return false;
+    }
+    const char separator = reader.layout.separator;
+    const auto scan = [&](const char* field, double& value) {
+        const std::size_t length =
+            ScanCoordinate(std::string_view(field, static_cast<std::size_t>(bufferEnd - field)),
+                           reader.decimalSeparator, value);
+        return length != 0 && (field + length == end || field[length] == separator) ? field + length : nullptr;
+    };
+    const char* const x = FieldAt(begin, end, reader.xIndex, separator);
+    const char* const xEnd = x != nullptr ? scan(x, point.x) : nullptr;
+    if (xEnd == nullptr) {
+        return false;
+    }
+    const char* const y = reader.yIndex == reader.xIndex + 1 ? (xEnd < end ? xEnd + 1 : nullptr)
+                                                             : FieldAt(begin, end, reader.yIndex, separator);
+    if (y == nullptr || scan(y, point.y) == nullptr) {
+        return false;
+    }
+    reader.position = static_cast<std::size_t>(lineFeed + 1 - reader.buffer.get());
+    reader.lineNumber = ++reader.linesEnded;
+    return true;
+}
+
+std::optional<Point> ReadNextFieldPoint(FieldReader& reader)
+{
+    if (Point point; TakePlainFieldPoint(reader, point)) {
+        return point;
+    }
+    const std::size_t wanted = reader.headerPending ? kMostFields : std::max(reader.xIndex, reader.yIndex) + 1;
+    if (!ReadFieldRecord(reader, wanted) || reader.fields.empty()) {
+        return std::nullopt;
+    }
+    if (reader.headerPending) {
+        reader.headerPending = false;
+        std::string problem = ResolveColumns(reader, reader.fields);
+        if (!problem.empty()) {
+            if (problem[0] >= 'a' && problem[0] <= 'z') {
+                problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
+            }
+            throw RunFailure(std::move(problem), FailureFile::kPointList, reader.lineNumber);
+        }
+        return std::nullopt;
+    }
+    // x before y.
+    const char separator = reader.decimalSeparator;
+    Point point;
+    try {
+        const std::string_view x = ChosenField(reader, reader.xIndex, reader.layout.x, 'x');
+        point.x = FieldCoordinate(x, reader.fieldsEnd, separator);
+        const std::string_view y = ChosenField(reader, reader.yIndex, reader.layout.y, 'y');
+        point.y = FieldCoordinate(y, reader.fieldsEnd, separator);
+    } catch (const RunFailure& failure) {
+        throw failure.At(FailureFile::kPointList, reader.lineNumber);  // shares the message, however long
+    }
+    return point;
+}
+
+std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout)
+{
+    if (layout.x.number != 0 && layout.y.number != 0) {
+        return "";
+    }
+    FileSystem& fileSystem = CurrentFileSystem();
+    FileHandle file;
+    if (fileSystem.OpenForReading(pointListName, file) != kIoSuccess) {
+        return "";
+    }
+    std::string problem;
+    try {
+        FieldReader reader(file, layout);
+        while (ReadFieldRecord(reader)) {
+            if (!reader.fields.empty()) {
+                problem = ResolveColumns(reader, reader.fields);
+                break;
+            }
+        }
+    } catch (const RunFailure&) {
+        problem.clear();
+    } catch (const std::bad_alloc&) {
+        problem.clear();
+    }
+    fileSystem.Close(file);
+    return problem;
+}
+
+}  // namespace csvtotav

@@ -1,0 +1,143 @@
+#pragma once
+
+// Field mode, csv2tav's reading of the point files that spreadsheets, survey
+// instruments and GIS tools export: a line is a record of fields, split at
+// every field separator outside double quotes, and x and y are two chosen
+// fields. The quoting is RFC 4180's: a quoted field may hold the separator,
+// CR, LF and doubled quotes, and the quotes are no part of its text; a
+// quote that starts no field is text, and bytes after a closing quote go on
+// the field. Where no quote is open the bytes of the file fall into records
+// by the line rules of the point list: a record ends at LF, a CR is
+// dropped, a byte 26 at a record's start ends the data, and an empty record
+// gives nothing. The x and y texts are read as a point list line's are, so
+// a record gives the point of the line "x,y" holding the same two texts.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_system.h"
+#include "point_list.h"
+
+namespace csvtotav {
+
+// A column, by its number (from 1) or by its name in the header record.
+struct FieldColumn {
+    std::size_t number = 0;  // 0 where the name gives the column
+    std::string name;
+};
+
+// What field mode needs to know of a file.
+struct FieldLayout {
+    // Any byte but CR, LF and the double quote, which have roles of their own.
+    char separator = ',';
+    // The first record that is not empty names the columns and gives no
+    // point. A column chosen by name implies it.
+    bool header = false;
+    FieldColumn x{1, {}};
+    FieldColumn y{2, {}};
+};
+
+// The most fields a record can hold: one more than the separators that fit
+// in the longest record (kLongestPointListLine bytes).
+inline constexpr std::size_t kMostFields = kLongestPointListLine + 1;
+
+// The UTF-8 byte-order mark that spreadsheets write first; dropped where it
+// starts the file, before the first record is read.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Reads one open point list file a record at a time, through a buffer that
+// is refilled by one read each time all of its bytes have been taken, as
+// PointListReader reads lines. Made for one run; it does not own or close
+// the file. Only one record is held whole.
+struct FieldReader {
+    FieldReader(FileHandle file, FieldLayout layout, std::size_t blockSize = kPointListBlockSize,
+                char separator = DecimalSeparator());
+
+    FileHandle file;
+    FieldLayout layout;
+    std::size_t blockSize;
+    std::unique_ptr<char[]> buffer;
+    std::size_t count = 0;     // valid bytes in the buffer
+    std::size_t position = 0;  // next byte to take
+    bool ended = false;        // the end of the data was met; final
+    std::size_t markMatched = 0;  // leading bytes of kByteOrderMark seen at the file's start
+    bool markDecided = false;     // whether the file starts with the mark is known
+    std::uint64_t bytesRead = 0;  // by every read so far, for progress shown to the user
+    std::uint64_t linesEnded = 0;  // LFs taken so far, inside quotes too
+    std::uint64_t lineNumber = 0;  // the line the record read last starts on, from 1
+    // kLongestPointListLine; a test may set a smaller one.
+    std::size_t longestRecord = kLongestPointListLine;
+    bool headerPending = false;  // the header record is still to come
+    std::size_t xIndex = 0;      // the chosen columns from 0, once known
+    std::size_t yIndex = 1;
+    char decimalSeparator;       // the run's, as it was when the run started
+    // Neither the field separator nor CR or LF can be part of a plain number
+    // text, so a field's text is read in place (TakePlainFieldPoint).
+    bool plainFields;
+    // The fields of the record read last; none for an empty record. They
+    // point into the buffer or into `text`, and last until the next read.
+    std::vector<std::string_view> fields;
+    const char* fieldsEnd = nullptr;    // the end of the bytes they lie in
+    std::string text;                   // field texts gathered byte by byte
+    std::vector<std::size_t> fieldEnds;  // where each ends in `text`
+};
+
+// Reads the next record into reader.fields, at least its first `wanted`
+// fields (all of them where it has fewer). False, with no fields, where no
+// data remains (the end of the file, or a byte 26 at the record's start).
+// Throws RunFailure, said of the point list file, with IoFailureMessage of a
+// failed read; with "Line longer than 67108864 bytes" (the reader's
+// longestRecord) and the record's first line as soon as the record, less
+// its CRs outside quotes and its LF, would be longer; and with "Quoted field
+// not closed by the end of the data" and the line it opened on.
+// Example: the bytes P1;"a;""b""";3,5 with separator ";" give the fields
+// P1, a;"b" and 3,5.
+bool ReadFieldRecord(FieldReader& reader, std::size_t wanted = kMostFields);
+
+// True when no data remains (the end of the file, or a byte 26 next); takes
+// nothing. Throws RunFailure with IoFailureMessage of a failed read, said of
+// the point list file.
+bool AtEndOfFields(FieldReader& reader);
+
+// Reads the next record and gives its point, or nothing for an empty record
+// or the header. The x field is parsed and narrowed before the y field is
+// looked at. Throws RunFailure, said of the point list file and the
+// record's first line: from ReadFieldRecord; from ParseDecimal or
+// NarrowToDouble; "The line has 2 fields, but y is column 3" where a chosen
+// column is missing; and at the header ResolveColumns's problem, its first
+// letter a capital. Example: with the header "Name;E;N" and the
+// columns E, N, the record "P1;7;8" gives the point 7, 8.
+//
+// Call under an ExtendedPrecisionScope: the shortcut ScanCoordinate reads
+// a plain field.
+std::optional<Point> ReadNextFieldPoint(FieldReader& reader);
+
+// Looks up the layout's named columns in a header record, setting the
+// reader's xIndex and yIndex; numbered columns need no header. Gives the
+// problem in a few words where a name is in no field, or in more than one:
+// "no column is named 'E' (the header's names: 'Name', 'X', 'Y')", "2
+// columns are named 'Z' (3 and 5); choose one by its number". Empty where
+// every column is known.
+std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header);
+
+// Takes the next record straight from the buffer where it gives its point
+// the plain way: it lies whole in the buffer, holds no quote, and its x and
+// y fields are plain number texts (as ScanCoordinate reads them) ending at a
+// field separator or at the line's end. Such a record gives the point
+// ReadNextFieldPoint would give. False, taking nothing, for every other
+// record, for the header, and where the reader's separators leave a field's
+// end in doubt (plainFields). Call under an ExtendedPrecisionScope.
+bool TakePlainFieldPoint(FieldReader& reader, Point& point);
+
+// For a command line's plan: ResolveColumns's problem with the file's
+// header, read alone through the current file layer; empty where the layout
+// names no column or the file cannot be opened or read (the run then says
+// why).
+std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout);
+
+}  // namespace csvtotav

@@ -1,0 +1,121 @@
+#pragma once
+
+// A whole-buffer model of field mode's records, written apart from the
+// streaming FieldReader (as a parser of the whole buffer, field by field,
+// not as a state machine over blocks) so that the two can be compared:
+// a byte-order mark first is dropped; a byte 26 that starts a record ends
+// the data; a field is either a quoted part ('"', any bytes with '""' for a
+// quote, '"') followed by plain bytes, or plain bytes alone; plain bytes
+// run to the separator or LF and lose their CRs, CRs before a field's first
+// byte included; a record of nothing but CRs is empty.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace csvtotav::test {
+
+struct ModelRecord {
+    std::uint64_t line = 0;           // of its first byte, from 1
+    std::vector<std::string> fields;  // none for an empty record
+};
+
+struct ModelRecords {
+    std::vector<ModelRecord> records;  // as a run takes them: a record, then the end test
+    bool readFails = false;            // a read fails after the last of them
+    std::uint64_t unclosedQuoteLine = 0;  // the line of a quote still open at the end; 0 for none
+};
+
+// The records a run takes from `bytes` with the field separator `separator`.
+// Looking at the byte at offset `failAt` or beyond fails, as the failing
+// read would (SIZE_MAX: never).
+inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
+                                      std::size_t failAt = static_cast<std::size_t>(-1))
+{
+    struct ReadFails {};
+    ModelRecords model;
+    std::size_t pos = 0;
+    std::uint64_t line = 1;
+    // The byte at i, or -1 past the end.
+    const auto look = [&](std::size_t i) -> int {
+        if (i >= failAt) {
+            throw ReadFails{};
+        }
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : -1;
+    };
+    try {
+        const std::string_view mark = "\xEF\xBB\xBF";
+        std::size_t matched = 0;
+        while (matched < mark.size() && look(matched) == static_cast<unsigned char>(mark[matched])) {
+            ++matched;
+        }
+        if (matched == mark.size()) {
+            pos = mark.size();
+        }
+        while (look(pos) >= 0 && look(pos) != 26) {
+            ModelRecord record;
+            record.line = line;
+            bool onlyCarriageReturns = true;
+            bool recordEnds = false;
+            while (!recordEnds) {
+                std::string text;
+                while (look(pos) == '\r') {
+                    ++pos;
+                }
+                if (look(pos) == '"') {
+                    onlyCarriageReturns = false;
+                    const std::uint64_t quoteLine = line;
+                    ++pos;
+                    while (true) {
+                        const int c = look(pos);
+                        if (c < 0) {
+                            model.unclosedQuoteLine = quoteLine;
+                            return model;
+                        }
+                        ++pos;
+                        if (c == '"') {
+                            if (look(pos) != '"') {
+                                break;
+                            }
+                            ++pos;
+                        } else if (c == '\n') {
+                            ++line;
+                        }
+                        text += static_cast<char>(c);
+                    }
+                }
+                for (int c = look(pos); c >= 0 && c != static_cast<unsigned char>(separator) && c != '\n';
+                     c = look(++pos)) {
+                    if (c != '\r') {
+                        text += static_cast<char>(c);
+                        onlyCarriageReturns = false;
+                    }
+                }
+                record.fields.push_back(text);
+                const int end = look(pos);
+                if (end == static_cast<unsigned char>(separator)) {
+                    onlyCarriageReturns = false;
+                    ++pos;
+                } else {
+                    recordEnds = true;
+                    if (end == '\n') {
+                        ++pos;
+                        ++line;
+                    }
+                }
+            }
+            if (onlyCarriageReturns) {
+                record.fields.clear();
+            }
+            model.records.push_back(std::move(record));
+        }
+    } catch (const ReadFails&) {
+        model.readFails = true;
+    }
+    return model;
+}
+
+}  // namespace csvtotav::test

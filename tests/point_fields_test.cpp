@@ -1,0 +1,573 @@
+#include "point_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extended.h"
+#include "field_record_model.h"
+#include "generation_run.h"
+#include "io_failure.h"
+#include "number_text.h"
+#include "run_failure.h"
+#include "separator_sweep.h"
+#include "test_files.h"
+
+namespace csvtotav {
+namespace {
+
+using test::ModelFieldRecords;
+using test::ModelRecord;
+using test::ModelRecords;
+using test::ReadBytes;
+using test::SeparatorGuard;
+using test::TempDir;
+using test::WriteBytes;
+
+// One point list file in memory, whose reads deliver at most `chunk` bytes
+// (as a pipe may deliver fewer than asked) and may fail at a numbered read.
+class StringFile final : public FileSystem {
+public:
+    explicit StringFile(std::string bytes, std::size_t chunk = 0) : bytes_(std::move(bytes)), chunk_(chunk) {}
+
+    int failingRead = 0;  // from 1; 0 for none
+    IoCode failure = -5;
+    int reads = 0;
+
+    IoCode OpenForReading(const std::string&, FileHandle& file) override
+    {
+        file.value = 1;
+        return kIoSuccess;
+    }
+    IoCode CreateForWriting(const std::string&, FileHandle, FileHandle&) override { return kIoAccessDenied; }
+    IoCode KindOf(FileHandle, FileKind& kind) override
+    {
+        kind = FileKind::Disk;
+        return kIoSuccess;
+    }
+    IoCode Read(FileHandle, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        got = 0;
+        if (++reads == failingRead) {
+            return failure;
+        }
+        got = std::min(size, bytes_.size() - offset_);
+        if (chunk_ != 0) {
+            got = std::min(got, chunk_);
+        }
+        bytes_.copy(buffer, got, offset_);
+        offset_ += got;
+        return kIoSuccess;
+    }
+    IoCode Write(FileHandle, const char*, std::size_t) override { return kIoAccessDenied; }
+    IoCode Close(FileHandle) override { return kIoSuccess; }
+
+private:
+    std::string bytes_;
+    std::size_t chunk_;
+    std::size_t offset_ = 0;
+};
+
+// The records of `bytes` as a run takes them (a record, then the end test),
+// in the model's terms; a failure is thrown.
+std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std::size_t blockSize,
+                                   std::size_t chunk = 0)
+{
+    StringFile file(bytes, chunk);
+    ScopedFileSystem scope(file);
+    FieldLayout layout;
+    layout.separator = separator;
+    FieldReader reader(FileHandle{1}, layout, blockSize);
+    std::vector<ModelRecord> records;
+    do {
+        if (ReadFieldRecord(reader)) {
+            const std::vector<std::string> fields(reader.fields.begin(), reader.fields.end());
+            records.push_back({reader.lineNumber, fields});
+        }
+    } while (!AtEndOfFields(reader));
+    return records;
+}
+
+// The failure of reading every record, as "LINE: message".
+std::string FailureOf(const std::string& bytes, std::size_t blockSize = kPointListBlockSize,
+                      std::size_t longest = kLongestPointListLine)
+{
+    StringFile file(bytes);
+    ScopedFileSystem scope(file);
+    FieldReader reader(FileHandle{1}, FieldLayout{}, blockSize);
+    reader.longestRecord = longest;
+    try {
+        do {
+            ReadFieldRecord(reader);
+        } while (!AtEndOfFields(reader));
+    } catch (const RunFailure& failure) {
+        return std::to_string(failure.Line()) + ": " + failure.Message();
+    }
+    return "(no failure)";
+}
+
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 128, 65536};
+
+TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
+{
+    using Records = std::vector<ModelRecord>;
+    const std::string s26(1, '\x1a');
+    struct Row {
+        const char* name;
+        char separator;
+        std::string bytes;
+        Records records;
+    };
+    const Row rows[] = {
+        {"empty file", ',', "", {}},
+        {"plain, CR LF and LF", ',', "a,b,c\r\n1,2\n", {{1, {"a", "b", "c"}}, {2, {"1", "2"}}}},
+        {"the header's example", ';', "P1;\"a;\"\"b\"\"\";3,5", {{1, {"P1", "a;\"b\"", "3,5"}}}},
+        {"quotes hold CR, LF and the separator", '\t', "\"x\r\n\ty\"\t2\n3\t4\n",
+         {{1, {"x\r\n\ty", "2"}}, {3, {"3", "4"}}}},
+        {"CRs outside quotes are dropped", ',', "1\r,\r2\r3\r\n", {{1, {"1", "23"}}}},
+        {"a CR before a quote drops out", ',', "\r\"a,b\",c\n", {{1, {"a,b", "c"}}}},
+        {"a quote inside a field is text", ',', "ab\"c,d\"\n", {{1, {"ab\"c", "d\""}}}},
+        {"a field goes on after its quotes", ',', "\"ab\"c\"d,\"\"\n", {{1, {"abc\"d", ""}}}},
+        {"empty fields", ',', ",\"\",\n", {{1, {"", "", ""}}}},
+        {"empty and CR-only records", ',', "\n\r\r\n1,2\n\n", {{1, {}}, {2, {}}, {3, {"1", "2"}}, {4, {}}}},
+        {"a byte-order mark first is dropped", ';', "\xEF\xBB\xBF\"X\";Y\n\xEF\xBB\xBF;1\n",
+         {{1, {"X", "Y"}}, {2, {"\xEF\xBB\xBF", "1"}}}},
+        {"the mark's first bytes stay", ',', "\xEF\xBB,\xEF", {{1, {"\xEF\xBB", "\xEF"}}}},
+        {"the mark's bytes as the separator", '\xBB', "\xEF\xBB" "1\n", {{1, {"\xEF", "1"}}}},
+        {"26 first ends the data", ',', s26 + "1,2\n", {}},
+        {"26 at a record's start ends the data", ',', "1,2\n" + s26 + "3,4\n", {{1, {"1", "2"}}}},
+        {"26 inside a record or quotes is text", ',', "1" + s26 + ",\"\n" + s26 + "\"\n",
+         {{1, {"1" + s26, "\n" + s26}}}},
+        {"the mark, then 26", ',', "\xEF\xBB\xBF" + s26 + "1,2\n", {}},
+        {"NUL stays", ',', std::string("1\0,2", 4), {{1, {std::string("1\0", 2), "2"}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ModelRecords model = ModelFieldRecords(row.bytes, row.separator);
+        EXPECT_EQ(row.records.size(), model.records.size());  // the model agrees
+        for (const std::size_t blockSize : kBlockSizes) {
+            SCOPED_TRACE(blockSize);
+            const Records records = RecordsOf(row.bytes, row.separator, blockSize);
+            ASSERT_EQ(row.records.size(), records.size());
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(row.records[i].line, records[i].line);
+                EXPECT_EQ(row.records[i].fields, records[i].fields);
+                EXPECT_EQ(model.records[i].fields, records[i].fields);
+            }
+        }
+    }
+}
+
+TEST(ReadFieldRecordTest, FailuresSayTheirLine)
+{
+    // A quote left open is said of the line it opened on, not the record's.
+    EXPECT_EQ("3: Quoted field not closed by the end of the data", FailureOf("1,2\n\"a\nb\",\"c\n4\n"));
+    EXPECT_EQ("1: Quoted field not closed by the end of the data", FailureOf("\""));
+    // The longest record, 8 bytes here, less the CRs outside quotes and the
+    // LF; the CR and LF inside quotes count. Whole in the buffer or not.
+    for (const std::size_t blockSize : {std::size_t{3}, std::size_t{128}}) {
+        SCOPED_TRACE(blockSize);
+        EXPECT_EQ("(no failure)", FailureOf("1\r,234567\r\n12345678", blockSize, 8));
+        EXPECT_EQ("2: Line longer than 8 bytes", FailureOf("1,2\n123456789\n", blockSize, 8));
+        EXPECT_EQ("(no failure)", FailureOf("\"\r\n\",456\n", blockSize, 8));
+        EXPECT_EQ("1: Line longer than 8 bytes", FailureOf("\"\r\n\",4567\n", blockSize, 8));
+    }
+
+    StringFile file("1,2\n3,4\n");
+    file.failingRead = 1;
+    ScopedFileSystem scope(file);
+    FieldReader reader(FileHandle{1}, FieldLayout{});
+    try {
+        ReadFieldRecord(reader);
+        ADD_FAILURE() << "no failure";
+    } catch (const RunFailure& failure) {
+        EXPECT_EQ(IoFailureMessage(-5), failure.Message());
+        EXPECT_EQ(FailureFile::kPointList, failure.File());
+    }
+}
+
+// Random records of random fields, each written quoted or not, read back at
+// random block and read sizes: the fields as they were written (less the
+// CRs of unquoted fields). Random bytes of the few that matter, read the
+// same way: the whole-buffer model's records.
+TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
+{
+    std::mt19937_64 random(20260601);
+    std::vector<char> separators;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != '\r' && byte != '\n' && byte != '"') {
+            separators.push_back(static_cast<char>(byte));
+        }
+    }
+    const std::string common = std::string("0123456789.-+e ;,\t\x1a\xEF\xBB\xBF") + std::string(1, '\0');
+    for (int round = 0; round < 20000; ++round) {
+        const char separator = separators[static_cast<std::size_t>(round) % separators.size()];
+        SCOPED_TRACE(testing::Message() << "round " << round << ", separator " << int(separator));
+        std::string plain;  // bytes of an unquoted field: not the separator, LF, CR, quote or 26
+        for (const char c : common) {
+            if (c != separator && c != '\x1a') {
+                plain += c;
+            }
+        }
+        const std::string quotedBytes = plain + separator + "\"\r\n\x1a";
+        std::string bytes;
+        std::vector<ModelRecord> expected;
+        std::uint64_t line = 1;
+        const int recordCount = static_cast<int>(random() % 6);
+        for (int r = 0; r < recordCount; ++r) {
+            ModelRecord record{line, {}};
+            const std::size_t recordStart = bytes.size();
+            const int fields = static_cast<int>(random() % 5);  // 0: an empty record
+            bool quoted = false;
+            for (int f = 0; f < fields; ++f) {
+                std::string text;
+                const int length = static_cast<int>(random() % 6);
+                quoted = random() % 3 == 0;
+                const std::string& from = quoted ? quotedBytes : plain;
+                for (int i = 0; i < length; ++i) {
+                    text += from[random() % from.size()];
+                }
+                if (f > 0) {
+                    bytes += separator;
+                }
+                if (quoted) {
+                    bytes += '"';
+                    for (const char c : text) {
+                        bytes += c == '"' ? std::string(2, '"') : std::string(1, c);
+                        line += c == '\n';
+                    }
+                    bytes += '"';
+                } else {
+                    // Not first, a quote is text; a CR anywhere drops out.
+                    if (!text.empty() && random() % 4 == 0) {
+                        text.insert(1 + random() % text.size(), 1, '"');
+                    }
+                    std::string written = text;
+                    if (random() % 4 == 0) {
+                        written.insert(random() % (written.size() + 1), 1, '\r');
+                    }
+                    bytes += written;
+                }
+                record.fields.push_back(text);
+            }
+            // A 26 first would end the data, the mark first would drop out;
+            // a CR before them changes nothing else.
+            const std::string_view written = std::string_view(bytes).substr(recordStart);
+            if (written.starts_with('\x1a') || (recordStart == 0 && written.starts_with(kByteOrderMark))) {
+                bytes.insert(recordStart, 1, '\r');
+            }
+            const bool empty = fields == 0 || (fields == 1 && !quoted && record.fields[0].empty());
+            if (empty) {
+                record.fields.clear();
+            }
+            if (r + 1 < recordCount || empty || random() % 2 == 0) {
+                bytes += random() % 3 == 0 ? "\r\n" : "\n";
+                ++line;
+            }
+            expected.push_back(std::move(record));
+        }
+        const std::size_t blockSize = 1 + random() % 40;
+        const std::size_t chunk = random() % 2 == 0 ? 0 : 1 + random() % blockSize;
+        const std::vector<ModelRecord> records = RecordsOf(bytes, separator, blockSize, chunk);
+        ASSERT_EQ(expected.size(), records.size()) << testing::PrintToString(bytes);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ASSERT_EQ(expected[i].line, records[i].line) << testing::PrintToString(bytes);
+            ASSERT_EQ(expected[i].fields, records[i].fields) << testing::PrintToString(bytes);
+        }
+
+        // Any bytes of those that matter, against the model.
+        const std::string matter = std::string("\"\r\n\x1a\xEF\xBB\xBF" "1", 8) + separator;
+        std::string any;
+        const std::size_t anyLength = random() % 40;
+        for (std::size_t i = 0; i < anyLength; ++i) {
+            any += matter[random() % matter.size()];
+        }
+        const ModelRecords model = ModelFieldRecords(any, separator);
+        try {
+            const std::vector<ModelRecord> anyRecords = RecordsOf(any, separator, blockSize, chunk);
+            EXPECT_EQ(0u, model.unclosedQuoteLine) << testing::PrintToString(any);
+            ASSERT_EQ(model.records.size(), anyRecords.size()) << testing::PrintToString(any);
+            for (std::size_t i = 0; i < anyRecords.size(); ++i) {
+                ASSERT_EQ(model.records[i].line, anyRecords[i].line) << testing::PrintToString(any);
+                ASSERT_EQ(model.records[i].fields, anyRecords[i].fields) << testing::PrintToString(any);
+            }
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ("Quoted field not closed by the end of the data", failure.Message());
+            EXPECT_EQ(model.unclosedQuoteLine, failure.Line()) << testing::PrintToString(any);
+        }
+    }
+}
+
+class ReadNextFieldPointTest : public ::testing::Test {
+protected:
+    // The points of a run, one entry per record read (nothing for an empty
+    // one or the header).
+    std::vector<std::optional<Point>> PointsOf(const std::string& bytes, const FieldLayout& layout)
+    {
+        StringFile file(bytes);
+        ScopedFileSystem scope(file);
+        ExtendedPrecisionScope precision;
+        FieldReader reader(FileHandle{1}, layout);
+        std::vector<std::optional<Point>> points;
+        do {
+            points.push_back(ReadNextFieldPoint(reader));
+        } while (!AtEndOfFields(reader));
+        return points;
+    }
+
+    std::string FailureOf(const std::string& bytes, const FieldLayout& layout)
+    {
+        try {
+            PointsOf(bytes, layout);
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(FailureFile::kPointList, failure.File());
+            return std::to_string(failure.Line()) + ": " + failure.Message();
+        }
+        return "(no failure)";
+    }
+
+    static FieldLayout Layout(char separator, FieldColumn x, FieldColumn y, bool header = false)
+    {
+        return FieldLayout{separator, header, std::move(x), std::move(y)};
+    }
+
+    SeparatorGuard decimal_{','};
+};
+
+TEST_F(ReadNextFieldPointTest, ChosenColumnsByNumberAndName)
+{
+    const std::string survey = "\xEF\xBB\xBFName;E;N;H\r\n\r\nP1;3512345,678;5412345,123;101,5\r\n";
+    for (const FieldLayout& layout : {Layout(';', {2, {}}, {3, {}}, true), Layout(';', {0, "E"}, {0, "N"}),
+                                      Layout(';', {0, "E"}, {3, {}}, true)}) {
+        const auto points = PointsOf(survey, layout);
+        ASSERT_EQ(3u, points.size());
+        EXPECT_FALSE(points[0]);  // the header
+        EXPECT_FALSE(points[1]);  // an empty line
+        ASSERT_TRUE(points[2]);
+        EXPECT_EQ(NarrowToDouble(ParseDecimal("3512345,678")), points[2]->x);
+        EXPECT_EQ(NarrowToDouble(ParseDecimal("5412345,123")), points[2]->y);
+    }
+    // y before x, and one column for both.
+    const auto swapped = PointsOf("1;2;3\n", Layout(';', {3, {}}, {1, {}}));
+    ASSERT_TRUE(swapped[0]);
+    EXPECT_EQ(3.0, swapped[0]->x);
+    EXPECT_EQ(1.0, swapped[0]->y);
+    const auto same = PointsOf("7;8\n", Layout(';', {2, {}}, {2, {}}));
+    ASSERT_TRUE(same[0]);
+    EXPECT_EQ(8.0, same[0]->x);
+    EXPECT_EQ(8.0, same[0]->y);
+}
+
+TEST_F(ReadNextFieldPointTest, FailuresSayTheRecordsFirstLine)
+{
+    const FieldLayout byName = Layout(';', {0, "E"}, {0, "N"});
+    const struct {
+        std::string bytes;
+        FieldLayout layout;
+        std::string failure;
+    } rows[] = {
+        {"1;2\n3\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
+        {"1;2;3\n\"a\nb\";3\n", Layout(';', {3, {}}, {2, {}}), "2: The line has 2 fields, but x is column 3"},
+        {"E;N\n\n5\n", byName, "3: The line has 1 field, but y is column 2 ('N')"},
+        // x before y: the missing y is not looked at.
+        {"x\n", Layout(';', {1, {}}, {9, {}}), "1: 'x' is not a valid floating point value"},
+        {"\"a\nb\";1e400\n", Layout(';', {2, {}}, {1, {}}), "1: Floating point overflow"},
+        {"1;2\n;;\n", Layout(';', {1, {}}, {2, {}}), "2: '' is not a valid floating point value"},
+        {"\n\nName;X;Y\n1;2;3\n", byName, "3: No column is named 'E' or 'N' (the header's names: 'Name', 'X', 'Y')"},
+        {"Z;E;N;E\n", byName, "1: 2 columns are named 'E' (2 and 4); choose one by its number"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        EXPECT_EQ(row.failure, FailureOf(row.bytes, row.layout));
+    }
+}
+
+// Where the field separator, CR or LF can be part of a number text, a
+// number read in place could run on into the next field or line: such
+// records are read field by field. The empty line first lets the record
+// after it be read in place where it can be.
+TEST(FieldCoordinateTest, SeparatorsThatANumberTextCanHold)
+{
+    const struct {
+        char decimal;
+        char separator;
+        std::size_t x;  // columns
+        std::size_t y;
+        std::string bytes;
+        std::string points;
+    } rows[] = {
+        {'.',  '5', 3, 2, "\nP5152\n",    "2 1"},      // not y 152
+        {'.',  '-', 3, 2, "\nP-3--4\n",   "'' is not a valid floating point value"},  // not x -4
+        {',',  ',', 2, 1, "\n1,5\n",      "5 1"},      // not y 1.5
+        {'\r', ',', 1, 2, "\n1,1\r5\n",   "1 15"},     // the CR drops out; not y 1.5
+        {'\n', ',', 1, 2, "\n1,2\n3,4\n", "1 2 3 4"},  // not y 2.3
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.bytes));
+        SeparatorGuard guard(row.decimal);
+        ExtendedPrecisionScope precision;
+        StringFile file(row.bytes);
+        ScopedFileSystem scope(file);
+        FieldReader reader(FileHandle{1}, FieldLayout{row.separator, false, {row.x, {}}, {row.y, {}}});
+        std::string points;
+        try {
+            do {
+                if (const std::optional<Point> point = ReadNextFieldPoint(reader)) {
+                    points += (points.empty() ? "" : " ") + testing::PrintToString(point->x) + " " +
+                              testing::PrintToString(point->y);
+                }
+            } while (!AtEndOfFields(reader));
+        } catch (const RunFailure& failure) {
+            points = failure.Message();
+        }
+        EXPECT_EQ(row.points, points);
+    }
+}
+
+// Both shortcuts read a field on into the bytes after it, in the buffer or
+// in the gathered texts, and the plain one finds its fields in place; for
+// every decimal separator and field separator, whatever the fields around
+// them hold, with CRs inside fields and at line ends, the x and y of a
+// record are those of the step-by-step definition, or its failure.
+TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
+{
+    const auto outcome = [](std::string_view text) {
+        try {
+            const double value = NarrowToDouble(ParseDecimal(text));
+            return "value " + testing::PrintToString(std::bit_cast<std::uint64_t>(value));
+        } catch (const RunFailure& failure) {
+            return failure.Message();
+        }
+    };
+    std::mt19937_64 random(20260602);
+    // The field as written: quoted where it must be or `quote` asks, else
+    // now and then with a CR inside, which drops out.
+    const auto field = [&random](std::string_view text, char separator, bool quote) {
+        quote = quote || text.find_first_of(std::string{separator, '"', '\r', '\n', '\x1a'}) != std::string::npos;
+        std::string written = quote ? "\"" : "";
+        for (const char c : text) {
+            written += c == '"' ? std::string(2, '"') : std::string(1, c);
+        }
+        if (!quote && random() % 6 == 0) {
+            written.insert(random() % (written.size() + 1), 1, '\r');
+        }
+        return quote ? written + "\"" : written;
+    };
+    for (const auto& [decimal, cases] : test::SeparatorSweep(2000, 300, 30)) {
+        SeparatorGuard guard(decimal);
+        ExtendedPrecisionScope precision;
+        for (int i = 0; i < cases; ++i) {
+            char separator = decimal;
+            while (separator == decimal || separator == '"' || separator == '\r' || separator == '\n') {
+                separator = static_cast<char>(random());
+            }
+            // An empty line first: the first record, whose bytes may begin
+            // with the byte-order mark, is always gathered byte by byte.
+            // Then a name (so that no record starts with a 26) and three
+            // number texts; x and y are two of those, in any order, or one.
+            const bool quote = random() % 4 == 0;  // the record gathered byte by byte
+            std::vector<std::string> texts = {"P" + test::RandomNumberText(random, decimal)};
+            std::string bytes = "\n" + field(texts[0], separator, quote);
+            for (int f = 1; f < 4; ++f) {
+                texts.push_back(test::RandomNumberText(random, decimal));
+                bytes += separator + field(texts.back(), separator, quote);
+            }
+            bytes += random() % 2 == 0 ? "\n" : "\r\n";
+            const std::size_t xColumn = 2 + random() % 3;
+            const std::size_t yColumn = 2 + random() % 3;
+            const std::string& x = texts[xColumn - 1];
+            const std::string& y = texts[yColumn - 1];
+            const std::string expected = !outcome(x).starts_with("value")   ? outcome(x)
+                                         : !outcome(y).starts_with("value") ? outcome(y)
+                                                                            : outcome(x) + ", " + outcome(y);
+            StringFile file(bytes);
+            ScopedFileSystem scope(file);
+            FieldReader reader(FileHandle{1}, FieldLayout{separator, false, {xColumn, {}}, {yColumn, {}}}, 65536);
+            std::string got;
+            try {
+                ASSERT_FALSE(ReadNextFieldPoint(reader).has_value());
+                const std::optional<Point> point = ReadNextFieldPoint(reader);
+                ASSERT_TRUE(point.has_value());
+                got = "value " + testing::PrintToString(std::bit_cast<std::uint64_t>(point->x)) + ", value " +
+                      testing::PrintToString(std::bit_cast<std::uint64_t>(point->y));
+            } catch (const RunFailure& failure) {
+                got = failure.Message();
+            }
+            ASSERT_EQ(expected, got) << "decimal " << int(decimal) << ", separator " << int(separator) << ", columns "
+                                     << xColumn << "," << yColumn << ": " << testing::PrintToString(bytes);
+        }
+    }
+}
+
+TEST(ResolveColumnsTest, ListsTheHeadersNamesShortly)
+{
+    std::string header;
+    for (int i = 0; i < 100; ++i) {
+        header += (i == 0 ? "" : ",") + std::string(i == 1 ? 50 : 3, static_cast<char>('a' + i % 26));
+    }
+    StringFile file(header + "\n");
+    ScopedFileSystem scope(file);
+    FieldLayout layout;
+    layout.x = {0, "X"};
+    FieldReader reader(FileHandle{1}, layout);
+    ASSERT_TRUE(ReadFieldRecord(reader));
+    // Names longer than 40 bytes are cut; the list stops past 160 bytes.
+    EXPECT_EQ("no column is named 'X' (the header's names: 'aaa', '" + std::string(40, 'b') +
+                  "...', 'ccc', 'ddd', 'eee', 'fff', 'ggg', 'hhh', 'iii', 'jjj', 'kkk', 'lll', 'mmm', 'nnn', "
+                  "'ooo', 'ppp', 'qqq', 'rrr' and 82 more)",
+              ResolveColumns(reader, reader.fields));
+}
+
+TEST(ColumnNameProblemTest, ReadsTheHeaderAlone)
+{
+    TempDir dir;
+    const std::string name = dir.File("survey.csv");
+    WriteBytes(name, "\xEF\xBB\xBF\n\"Point\",\"East\",\"North\"\n1,2\n");
+    FieldLayout layout;
+    layout.x = {0, "East"};
+    layout.y = {0, "North"};
+    EXPECT_EQ("", ColumnNameProblem(name, layout));
+    layout.y = {0, "Nord"};
+    EXPECT_EQ("no column is named 'Nord' (the header's names: 'Point', 'East', 'North')",
+              ColumnNameProblem(name, layout));
+    // The run says why it cannot read a file; a file without records has
+    // no points to place.
+    EXPECT_EQ("", ColumnNameProblem(dir.File("missing.csv"), layout));
+    WriteBytes(name, "\n\r\n");
+    EXPECT_EQ("", ColumnNameProblem(name, layout));
+}
+
+// A record gives the point of the line "x,y" that holds its x and y texts:
+// the run in field mode writes the bare file's script byte for byte, at any
+// block size, on one thread and on two.
+TEST(FieldModeRunTest, WritesTheScriptOfTheBareFile)
+{
+    SeparatorGuard decimal('.');
+    TempDir dir;
+    WriteBytes(dir.File("bare.csv"), "1.5,-2\n0.1,40.48663539\n-599578.125795,1e3\n");
+    WriteBytes(dir.File("fields.txt"),
+               "\"name\"\t\"y\"\t\"x\"\r\n\"a\tb\"\t-2\t1.5\r\n\"c\"\"d\"\t40.48663539\t0.1\r\n"
+               "\r\n\"e\nf\"\t1e3\t-599578.125795\r\n");
+    GenerateBoxScript(dir.File("bare.csv"), dir.File("bare.scr"), "10", "72");
+    const std::string bare = ReadBytes(dir.File("bare.scr"));
+    for (const std::size_t blockSize : {std::size_t{1}, std::size_t{128}, std::size_t{65536}}) {
+        for (const bool secondThread : {false, true}) {
+            SCOPED_TRACE(testing::Message() << blockSize << (secondThread ? ", second thread" : ""));
+            RunOptions options;
+            options.readBlockSize = blockSize;
+            options.secondThread = secondThread;
+            options.fields = FieldLayout{'\t', true, {0, "x"}, {2, {}}};
+            GenerateBoxScript(dir.File("fields.txt"), dir.File("fields.scr"), "10", "72", options);
+            EXPECT_EQ(bare, ReadBytes(dir.File("fields.scr")));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace csvtotav
