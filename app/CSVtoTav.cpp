@@ -8,9 +8,11 @@
 #include "number_text.h"
 
 int main(int argc, char* argv[]) {
+#ifdef SIGPIPE
     // A script written to a pipe whose reader has gone must fail with a
     // message, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     csvtotav::LoadDecimalSeparator();
     csvtotav::ui::TApplication Application(argc, argv);
     TForm1 Form1;

@@ -9,10 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "command_line.h"
+#include "console.h"
 #include "file_system.h"
 #include "generation_run.h"
 #include "io_failure.h"
@@ -29,7 +27,7 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-void WriteError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 
 // Writes the text on standard output through the file layer, so that a
 // failed write (a full disk, a reader gone) is reported as a run's would be.
@@ -52,54 +50,14 @@ int PrintOnStandardOutput(std::string_view text)
     return kExitSuccess;
 }
 
-// ---- Interrupt and termination ----
-
-// What SIGINT or SIGTERM prints before the process ends with 128 + the
-// signal: during a run its point list and that the script is incomplete.
-// The handler does no more than an atomic load, write(2) and _exit(2), all
-// async-signal-safe; it does not let the run close its files, since a run
-// blocked in a read of a terminal or a pipe would never look at a flag. The
-// kernel closes them; the script keeps the blocks written so far, cut where
-// the last one ended, and the bytes still in the writer's buffer are lost.
-std::atomic<const std::string*> interruptText{nullptr};
-static_assert(std::atomic<const std::string*>::is_always_lock_free);
-
-extern "C" void EndOnSignal(int signal)
-{
-    if (const std::string* text = interruptText.load()) {
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text->data(), text->size());
-    }
-    _exit(128 + signal);
-}
-
-// Installs EndOnSignal for SIGINT and SIGTERM, except where the signal is
-// ignored (a background job of a shell without job control ignores SIGINT,
-// and must go on ignoring it).
-void EndOnInterrupt()
-{
-    for (const int signal : {SIGINT, SIGTERM}) {
-        struct sigaction action {};
-        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
-            continue;
-        }
-        action = {};
-        action.sa_handler = EndOnSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
-}
-
 // The one-line progress display on a terminal: it appears only once a run
 // has taken kDelay, is redrawn at most every kRedraw, and is cleared before
 // anything else is written to standard error.
 class ProgressLine {
 public:
-    ProgressLine(const std::string& name, const std::string& pointList) : name_(csvtotav::EscapeForTerminal(name))
+    ProgressLine(const std::string& name, const std::string& pointList)
+        : name_(csvtotav::EscapeForTerminal(name)), size_(csvtotav::RegularFileSize(pointList).value_or(0))
     {
-        struct stat status {};
-        if (stat(pointList.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            size_ = static_cast<std::uint64_t>(status.st_size);
-        }
     }
 
     void Update(const csvtotav::RunProgress& progress)
@@ -204,11 +162,8 @@ int UsageError(const std::string& problem)
     return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Csv2tav(const std::vector<std::string_view>& arguments)
 {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
     if (!parsed.usageError.empty()) {
         return UsageError(parsed.usageError);
@@ -216,8 +171,13 @@ int main(int argc, char** argv)
     const CommandLine& commandLine = parsed.commandLine;
     // A reader that goes away must give a failed write, not end the process;
     // likewise a write beyond the file-size limit (reported like a full disk).
+    // (Windows has neither signal: a failed write is all it gives.)
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (commandLine.action == CommandLine::Action::Help) {
         return PrintOnStandardOutput(csvtotav::UsageText());
     }
@@ -254,13 +214,14 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
 
-    const bool showProgress = !commandLine.quiet && isatty(STDERR_FILENO) == 1;
+    const bool showProgress = !commandLine.quiet && csvtotav::StandardErrorShowsProgress();
     bool anyFailed = false;
     // The progress line, if one is shown, is cleared before the message.
     const std::string clearLine = showProgress ? "\r\033[K" : "";
     const std::string betweenRuns = clearLine + "csv2tav: interrupted\n";
+    std::atomic<const std::string*>& interruptText = csvtotav::InterruptText();
     interruptText.store(&betweenRuns);
-    EndOnInterrupt();
+    csvtotav::EndOnInterrupt();
     for (const csvtotav::Job& job : plan.jobs) {
         const std::string duringRun = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
                                       (plan.svg.empty() ? ": interrupted; the script is incomplete\n"
@@ -274,3 +235,15 @@ int main(int argc, char** argv)
     interruptText.store(nullptr);
     return anyFailed ? kExitFailure : kExitSuccess;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv)
+{
+    const std::vector<std::string> arguments = csvtotav::StartConsoleProgram(argc, argv);
+    return Csv2tav(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+}
+#else
+int main(int argc, char** argv) { return Csv2tav(std::vector<std::string_view>(argv + 1, argv + argc)); }
+#endif

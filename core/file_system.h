@@ -112,7 +112,9 @@ private:
 FileSystem& PlatformFileSystem();
 
 // The names under which a run reads the process's standard input and writes
-// its standard output ("/dev/stdin" and "/dev/stdout" here). The platform's
+// its standard output ("/dev/stdin" and "/dev/stdout" on POSIX systems;
+// "<standard input>" and "<standard output>" on Windows, which no file can
+// bear). The platform's
 // FileSystem hands out the streams the process already holds for them, so a
 // pipe, a terminal or a file the caller redirected is used as it stands: its
 // offset and append mode are kept, standard output is never emptied, and

@@ -21,6 +21,12 @@ void LoadDecimalSeparator()
     g_decimalSeparator = item.size() == 1 ? item[0] : '.';
 }
 
+void ReloadDecimalSeparator()
+{
+    FollowUserDefaultLocale();
+    LoadDecimalSeparator();
+}
+
 Extended ScaleByPowerOfTen(Extended value, std::int32_t n)
 {
     return StepByStepNumberText::ScaleByPowerOfTen(value, n);

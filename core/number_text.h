@@ -19,12 +19,18 @@ namespace csvtotav {
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
 
-// Reads the decimal separator of the user's numeric locale (LC_ALL, then
-// LC_NUMERIC, then LANG) without touching the process's global C locale, and
-// makes it the process's separator. A locale that cannot be loaded, or whose
-// separator is not exactly one byte, gives ".". Never fails.
-// Example: LC_ALL=de_DE.UTF-8 gives ",".
+// Reads the decimal separator of the user's locale (UserDecimalSeparatorItem:
+// on Windows the calling thread's locale, elsewhere LC_ALL, then LC_NUMERIC,
+// then LANG, without touching the process's global C locale) and makes it
+// the process's separator. A locale that cannot be read, or whose separator
+// is not exactly one byte, gives ".". Never fails.
+// Example: LC_ALL=de_DE.UTF-8 gives "," on Linux.
 void LoadDecimalSeparator();
+
+// LoadDecimalSeparator for an announcement of the operating system that the
+// user's settings changed: on Windows the thread's locale is first set to
+// the user's default, which the thread does not follow by itself.
+void ReloadDecimalSeparator();
 
 // Reads a number text: leading and trailing blanks (byte 32 only), an
 // optional sign, digits with at most one decimal separator (a lone separator

@@ -19,4 +19,7 @@ std::string UserDecimalSeparatorItem()
     return result;
 }
 
+// Every UserDecimalSeparatorItem reads the environment afresh.
+void FollowUserDefaultLocale() {}
+
 }  // namespace csvtotav

@@ -6,8 +6,9 @@
 # Then every test once more with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/, or $ASAN_BUILD_DIR), where any report fails the test; and the
 # fuzz targets, built with Clang, each over its seeds and a fixed number of
-# inputs (build-fuzz/, or $FUZZ_BUILD_DIR); finally builds the Debian package
-# and checks what it holds.
+# inputs (build-fuzz/, or $FUZZ_BUILD_DIR); then builds the Debian package
+# and checks what it holds; finally cross-builds for Windows and runs those
+# tests under wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -25,3 +26,5 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash fuzz/build.sh
 (cd "${FUZZ_BUILD_DIR:-build-fuzz}" && ctest --output-on-failure --parallel "$(nproc)")
 
 bash scripts/check_package.sh
+
+bash scripts/test-windows.sh

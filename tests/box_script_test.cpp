@@ -69,7 +69,7 @@ TEST(BoxScriptWriterTest, CharacterDeviceGetsEachLineAtItsEnd)
 {
     FaultyFileSystem recording;
     ScopedFileSystem route(recording);
-    BoxScriptWriter writer = CreateBoxScriptWriter("/dev/null", FileHandle{});
+    BoxScriptWriter writer = CreateBoxScriptWriter(test::NullDeviceName(), FileHandle{});
     WriteScriptLine(writer, std::string(200, 'b'));
     WriteScriptLine(writer, "c");
     CloseBoxScriptWriter(writer);

@@ -175,6 +175,14 @@ TEST(DefaultBoxScriptName, ReplacesTheExtensionOfTheLastComponent)
         {"dir/.points", "dir/.points.scr"},
         {"points.", "points.scr"},
         {"points.scr", "points.scr"},  // the run then refuses to replace its own input
+#ifdef _WIN32
+        {"v1.2\\points", "v1.2\\points.scr"},  // "\" separates folders too
+        {"dir\\.points", "dir\\.points.scr"},
+        {"C:points.csv", "C:points.scr"},  // "points.csv" in drive C's current folder
+        {"C:.points", "C:.points.scr"},
+#else
+        {"v1.2\\points", "v1.scr"},  // "\" is a byte of a name like any other
+#endif
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pointList);

@@ -1,6 +1,7 @@
 # csv2tav's batch behaviour, run as a CTest script:
 #   cmake -DCSV2TAV=<program> -DWORK=<scratch folder> -DCASE=<case> -P csv2tav_batch.cmake
-# CASE is one of: usage, batch, blocks, streams.
+# CASE is one of: usage, batch, blocks, streams, names. UNDER_WINE: csv2tav is
+# the Windows program under wine.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -110,6 +111,37 @@ elseif(CASE STREQUAL "streams")
     file(SHA256 "${WORK}/piped.scr" piped)
     if(NOT piped STREQUAL expected)
         fail("- -o - wrote other bytes than points.csv -o points.scr")
+    endif()
+
+elseif(CASE STREQUAL "names")
+    # Names outside ASCII, and outside any one ANSI code page, name their own
+    # files; messages carry them byte for byte and end in a bare LF, as the
+    # version line does (kept in files: execute_process would hide a CR).
+    set(german "pünkte")
+    set(russian "точки")
+    file(WRITE "${WORK}/${german}.csv" "100,50\n")
+    file(WRITE "${WORK}/${russian}.csv" "1,2\n3,x\n")
+    execute_process(COMMAND "${CSV2TAV}" --decimal-separator . ${german}.csv ${russian}.csv
+        WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc ERROR_FILE "${WORK}/errors.txt")
+    if(NOT rc EQUAL 1)
+        fail("exit status ${rc}, not 1")
+    endif()
+    expect_file(errors.txt "csv2tav: ${russian}.csv:2: 'x' is not a valid floating point value.\n")
+    expect_file(${german}.scr "${PREAMBLE}BOX 95.00000,45.00000 105.00000,55.00000${CRLF}${POSTAMBLE}")
+    expect_file(${russian}.scr "${PREAMBLE}BOX -4.00000,-3.00000 6.00000,7.00000${CRLF}")
+    execute_process(COMMAND "${CSV2TAV}" --version WORKING_DIRECTORY "${WORK}" OUTPUT_FILE "${WORK}/version.txt")
+    file(READ "${WORK}/version.txt" version HEX)
+    if(NOT version MATCHES "0a$" OR version MATCHES "0d0a$")
+        fail("the version line ends in (hex) ${version}")
+    endif()
+    if(UNDER_WINE)
+        # The default script of a point list in another folder goes beside
+        # it, however the folder is written.
+        file(WRITE "${WORK}/v1.2/points" "1,2\n")
+        run_csv2tav(r "v1.2\\points")
+        if(NOT r_RC EQUAL 0 OR NOT EXISTS "${WORK}/v1.2/points.scr" OR EXISTS "${WORK}/v1.scr")
+            fail("v1.2\\points: ${r_RC} ${r_ERR}")
+        endif()
     endif()
 
 else()

@@ -294,6 +294,29 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
     ]
 
 
+# Rows that stand on Unix itself (its device files, links, FIFOs, sockets,
+# locks, limits, descriptors and signals), which csv2tav.exe under wine meets
+# only through wine's translation: skipped there, with the reason. (The
+# Windows build's own refusals are checked by its unit tests.)
+NOT_UNDER_WINE = {
+    "standard output appending to standard input's file":
+        "wine tells no identity of a file a Unix shell opened",
+    "a dangling link to the preview's name as the box script": "Unix symbolic links",
+    "the box script and the preview both on standard output": "/dev/stdout is a Unix name",
+    "a preview of standard input through /dev/stdin": "/dev/stdin is a Unix name",
+    "a preview of a process substitution": "/dev/fd is Unix's",
+    "a preview of a named FIFO": "Unix FIFOs",
+    "a box script another program holds locked": "Unix locks; Windows share modes are tested apart",
+    "a point list that is a socket": "Unix sockets",
+    "a file-size limit in a batch: reported like a full disk, the batch goes on": "Unix resource limits",
+    "standard input closed": "Unix descriptors",
+    "file names with control bytes and others not UTF-8":
+        "Windows names take no control characters, and wine converts arguments from the Unix locale",
+    "SIGINT during a run": "Unix signals; Windows has console control events",
+    "SIGTERM during a run with a preview": "Unix signals; Windows has console control events",
+}
+
+
 def read(path):
     with open(path, "rb") as file:
         return file.read()
@@ -360,16 +383,22 @@ def run_row(csv2tav, folder, row):
 
 def main():
     csv2tav, work = os.path.abspath(sys.argv[1]), sys.argv[2]
+    under_wine = os.environ.get("CSVTOTAV_UNDER_WINE") == "1"
     failed = 0
     table = rows()
+    skipped = [row for row in table if under_wine and row.name in NOT_UNDER_WINE]
+    for row in skipped:
+        print(f"skipped under wine: {row.name} ({NOT_UNDER_WINE[row.name]})")
     for number, row in enumerate(table):
+        if row in skipped:
+            continue
         problems = run_row(csv2tav, os.path.join(work, str(number)), row)
         if problems:
             failed += 1
             print(f"FAIL {row.name}:\n  " + "\n  ".join(problems))
     if failed:
         sys.exit(f"{failed} of {len(table)} cases failed")
-    print(f"{len(table)} cases passed")
+    print(f"{len(table) - len(skipped)} cases passed" + (f", {len(skipped)} skipped" if skipped else ""))
 
 
 main()

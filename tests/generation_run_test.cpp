@@ -6,13 +6,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "run_failure.h"
 #include "test_files.h"
@@ -22,6 +19,7 @@ namespace {
 
 using test::Exists;
 using test::FaultyFileSystem;
+using test::HeldForWriting;
 using test::ReadBytes;
 using test::SeparatorGuard;
 using test::TempDir;
@@ -319,51 +317,57 @@ TEST_F(GenerationRunTest, TheFileBeingReadIsNeverTheScript)
     output_ = input_;
     EXPECT_EQ("I/O error 32", Run(points));
 
-    const std::string link = dir_.File("link.scr");
-    ASSERT_EQ(0, symlink(input_.c_str(), link.c_str()));
-    output_ = link;
-    EXPECT_EQ("I/O error 32", Run(points));
-
     const std::string hard = dir_.File("hard.scr");
-    ASSERT_EQ(0, ::link(input_.c_str(), hard.c_str()));
+    std::filesystem::create_hard_link(input_, hard);
     output_ = hard;
     EXPECT_EQ("I/O error 32", Run(points));
 
     output_ = dir_.path() + "/./points.csv";
     EXPECT_EQ("I/O error 32", Run(points));
+
+    if (test::RunningUnderWine()) {
+        GTEST_SKIP() << "wine makes an empty file in place of a symbolic link";
+    }
+    const std::string link = dir_.File("link.scr");
+#ifdef _WIN32
+    std::error_code error;
+    std::filesystem::create_symlink(input_, link, error);
+    if (error) {
+        GTEST_SKIP() << "no symbolic link without the right to make one: " << error.message();
+    }
+#else
+    std::filesystem::create_symlink(input_, link);
+#endif
+    output_ = link;
+    EXPECT_EQ("I/O error 32", Run(points));
 }
 
 TEST_F(GenerationRunTest, FilesHeldForWritingElsewhereAreRefused)
 {
-    // An open-file-description lock conflicts with the run's own even inside
-    // this process, as another program's would.
     WriteBytes(output_, "keep me");
-    const auto holdForWriting = [](const std::string& name) {
-        const int fd = open(name.c_str(), O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        EXPECT_EQ(0, fcntl(fd, F_OFD_SETLK, &lock));
-        return fd;
-    };
     WriteBytes(input_, "1,2\n");
-    int held = holdForWriting(input_);
-    EXPECT_EQ("I/O error 32", Run("1,2\n"));
-    EXPECT_EQ("keep me", Script());
-    close(held);
-
-    held = holdForWriting(output_);
-    EXPECT_EQ("I/O error 32", Run("1,2\n"));
-    EXPECT_EQ("keep me", Script());
-    close(held);
+    {
+        HeldForWriting held(input_);
+        EXPECT_EQ("I/O error 32", Run("1,2\n"));
+        EXPECT_EQ("keep me", Script());
+    }
+    {
+        HeldForWriting held(output_);
+        EXPECT_EQ("I/O error 32", Run("1,2\n"));
+        EXPECT_EQ("keep me", Script());
+    }
 }
 
 TEST_F(GenerationRunTest, DeviceScripts)
 {
+    output_ = test::NullDeviceName();
+    EXPECT_EQ("", Run("1,2\n"));
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#else
     output_ = "/dev/full";
     EXPECT_EQ("I/O error 112", Run("1,2\n"));  // the first line, written at its end
-    output_ = "/dev/null";
-    EXPECT_EQ("", Run("1,2\n"));
+#endif
 }
 
 TEST_F(GenerationRunTest, InjectedFileFailures)

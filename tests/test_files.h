@@ -4,6 +4,7 @@
 // file layer that injects faults, and a guard for the process's separator.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,29 @@ private:
 void WriteBytes(const std::string& name, const std::string& bytes);
 std::string ReadBytes(const std::string& name);
 bool Exists(const std::string& name);
+
+// The character device that takes every byte: "/dev/null", or "NUL" on Windows.
+const std::string& NullDeviceName();
+
+// Whether this Windows program runs under wine, which differs from Windows
+// in a few places a test must skip.
+bool RunningUnderWine();
+
+// Holds a file open for reading and writing for its lifetime, as another
+// program would: an open-file-description write lock on POSIX systems,
+// which conflicts with the run's locks even inside this process; on Windows
+// a handle that shares reading and writing, which the run's share modes
+// refuse to meet.
+class HeldForWriting {
+public:
+    explicit HeldForWriting(const std::string& name);
+    ~HeldForWriting();
+    HeldForWriting(const HeldForWriting&) = delete;
+    HeldForWriting& operator=(const HeldForWriting&) = delete;
+
+private:
+    std::intptr_t handle_;
+};
 
 // Forwards to the platform's file layer, records what it is asked, and fails
 // the calls it is told to fail with the code it is given.

@@ -5,11 +5,19 @@
 #include <optional>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <locale.h>
+#endif
+
 #include "number_text.h"
 #include "test_files.h"
 
 namespace csvtotav {
 namespace {
+
+#ifndef _WIN32
 
 // Sets locale variables for one test and restores them after.
 class LocaleEnvironment {
@@ -83,6 +91,65 @@ TEST(LoadDecimalSeparatorTest, ReadsTheUsersNumericLocale)
     }
     EXPECT_EQ(globalBefore, std::setlocale(LC_NUMERIC, nullptr)) << "the global locale changed";
 }
+
+#else
+
+constexpr LCID kGerman = 0x0407;     // de-DE: ","
+constexpr LCID kEnglishUS = 0x0409;  // en-US: "."
+
+// Sets the user's own decimal separator, as the regional settings do, and
+// restores it and the thread's locale afterwards.
+class UserSeparatorSetting {
+public:
+    UserSeparatorSetting() : threadLocale_(GetThreadLocale())
+    {
+        char saved[8] = {};
+        savedValid_ = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, sizeof saved) > 0;
+        saved_ = saved;
+    }
+    ~UserSeparatorSetting()
+    {
+        if (savedValid_) {
+            SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_.c_str());
+        }
+        SetThreadLocale(threadLocale_);
+    }
+    UserSeparatorSetting(const UserSeparatorSetting&) = delete;
+    UserSeparatorSetting& operator=(const UserSeparatorSetting&) = delete;
+
+    bool Set(const char* separator) { return SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator) != 0; }
+
+private:
+    LCID threadLocale_;
+    bool savedValid_ = false;
+    std::string saved_;
+};
+
+TEST(LoadDecimalSeparatorTest, ReadsTheThreadsLocaleAndFollowsTheUsersSettings)
+{
+    test::SeparatorGuard restore('.');
+    UserSeparatorSetting user;
+    ASSERT_TRUE(user.Set(";"));
+    ReloadDecimalSeparator();
+    EXPECT_EQ(';', DecimalSeparator());
+
+    // The thread's own locale is what is read, until an announced change of
+    // the user's settings brings the user's default back.
+    const bool userIsGerman = GetUserDefaultLCID() == kGerman;
+    SetThreadLocale(userIsGerman ? kEnglishUS : kGerman);
+    LoadDecimalSeparator();
+    EXPECT_EQ(userIsGerman ? '.' : ',', DecimalSeparator());
+    ReloadDecimalSeparator();
+    EXPECT_EQ(';', DecimalSeparator());
+
+    // Two characters do not fit the item's buffer.
+    ASSERT_TRUE(user.Set("<>"));
+    SetDecimalSeparator('?');
+    ReloadDecimalSeparator();
+    EXPECT_EQ('.', DecimalSeparator());
+}
+
+#endif
 
 }  // namespace
 }  // namespace csvtotav

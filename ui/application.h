@@ -69,8 +69,9 @@ private:
 
 // The title for a program file's full name (8-bit, as the file system names
 // it): the first 255 characters of the name; of these what follows the last
-// "/"; of that what comes before the first "."; every character after the
-// first in lower case. Example: "/usr/bin/CSVtoTav" gives "Csvtotav".
+// "/" (on Windows also "\"); of that what comes before the first "."; every
+// character after the first in lower case. Example: "/usr/bin/CSVtoTav" gives
+// "Csvtotav", and on Windows so does "C:\Program Files\CSVtoTav\CSVtoTav.exe".
 std::string DeriveTitle(const std::string& programFileName);
 
 }  // namespace csvtotav::ui

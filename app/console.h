@@ -1,0 +1,57 @@
+#pragma once
+
+// What csv2tav needs of the operating system beyond the file layer: its
+// arguments, its messages and the progress line on a terminal.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace csvtotav {
+
+#ifdef _WIN32
+// Readies a console program on Windows and gives its arguments (without the
+// program's name) in UTF-8, the encoding of the file layer's names, so that
+// a name outside the ANSI code page arrives whole. Standard input, output
+// and error then carry bytes as they are, as on other systems: no CR is
+// added before an LF, and no byte 26 ends the input.
+// Example: the wide argument L"p\u00fcnkte.csv" gives "p\xc3\xbcnkte.csv".
+std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv);
+#endif
+
+// Writes the text to standard error: on a Windows console as UTF-8 through
+// WriteConsoleW, so that every character shows as itself; to anything else
+// (a file, a pipe, a POSIX terminal) byte for byte.
+void WriteStandardError(std::string_view text);
+
+// Whether standard error is a terminal that shows the progress line, which
+// redraws itself with CR and the escape sequence ESC [ K. On Windows: a
+// console (GetConsoleMode, not isatty, which is true for NUL as well), with
+// virtual-terminal processing switched on here; false where it cannot be.
+bool StandardErrorShowsProgress();
+
+// The size of a regular file, or nothing for any other kind or a name that
+// cannot be looked at. Names are UTF-8 on Windows.
+std::optional<std::uint64_t> RegularFileSize(const std::string& name);
+
+// The text an interrupt writes to standard error before the program ends,
+// or none; the program sets it as it goes (during a run: its point list and
+// that the script is incomplete).
+std::atomic<const std::string*>& InterruptText();
+
+// From now on an interrupt or a request to terminate writes InterruptText()
+// and ends the process with 128 + the signal: 130 for Ctrl+C, 143 for
+// termination. POSIX systems: SIGINT and SIGTERM, except where ignored (a
+// background job of a shell without job control ignores SIGINT, and must go
+// on ignoring it). Windows: the console's Ctrl+C, and Ctrl+Break, closing,
+// logoff and shutdown as termination. The run does not close its files: a
+// run blocked in a read of a terminal or a pipe would never look at a flag.
+// The system closes them; the script keeps the blocks written so far, cut
+// where the last one ended, and the bytes still in the writer's buffer are
+// lost.
+void EndOnInterrupt();
+
+}  // namespace csvtotav

@@ -1,0 +1,59 @@
+#include "console.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace csvtotav {
+
+namespace {
+
+static_assert(std::atomic<const std::string*>::is_always_lock_free);
+
+// No more than an atomic load, write(2) and _exit(2), all async-signal-safe.
+extern "C" void EndOnSignal(int signal)
+{
+    if (const std::string* text = InterruptText().load()) {
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text->data(), text->size());
+    }
+    _exit(128 + signal);
+}
+
+}  // namespace
+
+std::atomic<const std::string*>& InterruptText()
+{
+    static std::atomic<const std::string*> text{nullptr};
+    return text;
+}
+
+void EndOnInterrupt()
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        action = {};
+        action.sa_handler = EndOnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+bool StandardErrorShowsProgress() { return isatty(STDERR_FILENO) == 1; }
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& name)
+{
+    struct stat status {};
+    if (stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+    return std::nullopt;
+}
+
+}  // namespace csvtotav

@@ -1,0 +1,126 @@
+#include "console.h"
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace csvtotav {
+
+namespace {
+
+std::string Utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return {};
+    }
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    result.pop_back();  // the terminator
+    return result;
+}
+
+// Bytes that are not UTF-8 (such as a point list's own text quoted in a
+// message) become U+FFFD: a console can only show characters.
+std::wstring Wide(std::string_view text)
+{
+    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), size);
+    }
+    return result;
+}
+
+bool IsConsole(HANDLE handle, DWORD& mode) { return handle != nullptr && GetConsoleMode(handle, &mode) != 0; }
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI EndOnControlEvent(DWORD event)
+{
+    if (const std::string* text = InterruptText().load()) {
+        WriteStandardError(*text);
+    }
+    ExitProcess(128 + (event == CTRL_C_EVENT ? SIGINT : SIGTERM));
+}
+
+}  // namespace
+
+std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv)
+{
+    for (FILE* stream : {stdin, stdout, stderr}) {
+        _setmode(_fileno(stream), _O_BINARY);
+    }
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back(Utf8(argv[i]));
+    }
+    return arguments;
+}
+
+void WriteStandardError(std::string_view text)
+{
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!IsConsole(error, mode)) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return;
+    }
+    const std::wstring wide = Wide(text);
+    const wchar_t* next = wide.data();
+    std::size_t left = wide.size();
+    while (left > 0) {
+        DWORD written = 0;
+        const DWORD ask = left > 32768 ? 32768 : static_cast<DWORD>(left);
+        if (!WriteConsoleW(error, next, ask, &written, nullptr) || written == 0) {
+            return;  // a console that takes no text: nothing else can show it
+        }
+        next += written;
+        left -= written;
+    }
+}
+
+bool StandardErrorShowsProgress()
+{
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!IsConsole(error, mode)) {
+        return false;
+    }
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::optional<std::uint64_t> RegularFileSize(const std::string& name)
+{
+    const int length = name.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(name.size());
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(), size);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return std::nullopt;
+    }
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+std::atomic<const std::string*>& InterruptText()
+{
+    static std::atomic<const std::string*> text{nullptr};
+    return text;
+}
+
+void EndOnInterrupt() { SetConsoleCtrlHandler(EndOnControlEvent, TRUE); }
+
+}  // namespace csvtotav

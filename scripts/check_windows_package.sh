@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the Windows zip and installer from a finished Windows build folder
+# ($WIN_BUILD_DIR, or build-win) and checks what they hold: both programs,
+# which import system DLLs only and run; the text manual; the README. The
+# installer is run silently under wine into a folder of its own, checked
+# (files, Start-menu entries, the uninstall entry, a working csv2tav), and
+# uninstalled silently again. Called by scripts/test-windows.sh, with wine's
+# prefix and server up.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=$(realpath "${WIN_BUILD_DIR:-build-win}")
+wine=$build_dir/run-under-wine
+
+fail() { echo "check_windows_package: $*" >&2; exit 1; }
+
+log=$(cd "$build_dir" && cpack -G "ZIP;NSIS" 2>&1) || { echo "$log" >&2; fail "cpack failed"; }
+zip=$(ls -t "$build_dir"/csvtotav-*-win64.zip | head -n 1)
+installer=${zip%.zip}.exe
+[ -f "$zip" ] || fail "no zip was built"
+[ -f "$installer" ] || fail "no installer was built"
+top=$(basename "$zip" .zip)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# ---- The zip ----
+
+listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+expected="$top/CSVtoTav.exe $top/README.md $top/csv2tav.exe $top/csv2tav.txt "
+[ "$listed" = "$expected" ] || fail "$(basename "$zip") holds: $listed"
+unzip -q "$zip" -d "$scratch"
+unpacked=$scratch/$top
+
+# Linked statically: no C++ runtime, libgcc or winpthread DLL to ship.
+for program in CSVtoTav.exe csv2tav.exe; do
+    dlls=$(x86_64-w64-mingw32-objdump -p "$unpacked/$program" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
+    case " $dlls" in *" lib"*) fail "$program needs a DLL that Windows lacks: $dlls" ;; esac
+done
+grep -q '^NAME' "$unpacked/csv2tav.txt" || fail "csv2tav.txt is not the manual"
+grep -q '^# CSVtoTav' "$unpacked/README.md" || fail "README.md is not the README"
+printf '100,50\n' | "$wine" "$unpacked/csv2tav.exe" --decimal-separator . - -o - |
+    grep -q '^BOX 95.00000,45.00000 105.00000,55.00000' || fail "the zip's csv2tav does not convert"
+
+# ---- The installer: install, look, uninstall ----
+
+folder="C:\\csvtotav-check-$$"
+unix_folder=$("$wine" winepath -u "$folder" | tr -d '\r')
+menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/CSVtoTav
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\CSVtoTav'
+
+"$wine" "$installer" /S "/D=$folder" || fail "the silent install failed"
+for file in CSVtoTav.exe csv2tav.exe csv2tav.txt README.md Uninstall.exe; do
+    [ -f "$unix_folder/$file" ] || fail "the installer left out $file"
+done
+for link in CSVtoTav.lnk "csv2tav manual.lnk" Uninstall.lnk; do
+    [ -f "$menu/$link" ] || fail "no Start-menu entry $link"
+done
+"$wine" reg query "$uninstall_key" | grep -q 'UninstallString' || fail "no uninstall entry"
+"$wine" "$unix_folder/csv2tav.exe" --version | grep -q '^csv2tav [0-9]' || fail "the installed csv2tav does not run"
+
+# The uninstaller copies itself away and returns at once; it is done when
+# the folder is gone.
+"$wine" "$folder\\Uninstall.exe" /S || fail "the silent uninstall failed"
+for _ in $(seq 100); do
+    [ -e "$unix_folder" ] || break
+    sleep 0.2
+done
+[ ! -e "$unix_folder" ] || fail "the uninstaller left $unix_folder"
+[ ! -e "$menu" ] || fail "the uninstaller left the Start-menu entries"
+if "$wine" reg query "$uninstall_key" >/dev/null 2>&1; then
+    fail "the uninstaller left the uninstall entry"
+fi
+
+echo "check_windows_package: $(basename "$zip") and $(basename "$installer") are complete"

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Cross-builds CSVtoTav for 64-bit Windows with mingw-w64 and runs its tests
+# under wine: build-win/ with the x87's extended type (or $WIN_BUILD_DIR),
+# the window's tests on a virtual X server among them, and build-win-soft/
+# with the software one (or $WIN_SOFT_BUILD_DIR); builds the zip and the
+# installer and checks them (scripts/check_windows_package.sh); compares
+# csv2tav.exe with the Linux build's csv2tav, where there is one, over whole
+# runs (scripts/compare_with_linux.sh). Installs what it needs first. Leaves
+# build-win/app/csv2tav.exe and build-win/app/CSVtoTav.exe, and the zip and
+# the installer in build-win/.
+#
+# Wine runs in a prefix of its own inside build-win/ (made once, about 10 s),
+# shared by both trees, with one wine server kept up for all the tests (wine
+# programs started side by side can hang while each starts its own).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    cmake make ccache python3
+    g++-mingw-w64-x86-64-posix wine wine64 googletest
+    xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
+    nsis unzip groff-base
+)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "test-windows: installing ${missing[*]}"
+    as_root apt-get update
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Debian keeps wine64 and wineserver in wine's library folder, off PATH.
+wine_folder=$(dirname "$(dpkg -L wine64 | grep '/wine64$' | head -n 1)")
+wine64=$wine_folder/wine64
+wineserver=$wine_folder/wineserver
+
+build_dir=${WIN_BUILD_DIR:-build-win}
+soft_build_dir=${WIN_SOFT_BUILD_DIR:-build-win-soft}
+mkdir -p "$build_dir"
+WINEPREFIX=$(cd "$build_dir" && pwd)/wine-prefix
+WINEDEBUG=-all
+export WINEPREFIX WINEDEBUG
+
+timed() {
+    local what=$1 start=$SECONDS
+    shift
+    "$@"
+    echo "test-windows: $what took $((SECONDS - start)) s"
+}
+
+configure_and_build() {
+    local dir=$1
+    shift
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B "$dir" --toolchain cmake/mingw-w64-x86_64.cmake -DCSVTOTAV_WERROR=ON \
+        -DCSVTOTAV_BUILD_BENCH=OFF "${launcher[@]}" "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# The in-process window tests need an X display under wine, and a window
+# manager, without which wine takes two seconds to take a window away.
+# (The end-to-end test starts its own.)
+start_display() {
+    local number=90
+    while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do
+        number=$((number + 1))
+    done
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$number"
+    for _ in $(seq 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    openbox >/dev/null 2>&1 &
+    openbox_pid=$!
+    source scripts/x_window.sh
+    wait_for_window_manager
+}
+
+stop_display() {
+    kill "${openbox_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+}
+
+run_tests() {
+    (cd "$1" && ctest --output-on-failure --parallel "$(nproc)")
+}
+
+make_prefix() {
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        # No Mono or Gecko: nothing here needs them, and asking for them
+        # would open a dialog.
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine64" wineboot --init >/dev/null 2>&1
+        "$wineserver" -w
+    fi
+}
+
+start_wine_server() {
+    # -p fails where a server of the prefix runs already: one left over
+    # from an earlier run that stopped short.
+    if "$wineserver" -k 2>/dev/null; then
+        "$wineserver" -w
+    fi
+    "$wineserver" -p
+    "$wine64" cmd /c exit
+}
+
+trap '"$wineserver" -k 2>/dev/null || true; stop_display' EXIT
+
+timed "the wine prefix" make_prefix
+start_display
+start_wine_server
+
+timed "the x87 build" configure_and_build "$build_dir"
+timed "the x87 tests, the window's among them" run_tests "$build_dir"
+timed "the zip and the installer" env WIN_BUILD_DIR="$build_dir" bash scripts/check_windows_package.sh
+
+# Against the Linux program where scripts/test.sh (or scripts/build.sh) built it.
+linux_csv2tav=${BUILD_DIR:-build}/app/csv2tav
+compare_with_linux() {
+    if [ -x "$linux_csv2tav" ]; then
+        timed "$1 against Linux" bash scripts/compare_with_linux.sh "$linux_csv2tav" "$2"
+    else
+        echo "test-windows: no $linux_csv2tav to compare csv2tav.exe with (scripts/build.sh builds it)"
+    fi
+}
+compare_with_linux "csv2tav.exe" "$build_dir"
+
+timed "the software extended build" configure_and_build "$soft_build_dir" \
+    -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF
+timed "the software extended tests" run_tests "$soft_build_dir"
+compare_with_linux "csv2tav.exe on the software extended type" "$soft_build_dir"

@@ -1,0 +1,12 @@
+// Runs the window tests inside one application object, as the program does.
+
+#include <gtest/gtest.h>
+
+#include "application.h"
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    csvtotav::ui::TApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

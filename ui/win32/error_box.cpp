@@ -1,0 +1,47 @@
+#include "error_box.h"
+
+#include <exception>
+
+#include <windows.h>
+
+#include "failure_display.h"
+#include "run_failure.h"
+#include "win32/modal.h"
+#include "win32/text.h"
+
+namespace csvtotav::ui {
+
+namespace {
+
+std::wstring& Caption()
+{
+    static std::wstring caption;
+    return caption;
+}
+
+}  // namespace
+
+void HandleException()
+{
+    std::string message;
+    try {
+        throw;
+    } catch (const RunFailure& failure) {
+        message = failure.Message();  // whole, NUL bytes included
+    } catch (const std::exception& failure) {
+        message = failure.what();
+    } catch (...) {
+        message = "Unexpected failure of an unknown kind";
+    }
+    // Owned by the active window, which stays disabled while the box is open
+    // and gets the focus back where it was when it closes; with none active,
+    // every window of the thread is disabled. Windows' own box sizes itself
+    // to its caption and text.
+    const HWND owner = GetActiveWindow();
+    ShowMessageBox(owner, Wide(FailureDisplayText(message)), Caption(),
+                   MB_OK | MB_ICONERROR | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
+}
+
+void SetErrorBoxCaption(const std::string& caption) { Caption() = Wide(caption); }
+
+}  // namespace csvtotav::ui
