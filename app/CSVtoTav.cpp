@@ -7,7 +7,8 @@
 #include "application.h"
 #include "number_text.h"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
 #ifdef SIGPIPE
     // A script written to a pipe whose reader has gone must fail with a
     // message, not end the program.

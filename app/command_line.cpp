@@ -14,6 +14,7 @@ constexpr std::string_view kUsage =
     "Writes a Tav box script for each point list file: a fixed preamble, one BOX line\n"
     "(a square of the given size centred on the point) per point, a fixed postamble.\n"
     "\n"
+    // clang-format off
     "  -o SCRIPT               the box script to write (only with one POINTS; \"-\" for\n"
     "                          standard output); without it, each POINTS is written\n"
     "                          beside itself with the extension \".scr\"\n"
@@ -30,6 +31,7 @@ constexpr std::string_view kUsage =
     "  -q, --quiet             never show the progress line\n"
     "  --version               print the version\n"
     "  -h, --help              print this help\n"
+    // clang-format on
     "\n"
     "POINTS \"-\" reads standard input (then -o is needed); a POINTS that is not a\n"
     "regular file needs -o. A command line on which two outputs are one file, or an\n"
@@ -318,8 +320,9 @@ Plan PlanJobs(const CommandLine& commandLine)
     for (const Job& job : jobs) {
         const FileIdentity input = IdentityOf(job.pointList);
         if (input.known && !input.characterDevice) {
-            inputs.emplace(input, job.shownName == kStandardInputShown ? job.shownName
-                                                                       : "the point list file " + Quoted(job.shownName));
+            inputs.emplace(input, job.shownName == kStandardInputShown
+                                      ? job.shownName
+                                      : "the point list file " + Quoted(job.shownName));
         }
     }
     const auto addOutput = [&](const std::string& name, std::string role) {
@@ -339,8 +342,8 @@ Plan PlanJobs(const CommandLine& commandLine)
         return true;
     };
     for (const Job& job : jobs) {
-        if (!addOutput(job.boxScript, "the box script of " + Quoted(job.shownName) + " (" +
-                                          Quoted(job.shownBoxScript) + ")")) {
+        if (!addOutput(job.boxScript,
+                       "the box script of " + Quoted(job.shownName) + " (" + Quoted(job.shownBoxScript) + ")")) {
             return plan;
         }
     }

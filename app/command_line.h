@@ -33,7 +33,7 @@ struct CommandLine {
         Version,  // print the version, exit 0
     };
     Action action = Action::Run;
-    std::vector<std::string> pointLists;  // as given; "-" for standard input
+    std::vector<std::string> pointLists;   // as given; "-" for standard input
     std::optional<std::string> boxScript;  // -o, as given; "-" for standard output
     std::string boxSizeText = "10";        // passed to the run exactly as given
     std::string colorCodeText = "72";      // likewise
@@ -80,7 +80,7 @@ struct Job {
 // touched: the runs in the order given, and the preview's file.
 struct Plan {
     std::vector<Job> jobs;
-    std::string svg;       // in the file layer's name; empty without --svg
+    std::string svg;  // in the file layer's name; empty without --svg
     std::string shownSvg;
     std::string usageError;  // empty when the plan can be carried out
 };

@@ -56,7 +56,8 @@ int PrintOnStandardOutput(std::string_view text)
 class ProgressLine {
 public:
     ProgressLine(const std::string& name, const std::string& pointList)
-        : name_(csvtotav::EscapeForTerminal(name)), size_(csvtotav::RegularFileSize(pointList).value_or(0))
+        : name_(csvtotav::EscapeForTerminal(name))
+        , size_(csvtotav::RegularFileSize(pointList).value_or(0))
     {
     }
 
@@ -72,11 +73,11 @@ public:
         char text[512];
         int length = 0;
         if (size_ > 0) {
-            length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f of %.1f MiB read (%d%%), %llu points\033[K",
-                                   name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
-                                   static_cast<double>(size_) / kMiB,
-                                   static_cast<int>(100 * progress.bytesRead / size_),
-                                   static_cast<unsigned long long>(progress.pointsRead));
+            length =
+                std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f of %.1f MiB read (%d%%), %llu points\033[K",
+                              name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
+                              static_cast<double>(size_) / kMiB, static_cast<int>(100 * progress.bytesRead / size_),
+                              static_cast<unsigned long long>(progress.pointsRead));
         } else {
             length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f MiB read, %llu points\033[K",
                                    name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,

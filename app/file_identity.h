@@ -15,9 +15,9 @@ namespace csvtotav {
 struct FileIdentity {
     bool known = false;  // false where nothing can be said (a closed standard stream): it clashes with nothing
     bool exists = false;
-    std::uint64_t device = 0;  // of an existing file: its device and its
-    std::uint64_t index = 0;   // number there (the inode)
-    std::string path;          // of a name that names nothing: the path it would be created at
+    std::uint64_t device = 0;      // of an existing file: its device and its
+    std::uint64_t index = 0;       // number there (the inode)
+    std::string path;              // of a name that names nothing: the path it would be created at
     bool characterDevice = false;  // a terminal or /dev/null, which may be read and written at once
 
     auto operator<=>(const FileIdentity& other) const

@@ -19,7 +19,7 @@ std::size_t Utf8SequenceLength(std::string_view text)
     const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
     std::size_t length = 0;
-    unsigned char low = 0x80;  // the range of the second byte, which rules out
+    unsigned char low = 0x80;   // the range of the second byte, which rules out
     unsigned char high = 0xBF;  // overlong forms, surrogates and beyond U+10FFFF
     if (lead < 0x80) {
         return 1;

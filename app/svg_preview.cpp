@@ -50,8 +50,7 @@ void AppendNumber(std::string& out, double value)
 void AppendLabel(std::string& out, double value)
 {
     char text[32];
-    const std::to_chars_result result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 12);
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 12);
     out.append(text, result.ptr);
 }
 
@@ -100,9 +99,12 @@ void AppendRect(std::string& out, const char* transform, double x, double y, dou
 }  // namespace
 
 SvgPreview::SvgPreview(const std::string& name, double half, std::size_t blockSize)
-    : writer_(CreatePictureWriter(name, blockSize)), half_(std::fabs(half)),
-      minX8_(std::numeric_limits<double>::infinity()), minY8_(std::numeric_limits<double>::infinity()),
-      maxX8_(-std::numeric_limits<double>::infinity()), maxY8_(-std::numeric_limits<double>::infinity())
+    : writer_(CreatePictureWriter(name, blockSize))
+    , half_(std::fabs(half))
+    , minX8_(std::numeric_limits<double>::infinity())
+    , minY8_(std::numeric_limits<double>::infinity())
+    , maxX8_(-std::numeric_limits<double>::infinity())
+    , maxY8_(-std::numeric_limits<double>::infinity())
 {
     Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     line_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"";
@@ -111,8 +113,9 @@ SvgPreview::SvgPreview(const std::string& name, double half, std::size_t blockSi
     AppendNumber(line_, kCanvasHeight);
     line_ += "\" font-family=\"sans-serif\" font-size=\"12\">";
     Line(line_);
-    Line("<style>line,rect{stroke-width:1px;vector-effect:non-scaling-stroke}.grid{stroke:#dddddd}"
-         ".axis{stroke:#888888}rect{fill:none;stroke:#1f4e9c}</style>");
+    Line(
+        "<style>line,rect{stroke-width:1px;vector-effect:non-scaling-stroke}.grid{stroke:#dddddd}"
+        ".axis{stroke:#888888}rect{fill:none;stroke:#1f4e9c}</style>");
     Line("<defs><g id=\"boxes\">");
     if (failure_) {
         std::rethrow_exception(failure_);  // the file closes as it leaves
@@ -177,8 +180,8 @@ void SvgPreview::Finish(bool complete)
     double height = spanY8 + 2 * margin8;
     // Then in data units where every number of the view stays within the
     // double range; multiplying by 8 is exact.
-    const double reach = std::max({std::fabs(left), std::fabs(bottom), std::fabs(left + width),
-                                   std::fabs(bottom + height), width, height});
+    const double reach = std::max(
+        {std::fabs(left), std::fabs(bottom), std::fabs(left + width), std::fabs(bottom + height), width, height});
     const bool inEighths = reach > kLargest / 8;
     const double dataPerView = inEighths ? 8 : 1;
     if (!inEighths) {

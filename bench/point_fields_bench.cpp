@@ -23,7 +23,10 @@ using namespace csvtotav;
 // The point list in memory, read in the blocks asked for.
 class MemoryFile final : public FileSystem {
 public:
-    explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
+    explicit MemoryFile(const std::string& bytes)
+        : bytes_(bytes)
+    {
+    }
 
     IoCode OpenForReading(const std::string&, FileHandle& file) override
     {
@@ -93,8 +96,8 @@ const std::string& QuotedFile()
         std::string file = "\"id\"\t\"name\"\t\"x\"\t\"y\"\r\n";
         for (std::size_t i = 0; i < kPoints; ++i) {
             const std::string x = Coordinate(random);
-            file += std::to_string(i) + "\t\"Point\t" + std::to_string(i) + "\"\t" + x + '\t' + Coordinate(random) +
-                    "\r\n";
+            file +=
+                std::to_string(i) + "\t\"Point\t" + std::to_string(i) + "\"\t" + x + '\t' + Coordinate(random) + "\r\n";
         }
         return file;
     }();

@@ -9,16 +9,21 @@
 namespace csvtotav {
 
 BlockWriter::BlockWriter(OwnedFile file, std::size_t blockSize, FailureFile failureFile)
-    : file_(std::move(file)), buffer_(new char[blockSize]), blockSize_(blockSize), failureFile_(failureFile)
+    : file_(std::move(file))
+    , buffer_(new char[blockSize])
+    , blockSize_(blockSize)
+    , failureFile_(failureFile)
 {
 }
 
 BlockWriter::~BlockWriter() { CloseDroppingFailures(); }
 
 BlockWriter::BlockWriter(BlockWriter&& other) noexcept
-    : file_(std::move(other.file_)), buffer_(std::move(other.buffer_)),
-      blockSize_(std::exchange(other.blockSize_, 0)), count_(std::exchange(other.count_, 0)),
-      failureFile_(other.failureFile_)
+    : file_(std::move(other.file_))
+    , buffer_(std::move(other.buffer_))
+    , blockSize_(std::exchange(other.blockSize_, 0))
+    , count_(std::exchange(other.count_, 0))
+    , failureFile_(other.failureFile_)
 {
 }
 

@@ -18,7 +18,11 @@ std::vector<Point> EmptyBatch()
 // The batch is reserved before the thread starts: a failure to allocate in
 // the body would destroy a thread still joinable, which ends the process.
 BoxLineThread::BoxLineThread(BoxScriptWriter& writer, double half, char separator)
-    : writer_(writer), half_(half), separator_(separator), batch_(EmptyBatch()), thread_(&BoxLineThread::Work, this)
+    : writer_(writer)
+    , half_(half)
+    , separator_(separator)
+    , batch_(EmptyBatch())
+    , thread_(&BoxLineThread::Work, this)
 {
 }
 

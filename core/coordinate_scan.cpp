@@ -35,8 +35,8 @@ constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 int LeadingDigits(std::uint64_t chunk)
 {
     const std::uint64_t high = 0xF0 * kEveryByte;
-    const std::uint64_t nonDigits = ((chunk & high) ^ (0x30 * kEveryByte)) |
-                                    (((chunk + 0x06 * kEveryByte) & high) ^ (0x30 * kEveryByte));
+    const std::uint64_t nonDigits =
+        ((chunk & high) ^ (0x30 * kEveryByte)) | (((chunk + 0x06 * kEveryByte) & high) ^ (0x30 * kEveryByte));
     return nonDigits == 0 ? 8 : std::countr_zero(nonDigits) / 8;
 }
 
@@ -102,8 +102,8 @@ bool ScanEightAtOnce(const char* begin, char separator, std::size_t& length, dou
             return false;
         }
         if (fractionDigits != 0) {
-            accumulator = accumulator * kIntegerPowersOfTen[fractionDigits] +
-                          ValueOfLeadingDigits(fractionChunk, fractionDigits);
+            accumulator =
+                accumulator * kIntegerPowersOfTen[fractionDigits] + ValueOfLeadingDigits(fractionChunk, fractionDigits);
         }
         p += fractionDigits;
     }

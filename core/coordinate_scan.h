@@ -29,8 +29,8 @@ double ParseCoordinate(std::string_view text, char separator);
 // plain to a text on its own; a point list line asks more (TakePlainPoint).
 constexpr bool IsPlainSeparator(char separator)
 {
-    return !(separator >= '0' && separator <= '9') && separator != '+' && separator != '-' &&
-           separator != 'E' && separator != 'e' && separator != ' ' && separator != '\0';
+    return !(separator >= '0' && separator <= '9') && separator != '+' && separator != '-' && separator != 'E' &&
+           separator != 'e' && separator != ' ' && separator != '\0';
 }
 
 // Reads the plain number text at the start of `text`: an optional sign and

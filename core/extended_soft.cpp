@@ -24,7 +24,7 @@ constexpr std::uint64_t kDoubleExponentMask = 0x7FF;
 
 enum class Kind {
     kZero,
-    kFinite,    // nonzero, normalized into Unpacked
+    kFinite,  // nonzero, normalized into Unpacked
     kInfinite,
     kNaN,
     kUnsupported,  // unnormals, pseudo-NaNs, pseudo-infinities: invalid operands
@@ -432,8 +432,7 @@ Order Compare(const ExtendedBits& left, const ExtendedBits& right)
 {
     const Unpacked a = UnpackBits(left);
     const Unpacked b = UnpackBits(right);
-    if (a.kind == Kind::kNaN || b.kind == Kind::kNaN || a.kind == Kind::kUnsupported ||
-        b.kind == Kind::kUnsupported) {
+    if (a.kind == Kind::kNaN || b.kind == Kind::kNaN || a.kind == Kind::kUnsupported || b.kind == Kind::kUnsupported) {
         return Order::kUnordered;
     }
     // Signed rank: -inf < negative finite < zero < positive finite < +inf.

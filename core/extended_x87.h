@@ -26,7 +26,8 @@ public:
     static X87Extended FromBits(const ExtendedBits& bits)
     {
         unsigned char raw[sizeof(long double)] = {};
-        const std::uint16_t top = static_cast<std::uint16_t>((bits.negative ? 0x8000u : 0u) | (bits.exponent & 0x7FFFu));
+        const std::uint16_t top =
+            static_cast<std::uint16_t>((bits.negative ? 0x8000u : 0u) | (bits.exponent & 0x7FFFu));
         std::memcpy(raw, &bits.significand, 8);
         std::memcpy(raw + 8, &top, 2);
         X87Extended result;
@@ -99,7 +100,10 @@ public:
     double ToDouble() const { return static_cast<double>(value_); }
 
 private:
-    explicit X87Extended(long double value) : value_(value) {}
+    explicit X87Extended(long double value)
+        : value_(value)
+    {
+    }
 
     long double value_ = 0;
 };

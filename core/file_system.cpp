@@ -23,7 +23,8 @@ OwnedFile::~OwnedFile()
 }
 
 OwnedFile::OwnedFile(OwnedFile&& other) noexcept
-    : fileSystem_(std::exchange(other.fileSystem_, nullptr)), handle_(std::exchange(other.handle_, FileHandle{}))
+    : fileSystem_(std::exchange(other.fileSystem_, nullptr))
+    , handle_(std::exchange(other.handle_, FileHandle{}))
 {
 }
 
@@ -77,7 +78,11 @@ IoCode OwnedFile::Close()
     return fileSystem.Close(std::exchange(handle_, FileHandle{}));
 }
 
-ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(g_current) { g_current = &replacement; }
+ScopedFileSystem::ScopedFileSystem(FileSystem& replacement)
+    : previous_(g_current)
+{
+    g_current = &replacement;
+}
 
 ScopedFileSystem::~ScopedFileSystem() { g_current = previous_; }
 

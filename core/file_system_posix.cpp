@@ -199,8 +199,8 @@ public:
             return CodeOf(error);
         }
         struct stat readStatus {};
-        if (beingRead.value >= 0 && fstat(FdOf(beingRead), &readStatus) == 0 &&
-            readStatus.st_dev == status.st_dev && readStatus.st_ino == status.st_ino) {
+        if (beingRead.value >= 0 && fstat(FdOf(beingRead), &readStatus) == 0 && readStatus.st_dev == status.st_dev &&
+            readStatus.st_ino == status.st_ino) {
             close(fd);
             return kIoSharingViolation;
         }

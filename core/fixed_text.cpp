@@ -32,14 +32,16 @@ std::uint64_t DivideByPowerOfTen(std::uint64_t n, int k)
 {
     switch (k) {
 #define CSVTOTAV_CASE(K) \
-    case K: return n / kIntegerPowersOfTen[K];
-        CSVTOTAV_CASE(0) CSVTOTAV_CASE(1) CSVTOTAV_CASE(2) CSVTOTAV_CASE(3) CSVTOTAV_CASE(4)
-        CSVTOTAV_CASE(5) CSVTOTAV_CASE(6) CSVTOTAV_CASE(7) CSVTOTAV_CASE(8) CSVTOTAV_CASE(9)
-        CSVTOTAV_CASE(10) CSVTOTAV_CASE(11) CSVTOTAV_CASE(12) CSVTOTAV_CASE(13) CSVTOTAV_CASE(14)
-        CSVTOTAV_CASE(15) CSVTOTAV_CASE(16) CSVTOTAV_CASE(17) CSVTOTAV_CASE(18)
+    case K:              \
+        return n / kIntegerPowersOfTen[K];
+        CSVTOTAV_CASE(0)
+            CSVTOTAV_CASE(1) CSVTOTAV_CASE(2) CSVTOTAV_CASE(3) CSVTOTAV_CASE(4) CSVTOTAV_CASE(5) CSVTOTAV_CASE(6)
+                CSVTOTAV_CASE(7) CSVTOTAV_CASE(8) CSVTOTAV_CASE(9) CSVTOTAV_CASE(10) CSVTOTAV_CASE(11) CSVTOTAV_CASE(12)
+                    CSVTOTAV_CASE(13) CSVTOTAV_CASE(14) CSVTOTAV_CASE(15) CSVTOTAV_CASE(16) CSVTOTAV_CASE(17)
+                        CSVTOTAV_CASE(18)
 #undef CSVTOTAV_CASE
-    default:
-        return n / kIntegerPowersOfTen[k];
+                            default : return n /
+                                      kIntegerPowersOfTen[k];
     }
 }
 

@@ -24,7 +24,10 @@ constexpr const char* kPostamble[] = {"SELREST", "GETSETTINGS", "ECON"};
 // lines read.
 class ProgressReport {
 public:
-    explicit ProgressReport(const RunOptions& options) : call_(options.progress) {}
+    explicit ProgressReport(const RunOptions& options)
+        : call_(options.progress)
+    {
+    }
 
     void PointRead() { ++progress_.pointsRead; }
 

@@ -27,10 +27,7 @@ void ReloadDecimalSeparator()
     LoadDecimalSeparator();
 }
 
-Extended ScaleByPowerOfTen(Extended value, std::int32_t n)
-{
-    return StepByStepNumberText::ScaleByPowerOfTen(value, n);
-}
+Extended ScaleByPowerOfTen(Extended value, std::int32_t n) { return StepByStepNumberText::ScaleByPowerOfTen(value, n); }
 
 Extended ParseDecimal(std::string_view text) { return StepByStepNumberText::ParseDecimal(text); }
 

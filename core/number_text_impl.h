@@ -71,10 +71,7 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     throw RunFailure(std::move(message));
 }
 
-inline std::string ZeroText(char separator)
-{
-    return std::string("0") + separator + std::string(kDecimals, '0');
-}
+inline std::string ZeroText(char separator) { return std::string("0") + separator + std::string(kDecimals, '0'); }
 
 template <typename Extended, typename PrecisionScope>
 class NumberTextAlgorithms {

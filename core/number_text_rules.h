@@ -72,7 +72,7 @@ constexpr int EstimateDecimalExponent(int binaryExponent)
 {
     return ((binaryExponent * kLog2To10Numerator) >> kLog2To10Shift) + 1;
 }
-static_assert(EstimateDecimalExponent(3) == 1 && EstimateDecimalExponent(4) == 2);    // 8 and 16
+static_assert(EstimateDecimalExponent(3) == 1 && EstimateDecimalExponent(4) == 2);     // 8 and 16
 static_assert(EstimateDecimalExponent(-3) == 0 && EstimateDecimalExponent(-4) == -1);  // 1/8 and 1/16
 
 // The digit d[p] that decides the rounding: p = min(E + 5, 16), the fifth

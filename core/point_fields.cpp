@@ -111,8 +111,7 @@ bool GatherRecord(FieldReader& reader)
     // CRs outside quotes.
     const auto hold = [&](std::size_t bytes) {
         if (bytes > reader.longestRecord - length) {
-            throw RunFailure(LineTooLongMessage(reader.longestRecord),
-                             FailureFile::kPointList, reader.lineNumber);
+            throw RunFailure(LineTooLongMessage(reader.longestRecord), FailureFile::kPointList, reader.lineNumber);
         }
         length += bytes;
     };
@@ -268,8 +267,8 @@ std::string_view ChosenField(const FieldReader& reader, std::size_t index, const
         return reader.fields[index];
     }
     const std::size_t count = reader.fields.size();
-    std::string message = "The line has " + DecimalText(count) + (count == 1 ? " field" : " fields") + ", but " +
-                          axis + " is column " + DecimalText(index + 1);
+    std::string message = "The line has " + DecimalText(count) + (count == 1 ? " field" : " fields") + ", but " + axis +
+                          " is column " + DecimalText(index + 1);
     if (column.number == 0) {
         message += " (" + QuotedName(column.name) + ")";
     }
@@ -304,9 +303,8 @@ const char* FieldAt(const char* begin, const char* end, std::size_t index, char 
 double FieldCoordinate(std::string_view field, const char* end, char separator)
 {
     double value = 0;
-    if (!field.empty() &&
-        ScanCoordinate(std::string_view(field.data(), static_cast<std::size_t>(end - field.data())), separator,
-                       value) == field.size()) {
+    if (!field.empty() && ScanCoordinate(std::string_view(field.data(), static_cast<std::size_t>(end - field.data())),
+                                         separator, value) == field.size()) {
         return value;
     }
     return ParseCoordinate(field, separator);
@@ -315,12 +313,15 @@ double FieldCoordinate(std::string_view field, const char* end, char separator)
 }  // namespace
 
 FieldReader::FieldReader(FileHandle openFile, FieldLayout chosen, std::size_t size, char separator)
-    : file(openFile), layout(std::move(chosen)), blockSize(size == 0 ? kPointListBlockSize : size),
-      buffer(new char[blockSize]),
-      headerPending(layout.header || layout.x.number == 0 || layout.y.number == 0),
-      xIndex(layout.x.number == 0 ? 0 : layout.x.number - 1), yIndex(layout.y.number == 0 ? 0 : layout.y.number - 1),
-      decimalSeparator(separator),
-      plainFields(IsPlainSeparator(decimalSeparator) && !IsNumberTextByte(layout.separator, decimalSeparator) &&
+    : file(openFile)
+    , layout(std::move(chosen))
+    , blockSize(size == 0 ? kPointListBlockSize : size)
+    , buffer(new char[blockSize])
+    , headerPending(layout.header || layout.x.number == 0 || layout.y.number == 0)
+    , xIndex(layout.x.number == 0 ? 0 : layout.x.number - 1)
+    , yIndex(layout.y.number == 0 ? 0 : layout.y.number - 1)
+    , decimalSeparator(separator)
+    , plainFields(IsPlainSeparator(decimalSeparator) && !IsNumberTextByte(layout.separator, decimalSeparator) &&
                   !IsNumberTextByte('\r', decimalSeparator) && !IsNumberTextByte('\n', decimalSeparator))
 {
 }
@@ -417,9 +418,8 @@ bool TakePlainFieldPoint(FieldReader& reader, Point& point)
     }
     const char separator = reader.layout.separator;
     const auto scan = [&](const char* field, double& value) {
-        const std::size_t length =
-            ScanCoordinate(std::string_view(field, static_cast<std::size_t>(bufferEnd - field)),
-                           reader.decimalSeparator, value);
+        const std::size_t length = ScanCoordinate(std::string_view(field, static_cast<std::size_t>(bufferEnd - field)),
+                                                  reader.decimalSeparator, value);
         return length != 0 && (field + length == end || field[length] == separator) ? field + length : nullptr;
     };
     const char* const x = FieldAt(begin, end, reader.xIndex, separator);

@@ -62,12 +62,12 @@ struct FieldReader {
     FieldLayout layout;
     std::size_t blockSize;
     std::unique_ptr<char[]> buffer;
-    std::size_t count = 0;     // valid bytes in the buffer
-    std::size_t position = 0;  // next byte to take
-    bool ended = false;        // the end of the data was met; final
-    std::size_t markMatched = 0;  // leading bytes of kByteOrderMark seen at the file's start
-    bool markDecided = false;     // whether the file starts with the mark is known
-    std::uint64_t bytesRead = 0;  // by every read so far, for progress shown to the user
+    std::size_t count = 0;         // valid bytes in the buffer
+    std::size_t position = 0;      // next byte to take
+    bool ended = false;            // the end of the data was met; final
+    std::size_t markMatched = 0;   // leading bytes of kByteOrderMark seen at the file's start
+    bool markDecided = false;      // whether the file starts with the mark is known
+    std::uint64_t bytesRead = 0;   // by every read so far, for progress shown to the user
     std::uint64_t linesEnded = 0;  // LFs taken so far, inside quotes too
     std::uint64_t lineNumber = 0;  // the line the record read last starts on, from 1
     // kLongestPointListLine; a test may set a smaller one.
@@ -75,15 +75,15 @@ struct FieldReader {
     bool headerPending = false;  // the header record is still to come
     std::size_t xIndex = 0;      // the chosen columns from 0, once known
     std::size_t yIndex = 1;
-    char decimalSeparator;       // the run's, as it was when the run started
+    char decimalSeparator;  // the run's, as it was when the run started
     // Neither the field separator nor CR or LF can be part of a plain number
     // text, so a field's text is read in place (TakePlainFieldPoint).
     bool plainFields;
     // The fields of the record read last; none for an empty record. They
     // point into the buffer or into `text`, and last until the next read.
     std::vector<std::string_view> fields;
-    const char* fieldsEnd = nullptr;    // the end of the bytes they lie in
-    std::string text;                   // field texts gathered byte by byte
+    const char* fieldsEnd = nullptr;     // the end of the bytes they lie in
+    std::string text;                    // field texts gathered byte by byte
     std::vector<std::size_t> fieldEnds;  // where each ends in `text`
 };
 

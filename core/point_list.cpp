@@ -94,8 +94,11 @@ std::string DecimalText(std::uint64_t value)
 std::string LineTooLongMessage(std::size_t longest) { return "Line longer than " + DecimalText(longest) + " bytes"; }
 
 PointListReader::PointListReader(FileHandle openFile, std::size_t size, char decimalSeparator)
-    : file(openFile), blockSize(size == 0 ? kPointListBlockSize : size), separator(decimalSeparator),
-      plainLines(IsPlainLineSeparator(decimalSeparator)), buffer(new char[blockSize])
+    : file(openFile)
+    , blockSize(size == 0 ? kPointListBlockSize : size)
+    , separator(decimalSeparator)
+    , plainLines(IsPlainLineSeparator(decimalSeparator))
+    , buffer(new char[blockSize])
 {
 }
 
@@ -193,15 +196,15 @@ bool TakePlainPoint(PointListReader& reader, Point& point)
     const char* const end = reader.buffer.get() + reader.count;
     // With such a separator a plain text holds no comma, CR or LF: the one
     // comma is the line's last, and the line gives ReadPointLine's text.
-    const std::size_t xLength = ScanCoordinate(std::string_view(begin, static_cast<std::size_t>(end - begin)),
-                                               separator, point.x);
+    const std::size_t xLength =
+        ScanCoordinate(std::string_view(begin, static_cast<std::size_t>(end - begin)), separator, point.x);
     const char* p = begin + xLength;
     if (xLength == 0 || p == end || *p != ',') {
         return false;
     }
     ++p;
-    const std::size_t yLength = ScanCoordinate(std::string_view(p, static_cast<std::size_t>(end - p)),
-                                               separator, point.y);
+    const std::size_t yLength =
+        ScanCoordinate(std::string_view(p, static_cast<std::size_t>(end - p)), separator, point.y);
     p += yLength;
     if (yLength == 0 || p == end) {
         return false;

@@ -40,18 +40,18 @@ struct PointListReader {
     FileHandle file;
     std::size_t blockSize;
     char separator;
-    bool plainLines;           // TakePlainPoint may take lines read with this separator
+    bool plainLines;  // TakePlainPoint may take lines read with this separator
     std::unique_ptr<char[]> buffer;
-    std::size_t count = 0;     // valid bytes in the buffer
-    std::size_t position = 0;  // next byte to take
-    bool ended = false;        // the end of the data was met; final
-    bool atLineStart = true;   // no byte of the current line taken yet
-    std::uint64_t bytesRead = 0;  // by every read so far, for progress shown to the user
+    std::size_t count = 0;         // valid bytes in the buffer
+    std::size_t position = 0;      // next byte to take
+    bool ended = false;            // the end of the data was met; final
+    bool atLineStart = true;       // no byte of the current line taken yet
+    std::uint64_t bytesRead = 0;   // by every read so far, for progress shown to the user
     std::uint64_t lineNumber = 0;  // of the line taken last or being taken, from 1; every LF ends one
     // kLongestPointListLine; a test may set a smaller one, but no smaller
     // than 64: the plain lines TakePlainPoint takes are shorter.
     std::size_t longestLine = kLongestPointListLine;
-    std::string line;          // the line ReadNextPoint works on
+    std::string line;  // the line ReadNextPoint works on
 };
 
 struct Point {

@@ -26,8 +26,10 @@ public:
     // quoting a whole point list line may be as long as that line. The base
     // holds no copy of it; what() reads the shared one.
     explicit RunFailure(std::string message, FailureFile file = FailureFile::kNone, std::uint64_t line = 0)
-        : std::runtime_error(""), message_(std::make_shared<const std::string>(std::move(message))),
-          file_(file), line_(line)
+        : std::runtime_error("")
+        , message_(std::make_shared<const std::string>(std::move(message)))
+        , file_(file)
+        , line_(line)
     {
     }
 

@@ -36,14 +36,17 @@ inline std::string Escaped(std::string_view text)
 
 }  // namespace csvtotav::fuzz
 
+// clang-format off
 #define FUZZ_CHECK(condition)                                                  \
     do {                                                                       \
         if (!(condition)) {                                                    \
             ::csvtotav::fuzz::OracleFailure(#condition, __FILE__, __LINE__);   \
         }                                                                      \
+// clang-format on
     } while (false)
 
 // Compares two texts and shows both, escaped, when they differ.
+// clang-format off
 #define FUZZ_CHECK_TEXT(actual, expected)                                                  \
     do {                                                                                   \
         const auto& fuzzActualValue_ = (actual);                                           \
@@ -54,6 +57,7 @@ inline std::string Escaped(std::string_view text)
             std::fprintf(stderr, "actual:   '%s'\nexpected: '%s'\n",                       \
                          ::csvtotav::fuzz::Escaped(fuzzActual_).c_str(),                   \
                          ::csvtotav::fuzz::Escaped(fuzzExpected_).c_str());                \
+// clang-format on
             ::csvtotav::fuzz::OracleFailure(#actual " == " #expected, __FILE__, __LINE__); \
         }                                                                                  \
     } while (false)

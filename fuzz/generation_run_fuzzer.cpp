@@ -45,8 +45,8 @@ constexpr const char* kColorCode = "72";
 // is beyond the largest double), under "." or ","; then sizes written with
 // the separator in the place of "#", whatever byte it is.
 constexpr const char* kBoxSizes[] = {
-    "10", "0", "-10", "2.5", "0,5", "1", "3e308", "4e308", "", "1e-400", "1e4999", "12345678901234567890", "x",
-    "2#5", " #5 ", "#", "-#25e1", "1#",
+    "10", "0",   "-10",  "2.5", "0,5",    "1",  "3e308", "4e308", "", "1e-400", "1e4999", "12345678901234567890",
+    "x",  "2#5", " #5 ", "#",   "-#25e1", "1#",
 };
 
 std::string BoxSizeText(std::uint8_t selector, char separator)
@@ -154,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string boxSize = BoxSizeText(boxSizeSelector, separator);
     const std::string_view pointList(reinterpret_cast<const char*>(data), size);
 
-    const ModelLines lines = ModelPointLines(
-        pointList, FailingReadOffset(pointList.size(), chunkSeed, failingRead, kPointListBlockSize));
+    const ModelLines lines =
+        ModelPointLines(pointList, FailingReadOffset(pointList.size(), chunkSeed, failingRead, kPointListBlockSize));
     // Both ways of running: the BOX lines written as each point is read, and
     // on a second thread while the next points are read.
     for (const bool secondThread : {false, true}) {

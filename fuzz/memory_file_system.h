@@ -37,7 +37,11 @@ inline std::size_t ChunkSize(std::uint64_t seed, std::size_t readNumber, std::si
 
 class MemoryFileSystem final : public FileSystem {
 public:
-    MemoryFileSystem(std::string_view pointList, std::uint64_t chunkSeed) : pointList_(pointList), seed_(chunkSeed) {}
+    MemoryFileSystem(std::string_view pointList, std::uint64_t chunkSeed)
+        : pointList_(pointList)
+        , seed_(chunkSeed)
+    {
+    }
 
     std::size_t failingRead = 0;  // 1-based number of the read that fails; 0 for none
     IoCode readFailure = -5;      // what the POSIX layer gives for EIO

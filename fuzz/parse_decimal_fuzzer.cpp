@@ -201,8 +201,7 @@ std::optional<std::size_t> SeparatorIndex(const std::string& text, char separato
     if (mark == start + 1) {
         return std::string::npos;
     }
-    if (text[start + 1] != separator || !allDigits(start + 2, mark) || text[mark - 1] == '0' ||
-        mark - start - 2 > 15) {
+    if (text[start + 1] != separator || !allDigits(start + 2, mark) || text[mark - 1] == '0' || mark - start - 2 > 15) {
         return std::nullopt;
     }
     return start + 1;

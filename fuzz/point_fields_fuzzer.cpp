@@ -46,10 +46,14 @@ std::size_t BlockSizeOf(std::uint8_t selector)
 char SeparatorOf(std::uint8_t byte)
 {
     switch (byte) {
-    case '\r': return ';';
-    case '\n': return '\t';
-    case '"': return ',';
-    default: return static_cast<char>(byte);
+    case '\r':
+        return ';';
+    case '\n':
+        return '\t';
+    case '"':
+        return ',';
+    default:
+        return static_cast<char>(byte);
     }
 }
 
@@ -89,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         failure = caught;
     }
 
-    const test::ModelRecords model = test::ModelFieldRecords(
-        bytes, separator, FailingReadOffset(bytes.size(), chunkSeed, failingRead, blockSize));
+    const test::ModelRecords model =
+        test::ModelFieldRecords(bytes, separator, FailingReadOffset(bytes.size(), chunkSeed, failingRead, blockSize));
     FUZZ_CHECK(records.size() == model.records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         FUZZ_CHECK(records[i].line == model.records[i].line);

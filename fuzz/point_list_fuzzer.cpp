@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         failure = caught.Message();
     }
 
-    const ModelLines model =
-        ModelPointLines(bytes, FailingReadOffset(bytes.size(), chunkSeed, failingRead, blockSize));
+    const ModelLines model = ModelPointLines(bytes, FailingReadOffset(bytes.size(), chunkSeed, failingRead, blockSize));
     FUZZ_CHECK(lines.size() == model.lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         FUZZ_CHECK_TEXT(lines[i], model.lines[i]);

@@ -69,8 +69,7 @@ inline ModelLines ModelPointLines(std::string_view bytes, std::size_t failAt)
 // Where read number `failingRead` of a reader asking for `request` bytes a
 // time would begin: the bytes the reads before it deliver, or kNoFailure
 // when one of those already meets the end of the data.
-inline std::size_t FailingReadOffset(std::size_t size, std::uint64_t seed, std::size_t failingRead,
-                                     std::size_t request)
+inline std::size_t FailingReadOffset(std::size_t size, std::uint64_t seed, std::size_t failingRead, std::size_t request)
 {
     if (failingRead == 0) {
         return kNoFailure;

@@ -45,7 +45,8 @@ const std::string kMissing = "Missing file name";
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
-std::string ReadFile(const QString& name) {
+std::string ReadFile(const QString& name)
+{
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         return "<cannot read " + name.toStdString() + ">";
@@ -53,24 +54,25 @@ std::string ReadFile(const QString& name) {
     return file.readAll().toStdString();
 }
 
-void WriteFile(const QString& name, const std::string& bytes) {
+void WriteFile(const QString& name, const std::string& bytes)
+{
     std::ofstream(QFile::encodeName(name).toStdString(), std::ios::binary) << bytes;
 }
 
-QColor TextColor(const ui::TEdit& edit) {
-    return NativeWidget(edit).palette().color(QPalette::Text);
-}
+QColor TextColor(const ui::TEdit& edit) { return NativeWidget(edit).palette().color(QPalette::Text); }
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(folder.isValid());
         csvtotav::SetDecimalSeparator('.');
         form.emplace();
         form->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&NativeWidget(*form)));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EXPECT_EQ(answers.unexpected, 0);
         EXPECT_EQ(answers.pending(), 0) << "a queued answer found no dialog";
     }
@@ -79,32 +81,37 @@ protected:
 
     void Click(const ui::TButton& button) { QTest::mouseClick(&NativeWidget(button), Qt::LeftButton); }
 
-    void ChooseInput(const QString& name) {
+    void ChooseInput(const QString& name)
+    {
         answers.ChooseFile(name);
         Click(form->Button1);
     }
-    void ChooseOutput(const QString& name) {
+    void ChooseOutput(const QString& name)
+    {
         answers.ChooseFile(name);
         Click(form->Button2);
     }
     void Create() { Click(form->Button3); }
 
     // Makes the window the active one, as a click on its frame would.
-    void Activate() {
+    void Activate()
+    {
         QWidget& window = NativeWidget(*form);
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
     // Types a key into whatever has the keyboard focus.
-    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
         QTest::keyClick(focus, key, modifiers);
     }
 
     // Presses Tab until the control has the focus, at most once round.
-    static void TabTo(const QWidget& control) {
+    static void TabTo(const QWidget& control)
+    {
         for (int i = 0; i < 8 && QApplication::focusWidget() != &control; ++i) {
             Type(Qt::Key_Tab);
         }
@@ -118,7 +125,8 @@ protected:
 
 // ---- Layout ----
 
-TEST_F(WindowTest, WindowHasItsCaptionPlaceAndOuterSize) {
+TEST_F(WindowTest, WindowHasItsCaptionPlaceAndOuterSize)
+{
     QWidget& window = NativeWidget(*form);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("CSV to Tav by Olv"));
     EXPECT_EQ(window.frameGeometry(), QRect(192, 107, 379, 152));
@@ -131,7 +139,8 @@ TEST_F(WindowTest, WindowHasItsCaptionPlaceAndOuterSize) {
     EXPECT_TRUE(iconSizes.contains(QSize(32, 32)));
 }
 
-TEST_F(WindowTest, FontIsElevenPixelSansSerifInLinesOfThirteen) {
+TEST_F(WindowTest, FontIsElevenPixelSansSerifInLinesOfThirteen)
+{
     const QFont font = NativeWidget(*form).font();
     EXPECT_EQ(font.pixelSize(), 11);
     EXPECT_FALSE(font.bold());
@@ -146,7 +155,8 @@ struct ControlRow {
     bool readOnly;
 };
 
-TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags) {
+TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags)
+{
     if (QFontMetrics(NativeWidget(*form).font()).height() != 13) {
         GTEST_SKIP() << "the layout is scaled for this font's line height";
     }
@@ -178,8 +188,7 @@ TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags) {
         EXPECT_EQ(button->text(), QString::fromLatin1(row.text));
         EXPECT_FALSE(button->isDefault());
         EXPECT_FALSE(button->autoDefault());
-        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
-            << "the caption fits";
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << "the caption fits";
     }
     // A label sizes itself to its caption, which must end before the control
     // to its right begins.
@@ -207,14 +216,15 @@ TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags) {
     }
 }
 
-TEST_F(WindowTest, TabOrderStartsInEdit1) {
+TEST_F(WindowTest, TabOrderStartsInEdit1)
+{
     QWidget& window = NativeWidget(*form);
     QApplication::setActiveWindow(&window);
     EXPECT_EQ(window.focusWidget(), &NativeWidget(form->Edit1));
     const QWidget* expected[] = {
-        &NativeWidget(form->Edit1), &NativeWidget(form->Button1), &NativeWidget(form->Edit2),
+        &NativeWidget(form->Edit1),   &NativeWidget(form->Button1), &NativeWidget(form->Edit2),
         &NativeWidget(form->Button2), &NativeWidget(form->Button3), &NativeWidget(form->Edit3),
-        &NativeWidget(form->Edit4), &NativeWidget(form->Edit1),
+        &NativeWidget(form->Edit4),   &NativeWidget(form->Edit1),
     };
     const QWidget* widget = expected[0];
     for (std::size_t i = 1; i < std::size(expected); ++i) {
@@ -226,7 +236,8 @@ TEST_F(WindowTest, TabOrderStartsInEdit1) {
     }
 }
 
-TEST_F(WindowTest, ResizingMovesNoControl) {
+TEST_F(WindowTest, ResizingMovesNoControl)
+{
     QWidget& window = NativeWidget(*form);
     const QList<QWidget*> controls = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     std::vector<QRect> before;
@@ -243,7 +254,8 @@ TEST_F(WindowTest, ResizingMovesNoControl) {
     }
 }
 
-TEST_F(WindowTest, BoxesHoldTextsOfAnyLengthAndTheRunGetsThemWhole) {
+TEST_F(WindowTest, BoxesHoldTextsOfAnyLengthAndTheRunGetsThemWhole)
+{
     // Well past Qt's default limit of 32,767 characters and any 16-bit count.
     std::string longText;
     for (int i = 0; longText.size() < 100'003; ++i) {
@@ -291,7 +303,8 @@ const KeyRow kPressKeys[] = {
     {"Space", Qt::Key_Space, Qt::NoModifier},
 };
 
-TEST_F(WindowTest, EnterKeypadEnterAndSpacePressTheFocusedButton) {
+TEST_F(WindowTest, EnterKeypadEnterAndSpacePressTheFocusedButton)
+{
     Activate();
     for (const KeyRow& row : kPressKeys) {
         SCOPED_TRACE(row.name);
@@ -314,7 +327,8 @@ TEST_F(WindowTest, EnterKeypadEnterAndSpacePressTheFocusedButton) {
     }
 }
 
-TEST_F(WindowTest, EnterPressesNoButton) {
+TEST_F(WindowTest, EnterPressesNoButton)
+{
     QTest::keyClick(&NativeWidget(form->Edit3), Qt::Key_Return);
     QTest::keyClick(&NativeWidget(form->Edit4), Qt::Key_Enter);
     EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
@@ -337,7 +351,8 @@ TEST_F(WindowTest, EnterPressesNoButton) {
 
 // Pixels whose brightness differs between two pictures of the same size by
 // at least half the scale.
-int StronglyDifferentPixels(const QImage& a, const QImage& b) {
+int StronglyDifferentPixels(const QImage& a, const QImage& b)
+{
     int count = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
@@ -347,7 +362,8 @@ int StronglyDifferentPixels(const QImage& a, const QImage& b) {
     return count;
 }
 
-TEST_F(WindowTest, FocusedButtonStandsOutPlainly) {
+TEST_F(WindowTest, FocusedButtonStandsOutPlainly)
+{
     Activate();
     for (const ui::TButton* button : {&form->Button1, &form->Button2, &form->Button3}) {
         QWidget& control = NativeWidget(*button);
@@ -366,7 +382,8 @@ TEST_F(WindowTest, FocusedButtonStandsOutPlainly) {
 
 // ---- File choosers ----
 
-TEST_F(WindowTest, OpenDialogOffersCsvFilesAndTakesAnyName) {
+TEST_F(WindowTest, OpenDialogOffersCsvFilesAndTakesAnyName)
+{
     const QString name = InFolder("does-not-exist.csv");
     ChooseInput(name);
     ASSERT_EQ(answers.fileDialogs.size(), 1u);
@@ -382,7 +399,8 @@ TEST_F(WindowTest, OpenDialogOffersCsvFilesAndTakesAnyName) {
     EXPECT_EQ(form->Edit1.Text(), name.toStdString());
 }
 
-TEST_F(WindowTest, CancelKeepsTheNameHeldBefore) {
+TEST_F(WindowTest, CancelKeepsTheNameHeldBefore)
+{
     answers.CancelFileDialog();
     Click(form->Button1);
     EXPECT_EQ(form->OpenDialog1.FileName, "");
@@ -397,7 +415,8 @@ TEST_F(WindowTest, CancelKeepsTheNameHeldBefore) {
     EXPECT_EQ(form->Edit1.Text(), name.toStdString());
 }
 
-TEST_F(WindowTest, CancelWithNoNameEmptiesAMarkedBoxAndKeepsItRed) {
+TEST_F(WindowTest, CancelWithNoNameEmptiesAMarkedBoxAndKeepsItRed)
+{
     Create();
     ASSERT_EQ(form->Edit1.Text(), kMissing);
     answers.CancelFileDialog();
@@ -413,7 +432,8 @@ TEST_F(WindowTest, CancelWithNoNameEmptiesAMarkedBoxAndKeepsItRed) {
     EXPECT_EQ(TextColor(form->Edit2), kRed);
 }
 
-TEST_F(WindowTest, SaveDialogOffersScrFilesAndAsksNothingOverAnExistingFile) {
+TEST_F(WindowTest, SaveDialogOffersScrFilesAndAsksNothingOverAnExistingFile)
+{
     const QString existing = InFolder("old.scr");
     WriteFile(existing, "old");
     ChooseOutput(existing);
@@ -429,7 +449,8 @@ TEST_F(WindowTest, SaveDialogOffersScrFilesAndAsksNothingOverAnExistingFile) {
     EXPECT_EQ(ReadFile(existing), "old") << "choosing writes nothing";
 }
 
-TEST_F(WindowTest, SaveChooserHoldsTheNameWithItsExtension) {
+TEST_F(WindowTest, SaveChooserHoldsTheNameWithItsExtension)
+{
     ChooseOutput(InFolder("out"));
     const std::string held = QFile::encodeName(InFolder("out.scr")).toStdString();
     EXPECT_EQ(form->SaveDialog1.FileName, held);
@@ -440,7 +461,8 @@ TEST_F(WindowTest, SaveChooserHoldsTheNameWithItsExtension) {
     EXPECT_EQ(form->SaveDialog1.FileName, held) << "a held name passes the rule unchanged";
 }
 
-TEST(ExtensionRule, FourthCharacterFromTheEndDecides) {
+TEST(ExtensionRule, FourthCharacterFromTheEndDecides)
+{
     struct Row {
         const char* given;
         const char* held;
@@ -472,7 +494,8 @@ TEST(ExtensionRule, FourthCharacterFromTheEndDecides) {
 
 // ---- Filters ----
 
-TEST(NameFilters, MatchInAnyLetterCase) {
+TEST(NameFilters, MatchInAnyLetterCase)
+{
     EXPECT_EQ(ui::CaseInsensitiveNameFilters("CSV files (*.csv)|*.CSV"), "CSV files (*.csv) (*.[cC][sS][vV])");
     EXPECT_EQ(ui::CaseInsensitiveNameFilters("Both|*.a;*.B|All|*"), "Both (*.[aA] *.[bB]);;All (*)");
 
@@ -483,14 +506,10 @@ TEST(NameFilters, MatchInAnyLetterCase) {
         bool listed;
     };
     const Row rows[] = {
-        {"CSV files (*.csv)|*.CSV", "points.csv", true},
-        {"CSV files (*.csv)|*.CSV", "POINTS.CSV", true},
-        {"CSV files (*.csv)|*.CSV", "Points.Csv", true},
-        {"CSV files (*.csv)|*.CSV", "points.csv.txt", false},
-        {"CSV files (*.csv)|*.CSV", "pointscsv", false},
-        {"SCR file (*.scr)|*.scr", "OUT.SCR", true},
-        {"SCR file (*.scr)|*.scr", "out.scr", true},
-        {"SCR file (*.scr)|*.scr", "out.sc", false},
+        {"CSV files (*.csv)|*.CSV", "points.csv", true}, {"CSV files (*.csv)|*.CSV", "POINTS.CSV", true},
+        {"CSV files (*.csv)|*.CSV", "Points.Csv", true}, {"CSV files (*.csv)|*.CSV", "points.csv.txt", false},
+        {"CSV files (*.csv)|*.CSV", "pointscsv", false}, {"SCR file (*.scr)|*.scr", "OUT.SCR", true},
+        {"SCR file (*.scr)|*.scr", "out.scr", true},     {"SCR file (*.scr)|*.scr", "out.sc", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.filter) + " / " + row.name);
@@ -503,7 +522,8 @@ TEST(NameFilters, MatchInAnyLetterCase) {
 
 // ---- Title ----
 
-TEST(Title, DerivedFromTheProgramFileName) {
+TEST(Title, DerivedFromTheProgramFileName)
+{
     struct Row {
         std::string programFileName;
         const char* title;
@@ -533,13 +553,12 @@ struct MissingRow {
     bool outputChosen;
 };
 
-void PrintTo(const MissingRow& row, std::ostream* out) {
-    *out << row.what;
-}
+void PrintTo(const MissingRow& row, std::ostream* out) { *out << row.what; }
 
 class MissingNameTest : public WindowTest, public ::testing::WithParamInterface<MissingRow> {};
 
-TEST_P(MissingNameTest, MarksEachMissingNameInRedAndTouchesNoFile) {
+TEST_P(MissingNameTest, MarksEachMissingNameInRedAndTouchesNoFile)
+{
     const QString input = InFolder("points.csv");
     const QString output = InFolder("out.scr");
     WriteFile(input, "1,2\n");
@@ -570,7 +589,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, MissingNameTest,
                                            MissingRow{"OutputMissing", true, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(WindowTest, ColoursAreExactlyRedAndBlack) {
+TEST_F(WindowTest, ColoursAreExactlyRedAndBlack)
+{
     EXPECT_EQ(form->Edit1.FontColor(), ui::clWindowText);
     Create();
     EXPECT_EQ(form->Edit1.FontColor(), ui::clRed);
@@ -585,7 +605,8 @@ TEST_F(WindowTest, ColoursAreExactlyRedAndBlack) {
     EXPECT_EQ(TextColor(form->Edit2).rgb(), qRgb(0, 0, 0));
 }
 
-TEST_F(WindowTest, RedBoxStaysRedAfterAChoiceUntilTheNextPress) {
+TEST_F(WindowTest, RedBoxStaysRedAfterAChoiceUntilTheNextPress)
+{
     const QString input = InFolder("points.csv");
     WriteFile(input, "1,2\n");
     Create();
@@ -602,7 +623,8 @@ TEST_F(WindowTest, RedBoxStaysRedAfterAChoiceUntilTheNextPress) {
     EXPECT_TRUE(QFile::exists(InFolder("out.scr")));
 }
 
-TEST_F(WindowTest, SuccessfulRunWritesTheScriptAndShowsNothing) {
+TEST_F(WindowTest, SuccessfulRunWritesTheScriptAndShowsNothing)
+{
     const QString input = InFolder("points.csv");
     const QString output = InFolder("out.scr");
     WriteFile(input, "1,2\r\n\r\nno comma\n3.5,-4\n");
@@ -627,7 +649,8 @@ TEST_F(WindowTest, SuccessfulRunWritesTheScriptAndShowsNothing) {
     EXPECT_EQ(ReadFile(input), "1,2\r\n\r\nno comma\n3.5,-4\n");
 }
 
-TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated) {
+TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated)
+{
     const QString input = InFolder("missing.csv");
     ChooseInput(input);
     ChooseOutput(InFolder("out.scr"));
@@ -638,8 +661,8 @@ TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated) {
     ASSERT_EQ(answers.messageBoxes.size(), 2u);
     for (const auto& box : answers.messageBoxes) {
         EXPECT_EQ(box.text, QStringLiteral("File not found."));
-        EXPECT_EQ(box.title.toStdString(), ui::DeriveTitle(QFile::encodeName(
-                                               QCoreApplication::applicationFilePath()).toStdString()));
+        EXPECT_EQ(box.title.toStdString(),
+                  ui::DeriveTitle(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()));
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         EXPECT_EQ(box.modality, Qt::ApplicationModal);
@@ -656,7 +679,8 @@ TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated) {
     EXPECT_EQ(answers.messageBoxes[2].text, QStringLiteral("'ten' is not a valid floating point value."));
 }
 
-TEST_F(WindowTest, NonAsciiTextsSurviveTheRoundTrip) {
+TEST_F(WindowTest, NonAsciiTextsSurviveTheRoundTrip)
+{
     const QString input = InFolder(QStringLiteral("Punkte-\u00e4\u00df.csv"));
     const QString output = InFolder(QStringLiteral("Ergebnis-\u00f6"));
     WriteFile(input, "1,2\n");
@@ -683,7 +707,8 @@ protected:
     bool event(QEvent* /*event*/) override { throw std::runtime_error("Thrown from an event"); }
 };
 
-TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler) {
+TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler)
+{
     ModalAnswers answers;
     ui::TForm other("Other", {0, 0, 200, 100});
     struct Row {
@@ -718,14 +743,16 @@ TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler) {
 // Room beside the caption for the frame's icon and three buttons, each a
 // square as high as a title bar (the caption's line in a bold font and 4
 // pixels above and below), and for a square's worth of gaps between them.
-int CaptionRoom(const QString& caption) {
+int CaptionRoom(const QString& caption)
+{
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics metrics(font);
     return metrics.horizontalAdvance(caption) + 5 * (metrics.height() + 8);
 }
 
-TEST(ErrorDisplay, BoxIsWideEnoughForItsCaptionAndTextAndFitsTheScreen) {
+TEST(ErrorDisplay, BoxIsWideEnoughForItsCaptionAndTextAndFitsTheScreen)
+{
     ModalAnswers answers;
     ui::TForm other("Other", {0, 0, 200, 100});
     std::string words;
@@ -779,33 +806,40 @@ class CursorSpy final : public csvtotav::FileSystem {
 public:
     std::vector<ui::TCursor> seen;
 
-    csvtotav::IoCode OpenForReading(const std::string& name, csvtotav::FileHandle& file) override {
+    csvtotav::IoCode OpenForReading(const std::string& name, csvtotav::FileHandle& file) override
+    {
         return Note(platform_.OpenForReading(name, file));
     }
     csvtotav::IoCode CreateForWriting(const std::string& name, csvtotav::FileHandle beingRead,
-                                      csvtotav::FileHandle& file) override {
+                                      csvtotav::FileHandle& file) override
+    {
         return Note(platform_.CreateForWriting(name, beingRead, file));
     }
-    csvtotav::IoCode KindOf(csvtotav::FileHandle file, csvtotav::FileKind& kind) override {
+    csvtotav::IoCode KindOf(csvtotav::FileHandle file, csvtotav::FileKind& kind) override
+    {
         return Note(platform_.KindOf(file, kind));
     }
-    csvtotav::IoCode Read(csvtotav::FileHandle file, char* buffer, std::size_t size, std::size_t& got) override {
+    csvtotav::IoCode Read(csvtotav::FileHandle file, char* buffer, std::size_t size, std::size_t& got) override
+    {
         return Note(platform_.Read(file, buffer, size, got));
     }
-    csvtotav::IoCode Write(csvtotav::FileHandle file, const char* data, std::size_t size) override {
+    csvtotav::IoCode Write(csvtotav::FileHandle file, const char* data, std::size_t size) override
+    {
         return Note(platform_.Write(file, data, size));
     }
     csvtotav::IoCode Close(csvtotav::FileHandle file) override { return Note(platform_.Close(file)); }
 
 private:
-    csvtotav::IoCode Note(csvtotav::IoCode code) {
+    csvtotav::IoCode Note(csvtotav::IoCode code)
+    {
         seen.push_back(ui::ScreenCursor());
         return code;
     }
     csvtotav::FileSystem& platform_ = csvtotav::PlatformFileSystem();
 };
 
-TEST_F(WindowTest, WaitCursorShowsWhileTheRunGoesOn) {
+TEST_F(WindowTest, WaitCursorShowsWhileTheRunGoesOn)
+{
     const QString input = InFolder("points.csv");
     const QString output = InFolder("out.scr");
     ChooseInput(input);
@@ -833,7 +867,8 @@ TEST_F(WindowTest, WaitCursorShowsWhileTheRunGoesOn) {
     EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
 }
 
-TEST(ScreenCursor, IsQtsWaitCursorOverTheWholeApplication) {
+TEST(ScreenCursor, IsQtsWaitCursorOverTheWholeApplication)
+{
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     {
         const ui::TScreenCursor busy(ui::TCursor::crHourGlass);
@@ -854,7 +889,8 @@ TEST(ScreenCursor, IsQtsWaitCursorOverTheWholeApplication) {
 
 // ---- Language ----
 
-TEST_F(WindowTest, DialogsSpeakTheLoadedLanguageAndOurTextsStayAsTheyAre) {
+TEST_F(WindowTest, DialogsSpeakTheLoadedLanguageAndOurTextsStayAsTheyAre)
+{
     struct English {
         ~English() { ui::LoadToolkitTranslations("en_US"); }
     } english;
@@ -892,7 +928,8 @@ TEST_F(WindowTest, DialogsSpeakTheLoadedLanguageAndOurTextsStayAsTheyAre) {
     EXPECT_TRUE(answers.fileDialogs[4].buttonTexts.contains(QStringLiteral("Cancel")));
 }
 
-TEST(LocaleChange, ReadsTheDecimalSeparatorAgain) {
+TEST(LocaleChange, ReadsTheDecimalSeparatorAgain)
+{
     if (locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {
         freelocale(german);
     } else {

@@ -137,10 +137,7 @@ std::string ReadFile(const std::string& name)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool WindowsCanBeMade()
-{
-    return !csvtotav::test::RunningUnderWine() || std::getenv("DISPLAY") != nullptr;
-}
+bool WindowsCanBeMade() { return !csvtotav::test::RunningUnderWine() || std::getenv("DISPLAY") != nullptr; }
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -185,7 +182,8 @@ protected:
         TEXTMETRICW metrics{};
         const HWND window = NativeWindow(*form);
         const HDC dc = GetDC(window);
-        const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(NativeWindow(form->Edit1), WM_GETFONT, 0, 0)));
+        const HGDIOBJ previous =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(NativeWindow(form->Edit1), WM_GETFONT, 0, 0)));
         GetTextMetricsW(dc, &metrics);
         SelectObject(dc, previous);
         ReleaseDC(window, dc);
@@ -847,7 +845,8 @@ TEST(ToolkitTranslations, SetTheLanguageOfTheSystemsDialogs)
 // The user's separator, set as the regional settings set it, and restored.
 class UserSeparator {
 public:
-    UserSeparator() : threadLocale_(GetThreadLocale())
+    UserSeparator()
+        : threadLocale_(GetThreadLocale())
     {
         char saved[8] = {};
         GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, sizeof saved);
@@ -893,7 +892,8 @@ class SystemDialogs {
 public:
     using Step = std::function<void(HWND dialog)>;
 
-    explicit SystemDialogs(std::deque<Step> steps) : steps_(std::move(steps))
+    explicit SystemDialogs(std::deque<Step> steps)
+        : steps_(std::move(steps))
     {
         current_ = this;
         timer_ = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) { current_->Act(); });
@@ -949,7 +949,8 @@ SystemDialogs::Step TypeName(const std::string& name)
     return [name](HWND dialog) {
         constexpr int kNameBox = 0x47c;  // cmb13, the name box of an Explorer-style dialog
         SendMessageW(dialog, CDM_SETCONTROLTEXT, kNameBox, reinterpret_cast<LPARAM>(ui::Wide(name).c_str()));
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     };
 }
 
@@ -967,7 +968,8 @@ TEST_F(WindowTest, SystemDialogsTakeTypedNamesAndGiveTheFocusBack)
         [&](HWND box) {
             windowDisabled = !IsWindowEnabled(window);
             boxCaption = TextOf(box);
-            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
         },
     });
     SetFocus(NativeWindow(form->Button1));

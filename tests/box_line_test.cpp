@@ -30,13 +30,20 @@ double RandomCoordinate(std::mt19937_64& random)
 {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     switch (random() % 8) {
-    case 0: return std::ldexp(unit(random), static_cast<int>(random() % 2100) - 1100);
-    case 1: return std::ldexp(unit(random), static_cast<int>(random() % 140) - 70);
-    case 2: return std::round(unit(random) * 1e11) / 1e5;
-    case 3: return static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000);
-    case 4: return unit(random) * 4.9406564584124654e-324 * 1000;
-    case 5: return 0.0;
-    default: return unit(random) * 1e6;
+    case 0:
+        return std::ldexp(unit(random), static_cast<int>(random() % 2100) - 1100);
+    case 1:
+        return std::ldexp(unit(random), static_cast<int>(random() % 140) - 70);
+    case 2:
+        return std::round(unit(random) * 1e11) / 1e5;
+    case 3:
+        return static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000);
+    case 4:
+        return unit(random) * 4.9406564584124654e-324 * 1000;
+    case 5:
+        return 0.0;
+    default:
+        return unit(random) * 1e6;
     }
 }
 
@@ -59,8 +66,8 @@ TEST(FormatBoxLineInto, MatchesTheLineOfFourFormatFixed)
                 h = x;  // an exact zero corner
             }
             ASSERT_EQ(ShortcutBoxLine(x, y, h), test::BoxLineByDefinition(x, y, h))
-                << "separator byte " << int{static_cast<unsigned char>(separator)} << ", " << std::hexfloat << x
-                << ' ' << y << ' ' << h;
+                << "separator byte " << int{static_cast<unsigned char>(separator)} << ", " << std::hexfloat << x << ' '
+                << y << ' ' << h;
         }
     }
 }
@@ -93,10 +100,17 @@ TEST(FormatBoxLineInto, CornersNearATieAtTheFifthDecimal)
         double y = std::ldexp(static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000), -6);
         double h = 5.0;
         switch (i % 4) {
-        case 0: h = text(static_cast<int>(random() % 4), "5"); break;
-        case 1: h = std::ldexp(static_cast<double>(random() % 4096), -6); break;
-        case 2: y = text(wholeDigits, ""); break;
-        default: break;
+        case 0:
+            h = text(static_cast<int>(random() % 4), "5");
+            break;
+        case 1:
+            h = std::ldexp(static_cast<double>(random() % 4096), -6);
+            break;
+        case 2:
+            y = text(wholeDigits, "");
+            break;
+        default:
+            break;
         }
         ASSERT_EQ(ShortcutBoxLine(x, y, h), test::BoxLineByDefinition(x, y, h))
             << std::hexfloat << x << ' ' << y << ' ' << h;

@@ -87,7 +87,8 @@ TEST(ParseCommandLine, UsageErrors)
         {{"a.csv", "--block-size", "0"}, "--block-size needs a number of bytes from 1 to 16777216"},
         {{"a.csv", "--block-size", "16777217"}, "--block-size needs a number of bytes from 1 to 16777216"},
         {{"a.csv", "--block-size", "12k"}, "--block-size needs a number of bytes from 1 to 16777216"},
-        {{"a.csv", "--block-size", "99999999999999999999999"}, "--block-size needs a number of bytes from 1 to 16777216"},
+        {{"a.csv", "--block-size", "99999999999999999999999"},
+         "--block-size needs a number of bytes from 1 to 16777216"},
         {{"a.csv", "-o", ""}, "-o needs a file name"},
         {{"a.csv", "b.csv", "-o", "x.scr"}, "-o names one box script, but 2 point list files were given"},
         {{"a.csv", "b.csv", "--svg", "p.svg"}, "--svg needs exactly one point list file"},
@@ -152,8 +153,9 @@ TEST(ParseCommandLine, AnyFieldOptionReadsFields)
 
 TEST(FieldSeparatorProblem, TheTwoSeparatorsMustDiffer)
 {
-    const std::string both = "the field separator and the decimal separator are both ','; set one apart with "
-                             "--field-separator or --decimal-separator";
+    const std::string both =
+        "the field separator and the decimal separator are both ','; set one apart with "
+        "--field-separator or --decimal-separator";
     EXPECT_EQ(FieldSeparatorProblem(Parse({"--header", "a.csv"}).commandLine, ','), both);
     EXPECT_EQ(FieldSeparatorProblem(Parse({"--header", "a.csv"}).commandLine, '.'), "");
     EXPECT_EQ(FieldSeparatorProblem(Parse({"--field-separator", ";", "a.csv"}).commandLine, ','), "");

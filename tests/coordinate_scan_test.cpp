@@ -72,14 +72,28 @@ TEST(ParseCoordinate, EdgesOfTheShortcut)
 {
     SeparatorScope scope('.');
     const char* texts[] = {
-        "0", "-0", "-0.0", ".", "-.", "+", "", "5.", ".5", "40.48663539",
+        "0",
+        "-0",
+        "-0.0",
+        ".",
+        "-.",
+        "+",
+        "",
+        "5.",
+        ".5",
+        "40.48663539",
         "9999999999999999999",    // 19 digits, the most the shortcut takes
         "18446744073709551615",   // 2^64 - 1: 20 digits, the step-by-step way
         "18446744073709551616",   // 2^64, where the accumulator first rounds
         "99999999999999999999",   // 20 nines
         "0.0000000000000000001",  // 19 fraction digits
         "1.000000000000000000",   // 19 digits with trailing zeros
-        "1..2", "1.2.", "--1", "+-1", "1,5", "0x10",
+        "1..2",
+        "1.2.",
+        "--1",
+        "+-1",
+        "1,5",
+        "0x10",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
@@ -97,14 +111,18 @@ TEST(ParseCoordinate, SeparatorsWithAnotherRole)
         const char* value;  // written with "."
     };
     const Row rows[] = {
-        {' ', " 1", "1"},                              // skipped first, not read as " 1" = 0.1
+        {' ', " 1", "1"},  // skipped first, not read as " 1" = 0.1
         {' ', "-1 5", "-1.5"},
-        {'\0', std::string("1\0" "5", 3), "1"},        // the text ends at the NUL
-        {'e', "1e5", "1.5"},                           // the separator comes before the exponent
-        {'5', "15", "15"},                             // digits come first
+        {'\0',
+         std::string("1\0"
+                     "5",
+                     3),
+         "1"},                // the text ends at the NUL
+        {'e', "1e5", "1.5"},  // the separator comes before the exponent
+        {'5', "15", "15"},    // digits come first
         {'-', "1-5", "1.5"},
         {'-', "-1", "-1"},
-        {'\r', "5\r9", "5.9"},                         // a text on its own keeps its CR
+        {'\r', "5\r9", "5.9"},  // a text on its own keeps its CR
     };
     for (const Row& row : rows) {
         SeparatorScope scope(row.separator);

@@ -63,10 +63,14 @@ struct BinaryRow {
 SoftExtended Apply(char op, SoftExtended a, SoftExtended b)
 {
     switch (op) {
-    case '+': return a + b;
-    case '-': return a - b;
-    case '*': return a * b;
-    default: return a / b;
+    case '+':
+        return a + b;
+    case '-':
+        return a - b;
+    case '*':
+        return a * b;
+    default:
+        return a / b;
     }
 }
 
@@ -81,6 +85,7 @@ TEST(SoftExtendedTest, RoundsTiesToEvenAndSubnormalsOnce)
     // Half a unit in the last place of maxFinite: 2^16383 * 2^-64.
     const ExtendedBits halfUlpOfMax = Bits(false, kMaxFinite - 64, kTop);
     const BinaryRow rows[] = {
+        // clang-format off
         {"tie, even below",             '+', two63,                    half,         two63},
         {"tie, odd rounds up",          '+', Bits(false, 16446, kTop | 1), half,     Bits(false, 16446, kTop | 2)},
         {"just above a tie",            '+', two63, Bits(false, 16382, kTop | 1),     Bits(false, 16446, kTop | 1)},
@@ -93,8 +98,10 @@ TEST(SoftExtendedTest, RoundsTiesToEvenAndSubnormalsOnce)
         {"3 min subnormal / 2: tie up", '/', Bits(false, 0, 3),        Bits(false, 16384, kTop), Bits(false, 0, 2)},
         {"max subnormal + min sub",     '+', Bits(false, 0, kTop - 1), minSubnormal, minNormal},
         {"min normal - min sub",        '-', minNormal,                minSubnormal, Bits(false, 0, kTop - 1)},
+        // clang-format on
         // The exact product lies half a subnormal step below the smallest
         // normal, a tie between an odd subnormal and the even normal.
+        // clang-format off
         {"subnormal ties to normal",    '*', Bits(false, 16382, kAllOnes), minNormal, minNormal},
         {"max * 1",                     '*', maxFinite,                one,          maxFinite},
         {"max + half ulp: odd, up",     '+', maxFinite,                halfUlpOfMax, Bits(false, 0x7FFF, kTop)},
@@ -103,6 +110,7 @@ TEST(SoftExtendedTest, RoundsTiesToEvenAndSubnormalsOnce)
         {"inf - inf: default NaN",      '-', Bits(false, 0x7FFF, kTop), Bits(false, 0x7FFF, kTop), Bits(true, 0x7FFF, kTop | (kTop >> 1))},
         {"0 / 0: default NaN",          '/', Bits(false, 0, 0),        Bits(false, 0, 0), Bits(true, 0x7FFF, kTop | (kTop >> 1))},
         {"inf * 0: default NaN",        '*', Bits(false, 0x7FFF, kTop), Bits(true, 0, 0), Bits(true, 0x7FFF, kTop | (kTop >> 1))},
+        // clang-format on
     };
     for (const BinaryRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -119,19 +127,23 @@ TEST(SoftExtendedTest, NarrowsToDoubleTiesToEvenWithSubnormals)
         std::uint64_t expected;
     };
     const Row rows[] = {
+        // clang-format off
         {"1 + 2^-53: tie, even",        Bits(false, 16383, kTop | (1u << 10)),        0x3FF0000000000000u},
         {"1 + 3 * 2^-53: tie, odd",     Bits(false, 16383, kTop | (3u << 10)),        0x3FF0000000000002u},
         {"1 + 2^-53 + 2^-63",           Bits(false, 16383, kTop | (1u << 10) | 1),    0x3FF0000000000001u},
         {"2^-1075: tie to zero",        Bits(false, 16383 - 1075, kTop),              0x0000000000000000u},
         {"just above 2^-1075",          Bits(true, 16383 - 1075, kTop | 1),           0x8000000000000001u},
+        // clang-format on
         {"3 * 2^-1075: tie up to even", Bits(false, 16383 - 1074, kTop | (kTop >> 1)), 0x0000000000000002u},
         // 2^-1022 - 2^-1075 is halfway between the largest subnormal and the
         // smallest normal, and ties to the even one: the normal.
+        // clang-format off
         {"max subnormal + half ulp",    Bits(false, 16383 - 1023, kAllOnes << 10),    0x0010000000000000u},
         {"2^1024 - 2^970: overflows",   Bits(false, 16383 + 1023, kAllOnes << 10),    0x7FF0000000000000u},
         {"just below",                  Bits(false, 16383 + 1023, (kAllOnes << 10) - 1), 0x7FEFFFFFFFFFFFFFu},
         {"far below the doubles",       Bits(false, 1, kTop),                         0x0000000000000000u},
         {"negative zero",               Bits(true, 0, 0),                             0x8000000000000000u},
+        // clang-format on
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -184,7 +196,10 @@ TEST(SoftExtendedTest, ReproducesTheExactPowersOfTen)
 // Random operands, most of them chosen where rounding is hard.
 class OperandSource {
 public:
-    explicit OperandSource(std::uint64_t seed) : random_(seed) {}
+    explicit OperandSource(std::uint64_t seed)
+        : random_(seed)
+    {
+    }
 
     std::uint64_t Next() { return random_(); }
     int Below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
@@ -194,7 +209,8 @@ public:
     {
         switch (Below(6)) {
         case 0:
-        case 1: return kTop | Next();
+        case 1:
+            return kTop | Next();
         case 2: {  // a few bits
             std::uint64_t s = kTop;
             for (int n = Below(4); n > 0; --n) {
@@ -202,8 +218,10 @@ public:
             }
             return s;
         }
-        case 3: return kAllOnes << Below(64);  // runs of ones (kTop included)
-        case 4: return kAllOnes >> Below(2) | kTop;
+        case 3:
+            return kAllOnes << Below(64);  // runs of ones (kTop included)
+        case 4:
+            return kAllOnes >> Below(2) | kTop;
         default: {  // exact small integers and powers of ten, left-aligned
             const std::uint64_t integer = Below(2) ? 1 + Next() % 1000 : kPowersOfTenA[Below(28)].significand;
             return integer << std::countl_zero(integer);
@@ -216,10 +234,14 @@ public:
     std::uint16_t Exponent()
     {
         switch (Below(5)) {
-        case 0: return static_cast<std::uint16_t>(1 + Below(kMaxFinite));
-        case 1: return static_cast<std::uint16_t>(Below(70));
-        case 2: return static_cast<std::uint16_t>(kMaxFinite - Below(70));
-        default: return static_cast<std::uint16_t>(16383 - 80 + Below(160));
+        case 0:
+            return static_cast<std::uint16_t>(1 + Below(kMaxFinite));
+        case 1:
+            return static_cast<std::uint16_t>(Below(70));
+        case 2:
+            return static_cast<std::uint16_t>(kMaxFinite - Below(70));
+        default:
+            return static_cast<std::uint16_t>(16383 - 80 + Below(160));
         }
     }
 
@@ -237,9 +259,12 @@ public:
     ExtendedBits Any()
     {
         switch (Below(40)) {
-        case 0: return {Below(2) == 0, 0, 0};
-        case 1: return {Below(2) == 0, 0x7FFF, kTop};
-        default: return Finite();
+        case 0:
+            return {Below(2) == 0, 0, 0};
+        case 1:
+            return {Below(2) == 0, 0x7FFF, kTop};
+        default:
+            return Finite();
         }
     }
 
@@ -274,7 +299,8 @@ public:
                 target = e + 16383 - kMaxFinite - 2 + Below(4);
             }
             break;
-        default: return Any();
+        default:
+            return Any();
         }
         if (target < 0 || target > kMaxFinite) {
             return b;
@@ -297,10 +323,14 @@ X87Extended Hard(const ExtendedBits& bits) { return X87Extended::FromBits(bits);
 X87Extended Apply(char op, X87Extended a, X87Extended b)
 {
     switch (op) {
-    case '+': return a + b;
-    case '-': return a - b;
-    case '*': return a * b;
-    default: return a / b;
+    case '+':
+        return a + b;
+    case '-':
+        return a - b;
+    case '*':
+        return a * b;
+    default:
+        return a / b;
     }
 }
 
@@ -402,13 +432,13 @@ TEST_F(SoftAgainstX87Test, ConversionsAreBitIdentical)
         if (source_.Below(4) == 0) {
             raw &= 0x800FFFFFFFFFFFFFu >> source_.Below(53);  // subnormal or zero
         } else if (source_.Below(16) == 0) {
-            raw |= 0x7FF0000000000000u;                      // infinity or NaN
+            raw |= 0x7FF0000000000000u;  // infinity or NaN
         }
         const double d = std::bit_cast<double>(raw);
         if (!(X87Extended::FromDouble(d).Bits() == SoftExtended::FromDouble(d).Bits())) {
             ++mismatches;
-            ADD_FAILURE() << "from double " << Hex(d) << ": x87 " << Hex(X87Extended::FromDouble(d).Bits())
-                          << ", soft " << Hex(SoftExtended::FromDouble(d).Bits());
+            ADD_FAILURE() << "from double " << Hex(d) << ": x87 " << Hex(X87Extended::FromDouble(d).Bits()) << ", soft "
+                          << Hex(SoftExtended::FromDouble(d).Bits());
         }
 
         const std::uint64_t integer = source_.Next() >> source_.Below(64);
@@ -437,7 +467,10 @@ std::string ParseOutcome(const std::string& text)
 
 class SeparatorRestorer {
 public:
-    SeparatorRestorer() : saved_(DecimalSeparator()) {}
+    SeparatorRestorer()
+        : saved_(DecimalSeparator())
+    {
+    }
     ~SeparatorRestorer() { SetDecimalSeparator(saved_); }
 
 private:
@@ -446,7 +479,10 @@ private:
 
 class TextSource {
 public:
-    explicit TextSource(std::uint64_t seed) : random_(seed) {}
+    explicit TextSource(std::uint64_t seed)
+        : random_(seed)
+    {
+    }
 
     int Below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
 
@@ -487,11 +523,21 @@ public:
             }
             int exponent = 0;
             switch (Below(5)) {
-            case 0: exponent = 4999 - Below(100); break;
-            case 1: exponent = 4932 - 30 + Below(60); break;
-            case 2: exponent = 4950 - 25 + Below(50); break;
-            case 3: exponent = 300 + Below(30); break;
-            default: exponent = Below(5000); break;
+            case 0:
+                exponent = 4999 - Below(100);
+                break;
+            case 1:
+                exponent = 4932 - 30 + Below(60);
+                break;
+            case 2:
+                exponent = 4950 - 25 + Below(50);
+                break;
+            case 3:
+                exponent = 300 + Below(30);
+                break;
+            default:
+                exponent = Below(5000);
+                break;
             }
             if (Below(10) == 0) {
                 text += '0';
@@ -499,12 +545,15 @@ public:
             text += std::to_string(Below(40) == 0 ? exponent + 5000 : exponent);
         }
         switch (Below(30)) {
-        case 0: text.insert(static_cast<std::size_t>(Below(static_cast<int>(text.size()) + 1)), 1,
-                            separator == '.' ? ',' : '.');
+        case 0:
+            text.insert(static_cast<std::size_t>(Below(static_cast<int>(text.size()) + 1)), 1,
+                        separator == '.' ? ',' : '.');
             break;
-        case 1: text.insert(static_cast<std::size_t>(Below(static_cast<int>(text.size()) + 1)), 1, "x\t 5e-+"[Below(7)]);
+        case 1:
+            text.insert(static_cast<std::size_t>(Below(static_cast<int>(text.size()) + 1)), 1, "x\t 5e-+"[Below(7)]);
             break;
-        default: break;
+        default:
+            break;
         }
         return text;
     }
@@ -577,7 +626,8 @@ TEST_F(SoftAgainstX87Test, FormatFixedIsCharacterIdentical)
             a.exponent = static_cast<std::uint16_t>(16383 - 20 + source_.Below(80));
             a.significand |= kTop;
             break;
-        default: break;
+        default:
+            break;
         }
         const std::string hard = HardText::FormatFixed(Hard(a));
         const std::string soft = SoftText::FormatFixed(Soft(a));

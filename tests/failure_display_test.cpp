@@ -30,16 +30,15 @@ TEST(FailureDisplayTextTest, AddsAFullStopAndShortensALongMessage)
         {"empty", "", ""},
         {"a NUL byte stays", std::string("'1\0'", 4) + bad, std::string("'1\0'", 4) + bad + "."},
         {"240 bytes, the longest shown whole", std::string(240, 'a'), std::string(240, 'a') + "."},
-        {"241 bytes", a100 + "bcdefghijklmnopqrstuvwxyzBCDEFGHIJKLMNOPQ" + a100,
-         a100 + "[...]" + a100 + "."},
+        {"241 bytes", a100 + "bcdefghijklmnopqrstuvwxyzBCDEFGHIJKLMNOPQ" + a100, a100 + "[...]" + a100 + "."},
         {"a long quoted text", "'" + std::string(1000, '1') + bad,
          "'" + std::string(99, '1') + "[...]" + std::string(63, '1') + bad + "."},
         {"a long message ending in a bracket", std::string(300, 'a') + ")",
          a100 + "[...]" + std::string(99, 'a') + ")"},
         // Bytes 99 and 100 are one character; the end's first byte (index
         // 200 of 300) is the middle of another.
-        {"UTF-8 characters at both cuts", std::string(99, 'a') + "\xC3\xA9" + std::string(98, 'b') + euro +
-                                              std::string(98, 'c'),
+        {"UTF-8 characters at both cuts",
+         std::string(99, 'a') + "\xC3\xA9" + std::string(98, 'b') + euro + std::string(98, 'c'),
          std::string(99, 'a') + "[...]" + std::string(98, 'c') + "."},
         // Not UTF-8: a run of bytes from 128 to 191 gives up three at most.
         {"a code page's high bytes", std::string(300, '\xBF'),

@@ -24,8 +24,8 @@ struct ModelRecord {
 };
 
 struct ModelRecords {
-    std::vector<ModelRecord> records;  // as a run takes them: a record, then the end test
-    bool readFails = false;            // a read fails after the last of them
+    std::vector<ModelRecord> records;     // as a run takes them: a record, then the end test
+    bool readFails = false;               // a read fails after the last of them
     std::uint64_t unclosedQuoteLine = 0;  // the line of a quote still open at the end; 0 for none
 };
 

@@ -35,7 +35,10 @@ public:
         std::uint64_t times;
     };
 
-    explicit GeneratedPointList(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {}
+    explicit GeneratedPointList(std::vector<Piece> pieces)
+        : pieces_(std::move(pieces))
+    {
+    }
 
     IoCode OpenForReading(const std::string&, FileHandle& file) override
     {
@@ -92,7 +95,11 @@ const std::string kPostamble = "SELREST\r\nGETSETTINGS\r\nECON\r\n";
 
 class GenerationRunTest : public ::testing::Test {
 protected:
-    GenerationRunTest() : input_(dir_.File("points.csv")), output_(dir_.File("boxes.scr")) {}
+    GenerationRunTest()
+        : input_(dir_.File("points.csv"))
+        , output_(dir_.File("boxes.scr"))
+    {
+    }
 
     // Runs with the given point list bytes; gives the failure's message, or
     // "" for success, and keeps the failure's file and line in failedFile_
@@ -178,7 +185,8 @@ TEST_F(GenerationRunTest, ScriptExamples)
         {"100,50\n", "-10", "BOX 105.00000,55.00000 95.00000,45.00000\r\n"},
         {"1,2\n", "0", "BOX 1.00000,2.00000 1.00000,2.00000\r\n"},
         {"0,0\n", "3e308", "BOX -1.5E308,-1.5E308 1.5E308,1.5E308\r\n"},  // halved before narrowing
-        {"heading\n\n1,2\n\n3,4", " 2 ", "BOX 0.00000,1.00000 2.00000,3.00000\r\nBOX 2.00000,3.00000 4.00000,5.00000\r\n"},
+        {"heading\n\n1,2\n\n3,4", " 2 ",
+         "BOX 0.00000,1.00000 2.00000,3.00000\r\nBOX 2.00000,3.00000 4.00000,5.00000\r\n"},
         {"", "10", ""},
     };
     for (const Row& row : rows) {
@@ -201,9 +209,9 @@ TEST_F(GenerationRunTest, CommaSeparatorReadsAndWritesCommas)
 {
     SeparatorGuard comma(',');
     EXPECT_EQ("", Run("100,50\n1,5,2\n", "2,5"));
-    EXPECT_EQ(kPreamble + "BOX 98,75000,48,75000 101,25000,51,25000\r\nBOX 0,25000,0,75000 2,75000,3,25000\r\n" +
-                  kPostamble,
-              Script());
+    EXPECT_EQ(
+        kPreamble + "BOX 98,75000,48,75000 101,25000,51,25000\r\nBOX 0,25000,0,75000 2,75000,3,25000\r\n" + kPostamble,
+        Script());
     // A change between runs takes effect at the next run.
     EXPECT_EQ("'1.5' is not a valid floating point value", Run("1.5,2\n"));
 }
@@ -225,8 +233,17 @@ TEST_F(GenerationRunTest, SeparatorsWithAnotherRoleReadAsDefined)
         {"blank: skipped before the number", ' ', " 1,5\n", "", "BOX -4 00000,0 00000 6 00000,10 00000\r\n"},
         {"CR: never reaches a text", '\r', "\n5,\r9\n", "", "BOX 0\r00000,4\r00000 10\r00000,14\r00000\r\n"},
         {"LF: ends the line", '\n', "\n6,\n5\n", "'' is not a valid floating point value", ""},
-        {"NUL: ends the text", '\0', std::string("\n1\0" "5,2\n", 7), "",
-         std::string("BOX -4\0" "00000,-3\0" "00000 6\0" "00000,7\0" "00000\r\n", 39)},
+        {"NUL: ends the text", '\0',
+         std::string("\n1\0"
+                     "5,2\n",
+                     7),
+         "",
+         std::string("BOX -4\0"
+                     "00000,-3\0"
+                     "00000 6\0"
+                     "00000,7\0"
+                     "00000\r\n",
+                     39)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -432,13 +449,13 @@ TEST_F(GenerationRunTest, FailuresNameTheirFileAndLine)
         {"creating the script", "1,2\n", "10", [](auto& f) { f.failCreate = true; }, "I/O error -5", kBoxScript, 0},
         {"a script of unknown kind", "1,2\n", "10", [](auto& f) { f.reportUnknownKind = true; }, "I/O error 105",
          kBoxScript, 0},
-        {"a read", "1,2\n" + blanks + "3,4\n", "10", [](auto& f) { f.failReadNumber = 2; }, "I/O error -5",
-         kPointList, 0},
+        {"a read", "1,2\n" + blanks + "3,4\n", "10", [](auto& f) { f.failReadNumber = 2; }, "I/O error -5", kPointList,
+         0},
         {"a write", "1,2\n", "10", [](auto& f) { f.failWriteNumber = 1; }, "I/O error -5", kBoxScript, 0},
         {"closing the point list", "1,2\n", "10", [](auto& f) { f.failCloseOfPointList = true; }, "I/O error -5",
          kPointList, 0},
-        {"closing the script", "1,2\n", "10", [](auto& f) { f.failCloseOfScript = true; }, "I/O error -5",
-         kBoxScript, 0},
+        {"closing the script", "1,2\n", "10", [](auto& f) { f.failCloseOfScript = true; }, "I/O error -5", kBoxScript,
+         0},
         {"the box size", "1,2\n", "ten", none, "'ten" + bad, kNone, 0},
         {"half the box size", "1,2\n", "4e308", none, "Floating point overflow", kNone, 0},
         {"after plain points", "1,1\n2,2\r\n3,x\n", "10", none, "'x" + bad, kPointList, 3},
@@ -526,9 +543,15 @@ TEST_F(GenerationRunTest, ALineLongerThanTheLongestFailsTheRun)
         std::string script;
     };
     const Row rows[] = {
-        {"at the longest", {{"1,1\n", 1}, {"\r", 1}, {" ", kLongest - 3}, {"2,2\r\n", 1}}, "", 0,
+        {"at the longest",
+         {{"1,1\n", 1}, {"\r", 1}, {" ", kLongest - 3}, {"2,2\r\n", 1}},
+         "",
+         0,
          kPreamble + box1 + box2 + kPostamble},
-        {"one byte longer", {{"1,1\n", 1}, {" ", kLongest - 2}, {"2,2\n", 1}}, "Line longer than 67108864 bytes", 2,
+        {"one byte longer",
+         {{"1,1\n", 1}, {" ", kLongest - 2}, {"2,2\n", 1}},
+         "Line longer than 67108864 bytes",
+         2,
          kPreamble + box1},
         {"endless NUL bytes", {{std::string(1, '\0'), UINT64_MAX}}, "Line longer than 67108864 bytes", 1, kPreamble},
     };
@@ -560,8 +583,8 @@ TEST_F(GenerationRunTest, SecondThreadWritesWhatOneThreadWrites)
     std::string points;
     std::string badAt9000;  // the same with "1,x" as its 9000th point
     for (int i = 0; i < 12000; ++i) {
-        std::string line = std::to_string(i * 37 % 100000) + "." + std::to_string(i % 1000) + "," +
-                           std::to_string(-i) + (i % 7 == 0 ? "\r\n" : "\n");
+        std::string line = std::to_string(i * 37 % 100000) + "." + std::to_string(i % 1000) + "," + std::to_string(-i) +
+                           (i % 7 == 0 ? "\r\n" : "\n");
         if (i % 1000 == 999) {
             line += " 5 , 6 \n\nno comma\n";  // lines the general path reads
         }

@@ -23,12 +23,14 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
         {"\x1B]0;owned\a\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"},  // a title change and a screen clear
         {"a\tb\nc\rd"s + '\0' + "\x7F", "a\\tb\\nc\\rd\\x00\\x7F"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // é, €, an emoji
-        {"\xC2\x9B" "2J \xC2\x85 \xC2\xA0", "\\xC2\\x9B2J \\xC2\\x85 \xC2\xA0"},  // C1 controls; U+00A0 is none
-        {"\xFF\x9B", "\\xFF\\x9B"},           // Latin-1 bytes: 0x9B alone is CSI on an 8-bit terminal
+        {"\xC2\x9B"
+         "2J \xC2\x85 \xC2\xA0",
+         "\\xC2\\x9B2J \\xC2\\x85 \xC2\xA0"},  // C1 controls; U+00A0 is none
+        {"\xFF\x9B", "\\xFF\\x9B"},            // Latin-1 bytes: 0x9B alone is CSI on an 8-bit terminal
         {"\xC0\xAF \xE0\x80\xAF", "\\xC0\\xAF \\xE0\\x80\\xAF"},  // overlong forms of "/"
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
-        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // beyond U+10FFFF
-        {"\xE2\x82", "\\xE2\\x82"},           // cut short
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                      // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},             // beyond U+10FFFF
+        {"\xE2\x82", "\\xE2\\x82"},                               // cut short
         {"\xE2\x82x", "\\xE2\\x82x"},
         {"back\\slash", "back\\slash"},
     };
@@ -47,7 +49,8 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
         {"File not found", "File not found."},
         {"I/O error 32", "I/O error 32 (the file is in use by another program, or is the point list itself)."},
         {"I/O error 105", "I/O error 105 (a box script cannot be written to a file of this kind)."},
-        {"I/O error 112", "I/O error 112 (no room left: the disk is full, or a quota or the file-size limit is reached)."},
+        {"I/O error 112",
+         "I/O error 112 (no room left: the disk is full, or a quota or the file-size limit is reached)."},
         {"I/O error 232", "I/O error 232 (the program reading the output has gone)."},
         {"I/O error -5", "I/O error -5 ("s + std::strerror(5) + ")."},
         {"I/O error -6", "I/O error -6 ("s + std::strerror(6) + ")."},

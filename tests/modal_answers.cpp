@@ -12,7 +12,8 @@
 namespace csvtotav::ui::testing {
 namespace {
 
-FileDialogSeen Look(QFileDialog& dialog) {
+FileDialogSeen Look(QFileDialog& dialog)
+{
     FileDialogSeen seen;
     seen.acceptMode = dialog.acceptMode();
     seen.fileMode = dialog.fileMode();
@@ -36,15 +37,15 @@ FileDialogSeen Look(QFileDialog& dialog) {
 
 }  // namespace
 
-ModalAnswers::ModalAnswers() {
+ModalAnswers::ModalAnswers()
+{
     SetModalAnswerer([this](QDialog& dialog) { Answer(dialog); });
 }
 
-ModalAnswers::~ModalAnswers() {
-    SetModalAnswerer({});
-}
+ModalAnswers::~ModalAnswers() { SetModalAnswerer({}); }
 
-void ModalAnswers::ChooseFile(const QString& name) {
+void ModalAnswers::ChooseFile(const QString& name)
+{
     answers_.push_back([this, name](QDialog& dialog) {
         auto* fileDialog = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_NE(fileDialog, nullptr) << "expected a file dialog";
@@ -54,7 +55,8 @@ void ModalAnswers::ChooseFile(const QString& name) {
     });
 }
 
-void ModalAnswers::CancelFileDialog() {
+void ModalAnswers::CancelFileDialog()
+{
     answers_.push_back([this](QDialog& dialog) {
         auto* fileDialog = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_NE(fileDialog, nullptr) << "expected a file dialog";
@@ -63,7 +65,8 @@ void ModalAnswers::CancelFileDialog() {
     });
 }
 
-void ModalAnswers::CloseMessageBox() {
+void ModalAnswers::CloseMessageBox()
+{
     answers_.push_back([this](QDialog& dialog) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         ASSERT_NE(box, nullptr) << "expected a message box";
@@ -76,7 +79,8 @@ void ModalAnswers::CloseMessageBox() {
     });
 }
 
-void ModalAnswers::Answer(QDialog& dialog) {
+void ModalAnswers::Answer(QDialog& dialog)
+{
     if (answers_.empty()) {
         ++unexpected;
         ADD_FAILURE() << "unexpected dialog: " << dialog.metaObject()->className() << " "

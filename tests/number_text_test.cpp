@@ -84,7 +84,9 @@ TEST(ParseDecimalTest, ReadsTheGrammar)
         SCOPED_TRACE(row.text);
         EXPECT_SAME_DOUBLE(row.value, Read(row.text));
     }
-    EXPECT_SAME_DOUBLE(12.0, Read(std::string("12\0" "34", 5)));
+    EXPECT_SAME_DOUBLE(12.0, Read(std::string("12\0"
+                                              "34",
+                                              5)));
 }
 
 TEST(ParseDecimalTest, KeepsTheSignOfZero)
@@ -99,11 +101,12 @@ TEST(ParseDecimalTest, KeepsTheSignOfZero)
 TEST(ParseDecimalTest, RefusesTextsOutsideTheGrammarQuotingThemUntrimmed)
 {
     SeparatorGuard separator('.');
-    const std::string texts[] = {
-        "", "   ", "-", "+", "e5", "-e5", "1,000", "1 000", "1.5.3", "1e 5", "1 e5", "+-1",
-        "\t1", "1\t", "0x10", "1d5", "inf", "nan", "1e5000", "1e-5000", "0e5000", " -", "- 1",
-        "1e4999", "2e4932",  // the value overflows the extended range
-    };
+    const std::string texts[] =
+        {
+            "",       "   ",     "-",      "+",   "e5",  "-e5",    "1,000",  "1 000", "1.5.3",
+            "1e 5",   "1 e5",    "+-1",    "\t1", "1\t", "0x10",   "1d5",    "inf",   "nan",
+            "1e5000", "1e-5000", "0e5000", " -",  "- 1", "1e4999", "2e4932",  // the value overflows the extended range
+        };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         EXPECT_EQ(InvalidMessage(text), FailureOf([&] { ParseDecimal(text); }));

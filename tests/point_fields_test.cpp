@@ -33,7 +33,11 @@ using test::WriteBytes;
 // (as a pipe may deliver fewer than asked) and may fail at a numbered read.
 class StringFile final : public FileSystem {
 public:
-    explicit StringFile(std::string bytes, std::size_t chunk = 0) : bytes_(std::move(bytes)), chunk_(chunk) {}
+    explicit StringFile(std::string bytes, std::size_t chunk = 0)
+        : bytes_(std::move(bytes))
+        , chunk_(chunk)
+    {
+    }
 
     int failingRead = 0;  // from 1; 0 for none
     IoCode failure = -5;
@@ -127,7 +131,9 @@ TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
         {"empty file", ',', "", {}},
         {"plain, CR LF and LF", ',', "a,b,c\r\n1,2\n", {{1, {"a", "b", "c"}}, {2, {"1", "2"}}}},
         {"the header's example", ';', "P1;\"a;\"\"b\"\"\";3,5", {{1, {"P1", "a;\"b\"", "3,5"}}}},
-        {"quotes hold CR, LF and the separator", '\t', "\"x\r\n\ty\"\t2\n3\t4\n",
+        {"quotes hold CR, LF and the separator",
+         '\t',
+         "\"x\r\n\ty\"\t2\n3\t4\n",
          {{1, {"x\r\n\ty", "2"}}, {3, {"3", "4"}}}},
         {"CRs outside quotes are dropped", ',', "1\r,\r2\r3\r\n", {{1, {"1", "23"}}}},
         {"a CR before a quote drops out", ',', "\r\"a,b\",c\n", {{1, {"a,b", "c"}}}},
@@ -135,13 +141,21 @@ TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
         {"a field goes on after its quotes", ',', "\"ab\"c\"d,\"\"\n", {{1, {"abc\"d", ""}}}},
         {"empty fields", ',', ",\"\",\n", {{1, {"", "", ""}}}},
         {"empty and CR-only records", ',', "\n\r\r\n1,2\n\n", {{1, {}}, {2, {}}, {3, {"1", "2"}}, {4, {}}}},
-        {"a byte-order mark first is dropped", ';', "\xEF\xBB\xBF\"X\";Y\n\xEF\xBB\xBF;1\n",
+        {"a byte-order mark first is dropped",
+         ';',
+         "\xEF\xBB\xBF\"X\";Y\n\xEF\xBB\xBF;1\n",
          {{1, {"X", "Y"}}, {2, {"\xEF\xBB\xBF", "1"}}}},
         {"the mark's first bytes stay", ',', "\xEF\xBB,\xEF", {{1, {"\xEF\xBB", "\xEF"}}}},
-        {"the mark's bytes as the separator", '\xBB', "\xEF\xBB" "1\n", {{1, {"\xEF", "1"}}}},
+        {"the mark's bytes as the separator",
+         '\xBB',
+         "\xEF\xBB"
+         "1\n",
+         {{1, {"\xEF", "1"}}}},
         {"26 first ends the data", ',', s26 + "1,2\n", {}},
         {"26 at a record's start ends the data", ',', "1,2\n" + s26 + "3,4\n", {{1, {"1", "2"}}}},
-        {"26 inside a record or quotes is text", ',', "1" + s26 + ",\"\n" + s26 + "\"\n",
+        {"26 inside a record or quotes is text",
+         ',',
+         "1" + s26 + ",\"\n" + s26 + "\"\n",
          {{1, {"1" + s26, "\n" + s26}}}},
         {"the mark, then 26", ',', "\xEF\xBB\xBF" + s26 + "1,2\n", {}},
         {"NUL stays", ',', std::string("1\0,2", 4), {{1, {std::string("1\0", 2), "2"}}}},
@@ -282,7 +296,11 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
         }
 
         // Any bytes of those that matter, against the model.
-        const std::string matter = std::string("\"\r\n\x1a\xEF\xBB\xBF" "1", 8) + separator;
+        const std::string matter = std::string(
+                                       "\"\r\n\x1a\xEF\xBB\xBF"
+                                       "1",
+                                       8) +
+                                   separator;
         std::string any;
         const std::size_t anyLength = random() % 40;
         for (std::size_t i = 0; i < anyLength; ++i) {
@@ -343,8 +361,8 @@ protected:
 TEST_F(ReadNextFieldPointTest, ChosenColumnsByNumberAndName)
 {
     const std::string survey = "\xEF\xBB\xBFName;E;N;H\r\n\r\nP1;3512345,678;5412345,123;101,5\r\n";
-    for (const FieldLayout& layout : {Layout(';', {2, {}}, {3, {}}, true), Layout(';', {0, "E"}, {0, "N"}),
-                                      Layout(';', {0, "E"}, {3, {}}, true)}) {
+    for (const FieldLayout& layout :
+         {Layout(';', {2, {}}, {3, {}}, true), Layout(';', {0, "E"}, {0, "N"}), Layout(';', {0, "E"}, {3, {}}, true)}) {
         const auto points = PointsOf(survey, layout);
         ASSERT_EQ(3u, points.size());
         EXPECT_FALSE(points[0]);  // the header
@@ -402,10 +420,12 @@ TEST(FieldCoordinateTest, SeparatorsThatANumberTextCanHold)
         std::string bytes;
         std::string points;
     } rows[] = {
+        // clang-format off
         {'.',  '5', 3, 2, "\nP5152\n",    "2 1"},      // not y 152
         {'.',  '-', 3, 2, "\nP-3--4\n",   "'' is not a valid floating point value"},  // not x -4
         {',',  ',', 2, 1, "\n1,5\n",      "5 1"},      // not y 1.5
         {'\r', ',', 1, 2, "\n1,1\r5\n",   "1 15"},     // the CR drops out; not y 1.5
+        // clang-format on
         {'\n', ',', 1, 2, "\n1,2\n3,4\n", "1 2 3 4"},  // not y 2.3
     };
     for (const auto& row : rows) {

@@ -65,7 +65,15 @@ TEST(ReadPointLineTest, SplitsAtLfAndDropsEveryCr)
         {"26 at a line start ends the data", "1,2\n" + s26 + "3,4\n", {"1,2"}},
         {"26 after a CR is inside the line", "1,2\n\r" + s26 + "\n3,4", {"1,2", s26, "3,4"}},
         {"26 inside a line is ordinary", "1,2" + s26 + "\n3,4", {"1,2" + s26, "3,4"}},
-        {"NUL and high bytes stay", std::string("\xEF\xBB\xBF" "1,\0" "2\n", 8), {std::string("\xEF\xBB\xBF" "1,\0" "2", 7)}},
+        {"NUL and high bytes stay",
+         std::string("\xEF\xBB\xBF"
+                     "1,\0"
+                     "2\n",
+                     8),
+         {std::string("\xEF\xBB\xBF"
+                      "1,\0"
+                      "2",
+                      7)}},
     };
     for (const LineRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -105,14 +113,8 @@ TEST(SplitPointLineTest, SplitsAtTheLastCommaTrimmingNothing)
         std::string y;
     };
     const Row rows[] = {
-        {"1,2", true, "1", "2"},
-        {"1,2,3", true, "1,2", "3"},
-        {" 1 ,\t2 ", true, " 1 ", "\t2 "},
-        {",2", true, "", "2"},
-        {"1,", true, "1", ""},
-        {",", true, "", ""},
-        {"x y z", false, "", ""},
-        {"", false, "", ""},
+        {"1,2", true, "1", "2"}, {"1,2,3", true, "1,2", "3"}, {" 1 ,\t2 ", true, " 1 ", "\t2 "}, {",2", true, "", "2"},
+        {"1,", true, "1", ""},   {",", true, "", ""},         {"x y z", false, "", ""},          {"", false, "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -278,7 +280,9 @@ TEST(TakePlainPointTest, LeavesLinesItWouldReadOtherwise)
     };
     const Row rows[] = {
         {"blank before y: skipped", ' ', "\n1, 5\n"},
-        {"26 at a line start: the end", '\x1a', "\n\x1a" "5,1\n"},
+        {"26 at a line start: the end", '\x1a',
+         "\n\x1a"
+         "5,1\n"},
         {"two commas: the last splits", ',', "\n1,5,,2\n"},
     };
     TempDir dir;

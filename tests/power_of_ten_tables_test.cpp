@@ -15,7 +15,10 @@ namespace {
 // to hold 10^k exactly and read off its leading bits.
 class BigInteger {
 public:
-    explicit BigInteger(std::uint32_t value) : limbs_{value} {}
+    explicit BigInteger(std::uint32_t value)
+        : limbs_{value}
+    {
+    }
 
     void MultiplyBy(std::uint32_t factor)
     {

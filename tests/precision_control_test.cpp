@@ -43,10 +43,7 @@ void SetControlWord(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word) 
 
 // Bits 8-9 of the control word: 10 is 53-bit precision; rounding (bits
 // 10-11) stays at nearest.
-std::uint16_t With53BitPrecision(std::uint16_t word)
-{
-    return static_cast<std::uint16_t>((word & ~0x0F00u) | 0x0200u);
-}
+std::uint16_t With53BitPrecision(std::uint16_t word) { return static_cast<std::uint16_t>((word & ~0x0F00u) | 0x0200u); }
 
 // The algorithms with no precision scope at all: what the core would give
 // without X87PrecisionScope.

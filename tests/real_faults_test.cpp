@@ -45,7 +45,9 @@ std::string ManyPoints()
 
 class RealFaultsTest : public ::testing::Test {
 protected:
-    RealFaultsTest() : points_(dir_.File("points.csv")), script_(dir_.File("boxes.scr"))
+    RealFaultsTest()
+        : points_(dir_.File("points.csv"))
+        , script_(dir_.File("boxes.scr"))
     {
         WriteBytes(points_, pointBytes_);
     }
@@ -87,7 +89,8 @@ class SmallFileSystem {
 public:
     static constexpr const char* kSize = "size=64k";
 
-    explicit SmallFileSystem(const std::string& folder) : folder_(folder)
+    explicit SmallFileSystem(const std::string& folder)
+        : folder_(folder)
     {
         if (geteuid() != 0) {
             why_ = "mounting a tmpfs needs root";
@@ -142,7 +145,8 @@ std::size_t FillAllButOnePage(const std::string& folder)
     }
     const bool full = errno == ENOSPC;
     const std::size_t pages = (filled + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page);
-    const bool freed = pages > 0 && ftruncate(fd, static_cast<off_t>((pages - 1) * static_cast<std::size_t>(page))) == 0;
+    const bool freed =
+        pages > 0 && ftruncate(fd, static_cast<off_t>((pages - 1) * static_cast<std::size_t>(page))) == 0;
     close(fd);
     return full && freed ? static_cast<std::size_t>(page) : 0;
 }
@@ -192,7 +196,9 @@ std::string InChildOutOfDescriptors(int spare, Body body)
         // A limit well above the descriptors the test already holds, then
         // every descriptor below it in use but `spare`.
         constexpr rlim_t kLimit = 64;
-        const struct rlimit limit {kLimit, kLimit};
+        const struct rlimit limit {
+            kLimit, kLimit
+        };
         std::string result = "cannot lower the limit";
         if (setrlimit(RLIMIT_NOFILE, &limit) == 0) {
             int last = -1;

@@ -20,12 +20,12 @@ namespace csvtotav::test {
 // dropped (CR), ending a line (LF) or the data (26); and bytes near them: a
 // tab, the text generator's stray "x", and bytes above 127, negative as a
 // char.
-inline constexpr std::string_view kAwkwardSeparators(" \0\r\n\x1a,+-eEx\t\x80\xff" "0123456789", 24);
+inline constexpr std::string_view kAwkwardSeparators(
+    " \0\r\n\x1a,+-eEx\t\x80\xff"
+    "0123456789",
+    24);
 
-inline bool IsAwkwardSeparator(char separator)
-{
-    return kAwkwardSeparators.find(separator) != std::string_view::npos;
-}
+inline bool IsAwkwardSeparator(char separator) { return kAwkwardSeparators.find(separator) != std::string_view::npos; }
 
 // Every byte with the number of cases a sweep gives it: `common` for "."
 // and ",", `awkward` for the bytes above, `ordinary` for the rest.
@@ -35,8 +35,8 @@ inline std::vector<std::pair<char, int>> SeparatorSweep(int common, int awkward,
     for (int byte = 0; byte < 256; ++byte) {
         const char separator = static_cast<char>(byte);
         const int cases = separator == '.' || separator == ',' ? common
-                          : IsAwkwardSeparator(separator)    ? awkward
-                                                             : ordinary;
+                          : IsAwkwardSeparator(separator)      ? awkward
+                                                               : ordinary;
         sweep.emplace_back(separator, cases);
     }
     return sweep;
@@ -68,14 +68,29 @@ inline std::string RandomNumberText(std::mt19937_64& random, char separator)
         text += separator;
     }
     switch ((shape >> 20) % 20) {
-    case 0: text += "e-3"; break;
-    case 1: text = ' ' + text; break;
-    case 2: text += 'x'; break;
-    case 3: text.insert(text.size() / 2, 1, '\0'); break;
-    case 4: text += ' '; break;
-    case 5: text = separator + text; break;
-    case 6: text.insert(text.size() / 2, 1, separator); break;
-    default: break;
+    case 0:
+        text += "e-3";
+        break;
+    case 1:
+        text = ' ' + text;
+        break;
+    case 2:
+        text += 'x';
+        break;
+    case 3:
+        text.insert(text.size() / 2, 1, '\0');
+        break;
+    case 4:
+        text += ' ';
+        break;
+    case 5:
+        text = separator + text;
+        break;
+    case 6:
+        text.insert(text.size() / 2, 1, separator);
+        break;
+    default:
+        break;
     }
     return text;
 }
@@ -92,21 +107,40 @@ inline std::string RandomPointList(std::mt19937_64& random, char separator, int 
         const std::string x = RandomNumberText(random, separator);
         const std::string y = RandomNumberText(random, separator);
         switch (random() % 24) {
-        case 0: break;
-        case 1: bytes += x; break;
-        case 2: bytes += x + ',' + y + ',' + RandomNumberText(random, separator); break;
-        case 3: bytes += x + '\r' + ',' + y; break;
-        case 4: bytes += (random() % 8 == 0 ? "\x1a" : "") + x + ',' + y; break;
-        default: bytes += x + ',' + y; break;
+        case 0:
+            break;
+        case 1:
+            bytes += x;
+            break;
+        case 2:
+            bytes += x + ',' + y + ',' + RandomNumberText(random, separator);
+            break;
+        case 3:
+            bytes += x + '\r' + ',' + y;
+            break;
+        case 4:
+            bytes += (random() % 8 == 0 ? "\x1a" : "") + x + ',' + y;
+            break;
+        default:
+            bytes += x + ',' + y;
+            break;
         }
         if (i + 1 == lines && random() % 4 == 0) {
             break;
         }
         switch (random() % 10) {
-        case 0: bytes += "\r\n"; break;
-        case 1: bytes += "\n\r"; break;
-        case 2: bytes += '\r'; break;
-        default: bytes += '\n'; break;
+        case 0:
+            bytes += "\r\n";
+            break;
+        case 1:
+            bytes += "\n\r";
+            break;
+        case 2:
+            bytes += '\r';
+            break;
+        default:
+            bytes += '\n';
+            break;
         }
     }
     return bytes;

@@ -92,7 +92,11 @@ private:
 // Sets the process's decimal separator for a test and restores it after.
 class SeparatorGuard {
 public:
-    explicit SeparatorGuard(char separator) : saved_(DecimalSeparator()) { SetDecimalSeparator(separator); }
+    explicit SeparatorGuard(char separator)
+        : saved_(DecimalSeparator())
+    {
+        SetDecimalSeparator(separator);
+    }
     ~SeparatorGuard() { SetDecimalSeparator(saved_); }
     SeparatorGuard(const SeparatorGuard&) = delete;
     SeparatorGuard& operator=(const SeparatorGuard&) = delete;

@@ -17,7 +17,8 @@ QtMessageHandler g_defaultHandler = nullptr;
 
 // The offscreen platform warns at every window that it cannot pass size
 // hints on; that says nothing about the window under test.
-void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
     if (message.startsWith(QLatin1String("This plugin does not support propagateSizeHints"))) {
         return;
     }
@@ -26,7 +27,8 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

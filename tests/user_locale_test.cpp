@@ -71,20 +71,21 @@ TEST(LoadDecimalSeparatorTest, ReadsTheUsersNumericLocale)
         char separator;
     };
     const Row rows[] = {
-        {"de_DE.UTF-8", nullptr, nullptr, ','},
-        {"C", "de_DE.UTF-8", nullptr, '.'},   // LC_ALL comes first
-        {nullptr, "de_DE.UTF-8", "C", ','},   // then LC_NUMERIC
-        {nullptr, nullptr, "de_DE.UTF-8", ','},
-        {nullptr, nullptr, nullptr, '.'},
+        {"de_DE.UTF-8", nullptr, nullptr, ','},       {"C", "de_DE.UTF-8", nullptr, '.'},  // LC_ALL comes first
+        {nullptr, "de_DE.UTF-8", "C", ','},                                                // then LC_NUMERIC
+        {nullptr, nullptr, "de_DE.UTF-8", ','},       {nullptr, nullptr, nullptr, '.'},
         {"xx_NO.SUCH-LOCALE", nullptr, nullptr, '.'},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << (row.lcAll ? row.lcAll : "-") << " " << (row.lcNumeric ? row.lcNumeric : "-")
                                         << " " << (row.lang ? row.lang : "-"));
         LocaleEnvironment environment;
-        if (row.lcAll) environment.Set("LC_ALL", row.lcAll);
-        if (row.lcNumeric) environment.Set("LC_NUMERIC", row.lcNumeric);
-        if (row.lang) environment.Set("LANG", row.lang);
+        if (row.lcAll)
+            environment.Set("LC_ALL", row.lcAll);
+        if (row.lcNumeric)
+            environment.Set("LC_NUMERIC", row.lcNumeric);
+        if (row.lang)
+            environment.Set("LANG", row.lang);
         SetDecimalSeparator('?');
         LoadDecimalSeparator();
         EXPECT_EQ(row.separator, DecimalSeparator());
@@ -101,7 +102,8 @@ constexpr LCID kEnglishUS = 0x0409;  // en-US: "."
 // restores it and the thread's locale afterwards.
 class UserSeparatorSetting {
 public:
-    UserSeparatorSetting() : threadLocale_(GetThreadLocale())
+    UserSeparatorSetting()
+        : threadLocale_(GetThreadLocale())
     {
         char saved[8] = {};
         savedValid_ = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, sizeof saved) > 0;

@@ -20,36 +20,41 @@ constexpr std::size_t kDecidingCharacterFromEnd = 4;
 }  // namespace
 
 TForm1::TForm1()
-    : TForm("CSV to Tav by Olv", {192, 107, 379, 152}),
-      Label1(*this, "Label1", {8, 18, 67, 13}, "Input CSV File"),
-      Edit1(*this, "Edit1", {80, 14, 241, 21}, "", ReadOnly::Yes, 0),
-      Button1(*this, "Button1", {328, 16, 33, 17}, "...", 1, [this](TObject& s) { Button1Click(s); }),
-      OpenDialog1(*this),
-      Label2(*this, "Label2", {8, 42, 60, 13}, "Output script"),
-      Edit2(*this, "Edit2", {80, 38, 241, 21}, "", ReadOnly::Yes, 2),
-      Button2(*this, "Button2", {328, 40, 33, 17}, "...", 3, [this](TObject& s) { Button2Click(s); }),
-      SaveDialog1(*this),
-      Button3(*this, "Button3", {120, 96, 129, 25}, "Create Tav script file", 4,
-              [this](TObject& s) { Button3Click(s); }),
-      Label3(*this, "Label3", {8, 66, 39, 13}, "Box size"),
-      Edit3(*this, "Edit3", {80, 62, 41, 21}, "10", ReadOnly::No, 5),
-      Label4(*this, "Label4", {144, 66, 73, 13}, "Tav color code"),
-      Edit4(*this, "Edit4", {224, 62, 41, 21}, "72", ReadOnly::No, 6) {}
+    : TForm("CSV to Tav by Olv", {192, 107, 379, 152})
+    , Label1(*this, "Label1", {8, 18, 67, 13}, "Input CSV File")
+    , Edit1(*this, "Edit1", {80, 14, 241, 21}, "", ReadOnly::Yes, 0)
+    , Button1(*this, "Button1", {328, 16, 33, 17}, "...", 1, [this](TObject& s) { Button1Click(s); })
+    , OpenDialog1(*this)
+    , Label2(*this, "Label2", {8, 42, 60, 13}, "Output script")
+    , Edit2(*this, "Edit2", {80, 38, 241, 21}, "", ReadOnly::Yes, 2)
+    , Button2(*this, "Button2", {328, 40, 33, 17}, "...", 3, [this](TObject& s) { Button2Click(s); })
+    , SaveDialog1(*this)
+    , Button3(*this, "Button3", {120, 96, 129, 25}, "Create Tav script file", 4,
+              [this](TObject& s) { Button3Click(s); })
+    , Label3(*this, "Label3", {8, 66, 39, 13}, "Box size")
+    , Edit3(*this, "Edit3", {80, 62, 41, 21}, "10", ReadOnly::No, 5)
+    , Label4(*this, "Label4", {144, 66, 73, 13}, "Tav color code")
+    , Edit4(*this, "Edit4", {224, 62, 41, 21}, "72", ReadOnly::No, 6)
+{
+}
 
-void TForm1::Button1Click(TObject& /*Sender*/) {
+void TForm1::Button1Click(TObject& /*Sender*/)
+{
     OpenDialog1.Filter = "CSV files (*.csv)|*.CSV";
     OpenDialog1.Execute();
     Edit1.SetText(OpenDialog1.FileName);
 }
 
-void TForm1::Button2Click(TObject& /*Sender*/) {
+void TForm1::Button2Click(TObject& /*Sender*/)
+{
     SaveDialog1.Filter = "SCR file (*.scr)|*.scr";
     SaveDialog1.Execute();
     SaveDialog1.FileName = WithScriptExtension(SaveDialog1.FileName);
     Edit2.SetText(SaveDialog1.FileName);
 }
 
-void TForm1::Button3Click(TObject& /*Sender*/) {
+void TForm1::Button3Click(TObject& /*Sender*/)
+{
     Edit2.SetFontColor(clBlack);
     Edit1.SetFontColor(clBlack);
     if (OpenDialog1.FileName.empty() || SaveDialog1.FileName.empty()) {
@@ -69,7 +74,8 @@ void TForm1::Button3Click(TObject& /*Sender*/) {
     csvtotav::GenerateBoxScript(OpenDialog1.FileName, SaveDialog1.FileName, Edit3.Text(), Edit4.Text());
 }
 
-std::string WithScriptExtension(const std::string& fileName) {
+std::string WithScriptExtension(const std::string& fileName)
+{
     if (fileName.empty()) {
         return fileName;
     }

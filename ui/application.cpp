@@ -24,11 +24,15 @@ constexpr qsizetype kMaxProgramFileNameLength = 255;
 
 class Application final : public QApplication {
 public:
-    Application(int& argc, char** argv) : QApplication(argc, argv) {}
+    Application(int& argc, char** argv)
+        : QApplication(argc, argv)
+    {
+    }
 
     // The one place where a failure could reach Qt's event loop, which a C++
     // exception must never cross.
-    bool notify(QObject* receiver, QEvent* event) override {
+    bool notify(QObject* receiver, QEvent* event) override
+    {
         if (event->type() == QEvent::LocaleChange) {
             // Posted by the platform when the user's locale settings change;
             // it is handled between runs only, as a run never spins the loop.
@@ -55,7 +59,8 @@ const QString kStyle = QStringLiteral("Windows");
 // Qt's catalogue of its own texts: "qtbase_de.qm" and so on.
 const QString kToolkitCatalogue = QStringLiteral("qtbase");
 
-bool LoadTranslations(const QLocale& locale) {
+bool LoadTranslations(const QLocale& locale)
+{
     static QTranslator translator;
     QCoreApplication::removeTranslator(&translator);
     if (!translator.load(locale, kToolkitCatalogue, QStringLiteral("_"),
@@ -67,7 +72,8 @@ bool LoadTranslations(const QLocale& locale) {
 
 TCursor g_cursor = TCursor::crDefault;
 
-void ShowCursor(TCursor cursor) {
+void ShowCursor(TCursor cursor)
+{
     if (cursor == g_cursor) {
         return;
     }
@@ -84,13 +90,16 @@ void ShowCursor(TCursor cursor) {
 
 struct TApplication::Impl {
     Impl(int& argc, char** argv)
-        : application(argc, argv),
-          title(DeriveTitle(ToFileName(QCoreApplication::applicationFilePath()))) {}
+        : application(argc, argv)
+        , title(DeriveTitle(ToFileName(QCoreApplication::applicationFilePath())))
+    {
+    }
     Application application;
     std::string title;
 };
 
-TApplication::TApplication(int& argc, char** argv) {
+TApplication::TApplication(int& argc, char** argv)
+{
     if (g_applicationExists) {
         throw std::logic_error("Only one application object may exist");
     }
@@ -102,37 +111,37 @@ TApplication::TApplication(int& argc, char** argv) {
     LoadTranslations(QLocale::system());
 }
 
-TApplication::~TApplication() {
+TApplication::~TApplication()
+{
     SetErrorBoxCaption(std::string());
     g_applicationExists = false;
 }
 
-const std::string& TApplication::Title() const {
-    return impl_->title;
-}
+const std::string& TApplication::Title() const { return impl_->title; }
 
-int TApplication::Run(TForm& mainForm) {
+int TApplication::Run(TForm& mainForm)
+{
     mainForm.Show();
     return QApplication::exec();
 }
 
-bool LoadToolkitTranslations(const std::string& localeName) {
+bool LoadToolkitTranslations(const std::string& localeName)
+{
     return LoadTranslations(QLocale(QString::fromStdString(localeName)));
 }
 
-TCursor ScreenCursor() {
-    return g_cursor;
-}
+TCursor ScreenCursor() { return g_cursor; }
 
-TScreenCursor::TScreenCursor(TCursor cursor) : previous_(g_cursor) {
+TScreenCursor::TScreenCursor(TCursor cursor)
+    : previous_(g_cursor)
+{
     ShowCursor(cursor);
 }
 
-TScreenCursor::~TScreenCursor() {
-    ShowCursor(previous_);
-}
+TScreenCursor::~TScreenCursor() { ShowCursor(previous_); }
 
-std::string DeriveTitle(const std::string& programFileName) {
+std::string DeriveTitle(const std::string& programFileName)
+{
     QString name = FromFileName(programFileName).left(kMaxProgramFileNameLength);
     name = name.mid(name.lastIndexOf(u'/') + 1);
     name = name.left(name.indexOf(u'.'));  // indexOf gives -1, left(-1) all, when there is none

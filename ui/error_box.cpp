@@ -46,15 +46,17 @@ class ErrorBox final : public QMessageBox {
 public:
     ErrorBox(const QString& caption, const QString& text, QWidget* parent)
         : QMessageBox(QMessageBox::Critical, caption, QString(), QMessageBox::Ok, parent,
-                      Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-          text_(text) {
+                      Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+        , text_(text)
+    {
         setTextFormat(Qt::PlainText);
         SetShownText(text);
     }
 
 protected:
-    void showEvent(QShowEvent* event) override {
+    void showEvent(QShowEvent* event) override
+    {
         const QRect screenArea = screen()->availableGeometry();
         longestWord_ = std::min(screenArea.width() / kWordsPerScreenWidth, kLongestWord);
         SetShownText(text_);
@@ -64,7 +66,8 @@ protected:
         Fit();
     }
 
-    bool event(QEvent* event) override {
+    bool event(QEvent* event) override
+    {
         // Qt's box fixes its size anew on every layout request.
         const bool handled = QMessageBox::event(event);
         if (event->type() == QEvent::LayoutRequest && isVisible()) {
@@ -76,7 +79,8 @@ protected:
 private:
     // Makes the box no taller than the screen and as wide as its caption
     // needs, within the screen's width.
-    void Fit() {
+    void Fit()
+    {
         const QRect screenArea = screen()->availableGeometry();
         QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
         titleFont.setBold(true);
@@ -88,8 +92,7 @@ private:
         const int width = std::min(std::max(minimumWidth(), captionWidth), screenArea.width());
         if (width > minimumWidth()) {
             layout()->activate();
-            setFixedSize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
-                                                              : minimumHeight());
+            setFixedSize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : minimumHeight());
         }
     }
 
@@ -97,7 +100,8 @@ private:
     // fits, each the same number of characters. setText fixes the box's size
     // anew; the size it fixes is known at once, while the window's own size
     // may follow later.
-    void FitHeight(int maxHeight) {
+    void FitHeight(int maxHeight)
+    {
         if (minimumHeight() <= maxHeight) {
             return;
         }
@@ -118,7 +122,8 @@ private:
     // Qt's box wraps its text at spaces only, and lays a word wider than it
     // can be out unreliably; so a word wider than longestWord_ gets a zero
     // width space wherever its width passes a multiple of it.
-    void SetShownText(const QString& text) {
+    void SetShownText(const QString& text)
+    {
         const QFontMetrics metrics(font());
         QString shown;
         shown.reserve(text.size());
@@ -143,7 +148,8 @@ private:
 
     // The first and last `kept` characters with the elision mark between,
     // never splitting a surrogate pair.
-    QString Elided(qsizetype kept) const {
+    QString Elided(qsizetype kept) const
+    {
         qsizetype head = kept;
         if (head > 0 && text_[head - 1].isHighSurrogate()) {
             --head;
@@ -161,7 +167,8 @@ private:
 
 }  // namespace
 
-void HandleException() {
+void HandleException()
+{
     std::string message;
     try {
         throw;
@@ -176,8 +183,6 @@ void HandleException() {
     RunModal(box);
 }
 
-void SetErrorBoxCaption(const std::string& caption) {
-    g_caption = caption;
-}
+void SetErrorBoxCaption(const std::string& caption) { g_caption = caption; }
 
 }  // namespace csvtotav::ui

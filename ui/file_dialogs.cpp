@@ -11,7 +11,8 @@
 namespace csvtotav::ui {
 namespace {
 
-QString AnyCasePattern(const QString& pattern) {
+QString AnyCasePattern(const QString& pattern)
+{
     QString result;
     for (const QChar c : pattern) {
         const QChar lower = c.toLower();
@@ -30,11 +31,16 @@ QString AnyCasePattern(const QString& pattern) {
 
 }  // namespace
 
-TFileDialog::TFileDialog(TForm& owner, Kind kind) : owner_(owner), kind_(kind) {}
+TFileDialog::TFileDialog(TForm& owner, Kind kind)
+    : owner_(owner)
+    , kind_(kind)
+{
+}
 
 TFileDialog::~TFileDialog() = default;
 
-bool TFileDialog::Execute() {
+bool TFileDialog::Execute()
+{
     QFileDialog dialog(&NativeWidget(owner_));
     dialog.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -48,7 +54,8 @@ bool TFileDialog::Execute() {
     return true;
 }
 
-std::string CaseInsensitiveNameFilters(const std::string& filter) {
+std::string CaseInsensitiveNameFilters(const std::string& filter)
+{
     const QStringList parts = FromLocal8Bit(filter).split(u'|');
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -61,7 +68,8 @@ std::string CaseInsensitiveNameFilters(const std::string& filter) {
     return ToLocal8Bit(entries.join(QStringLiteral(";;")));
 }
 
-std::string FileNameTail(const std::string& fileName, std::size_t count) {
+std::string FileNameTail(const std::string& fileName, std::size_t count)
+{
     const QList<uint> characters = FromFileName(fileName).toUcs4();
     const auto tailLength = std::min(characters.size(), static_cast<qsizetype>(count));
     const QList<uint> tail = characters.sliced(characters.size() - tailLength);

@@ -42,12 +42,18 @@ private:
 
 class TOpenDialog : public TFileDialog {
 public:
-    explicit TOpenDialog(TForm& owner) : TFileDialog(owner, Kind::Open) {}
+    explicit TOpenDialog(TForm& owner)
+        : TFileDialog(owner, Kind::Open)
+    {
+    }
 };
 
 class TSaveDialog : public TFileDialog {
 public:
-    explicit TSaveDialog(TForm& owner) : TFileDialog(owner, Kind::Save) {}
+    explicit TSaveDialog(TForm& owner)
+        : TFileDialog(owner, Kind::Save)
+    {
+    }
 };
 
 // The Qt name filters for a Filter: "description (patterns)" per entry, each

@@ -27,7 +27,8 @@ namespace {
 constexpr int kDesignFontPixelSize = 11;
 constexpr int kDesignLineHeight = 13;
 
-QFont LayerFont() {
+QFont LayerFont()
+{
     QFont font;
     // Where the first is missing, the condensed face keeps every caption
     // within the width the layout gives it; any sans-serif face comes next.
@@ -40,7 +41,8 @@ QFont LayerFont() {
 }
 
 // Scales a design length to the font's line height, rounding to nearest.
-int Scaled(int length, int lineHeight) {
+int Scaled(int length, int lineHeight)
+{
     return (2 * length * lineHeight + kDesignLineHeight) / (2 * kDesignLineHeight);
 }
 
@@ -49,12 +51,17 @@ int Scaled(int length, int lineHeight) {
 class OuterSizeKeeper final : public QObject {
 public:
     OuterSizeKeeper(QWidget& window, int width, int height)
-        : QObject(&window), window_(window), width_(width), height_(height) {
+        : QObject(&window)
+        , window_(window)
+        , width_(width)
+        , height_(height)
+    {
         window.installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         const auto type = event->type();
         if (!adjusted_ && watched == &window_ &&
             (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
@@ -62,8 +69,7 @@ protected:
                 window_.windowHandle() != nullptr ? window_.windowHandle()->frameMargins() : QMargins();
             if (!frame.isNull()) {
                 adjusted_ = true;
-                window_.resize(width_ - frame.left() - frame.right(),
-                               height_ - frame.top() - frame.bottom());
+                window_.resize(width_ - frame.left() - frame.right(), height_ - frame.top() - frame.bottom());
             }
         }
         return QObject::eventFilter(watched, event);
@@ -87,12 +93,14 @@ public:
     using QPushButton::QPushButton;
 
 protected:
-    void focusInEvent(QFocusEvent* event) override {
+    void focusInEvent(QFocusEvent* event) override
+    {
         setAutoDefault(true);
         setDefault(true);
         QPushButton::focusInEvent(event);
     }
-    void focusOutEvent(QFocusEvent* event) override {
+    void focusOutEvent(QFocusEvent* event) override
+    {
         QPushButton::focusOutEvent(event);
         setDefault(false);
         setAutoDefault(false);
@@ -107,12 +115,14 @@ struct TForm::Impl {
     // Controls may go before the form; QPointer forgets them then.
     std::vector<std::pair<int, QPointer<QWidget>>> tabOrder;
 
-    void Place(QWidget& control, TBounds bounds) const {
+    void Place(QWidget& control, TBounds bounds) const
+    {
         control.setGeometry(Scaled(bounds.left, lineHeight), Scaled(bounds.top, lineHeight),
                             Scaled(bounds.width, lineHeight), Scaled(bounds.height, lineHeight));
     }
 
-    void AddToTabOrder(int order, QWidget& control) {
+    void AddToTabOrder(int order, QWidget& control)
+    {
         std::erase_if(tabOrder, [](const auto& entry) { return entry.second.isNull(); });
         tabOrder.emplace_back(order, &control);
         std::stable_sort(tabOrder.begin(), tabOrder.end(),
@@ -123,7 +133,9 @@ struct TForm::Impl {
     }
 };
 
-TForm::TForm(const std::string& caption, TBounds bounds) : impl_(std::make_unique<Impl>()) {
+TForm::TForm(const std::string& caption, TBounds bounds)
+    : impl_(std::make_unique<Impl>())
+{
     QWidget& window = impl_->window;
     window.setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -141,7 +153,8 @@ TForm::TForm(const std::string& caption, TBounds bounds) : impl_(std::make_uniqu
 
 TForm::~TForm() = default;
 
-void TForm::Show() {
+void TForm::Show()
+{
     for (const auto& [order, control] : impl_->tabOrder) {
         if (!control.isNull()) {
             control->setFocus();
@@ -156,7 +169,8 @@ struct TLabel::Impl {
 };
 
 TLabel::TLabel(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption)
-    : impl_(std::make_unique<Impl>(new QLabel(&ImplOf(owner).window))) {
+    : impl_(std::make_unique<Impl>(new QLabel(&ImplOf(owner).window)))
+{
     QLabel& label = *impl_->label;
     label.setObjectName(QString::fromLatin1(name));
     label.setTextFormat(Qt::PlainText);
@@ -166,18 +180,17 @@ TLabel::TLabel(TForm& owner, const std::string& name, TBounds bounds, const std:
     label.setVisible(true);
 }
 
-TLabel::~TLabel() {
-    delete impl_->label;
-}
+TLabel::~TLabel() { delete impl_->label; }
 
 struct TEdit::Impl {
     QLineEdit* edit;
     TColor fontColor = clWindowText;
 };
 
-TEdit::TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::string& text,
-             ReadOnly readOnly, int tabOrder)
-    : impl_(std::make_unique<Impl>(new QLineEdit(&ImplOf(owner).window))) {
+TEdit::TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::string& text, ReadOnly readOnly,
+             int tabOrder)
+    : impl_(std::make_unique<Impl>(new QLineEdit(&ImplOf(owner).window)))
+{
     QLineEdit& edit = *impl_->edit;
     edit.setObjectName(QString::fromLatin1(name));
     edit.setText(FromLocal8Bit(text));
@@ -189,23 +202,16 @@ TEdit::TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::s
     edit.setVisible(true);
 }
 
-TEdit::~TEdit() {
-    delete impl_->edit;
-}
+TEdit::~TEdit() { delete impl_->edit; }
 
-std::string TEdit::Text() const {
-    return ToLocal8Bit(impl_->edit->text());
-}
+std::string TEdit::Text() const { return ToLocal8Bit(impl_->edit->text()); }
 
-void TEdit::SetText(const std::string& text) {
-    impl_->edit->setText(FromLocal8Bit(text));
-}
+void TEdit::SetText(const std::string& text) { impl_->edit->setText(FromLocal8Bit(text)); }
 
-TColor TEdit::FontColor() const {
-    return impl_->fontColor;
-}
+TColor TEdit::FontColor() const { return impl_->fontColor; }
 
-void TEdit::SetFontColor(TColor color) {
+void TEdit::SetFontColor(TColor color)
+{
     impl_->fontColor = color;
     if (color.isSystemWindowText) {
         impl_->edit->setPalette(QPalette());
@@ -220,9 +226,10 @@ struct TButton::Impl {
     QPushButton* button;
 };
 
-TButton::TButton(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption,
-                 int tabOrder, TNotifyEvent onClick)
-    : impl_(std::make_unique<Impl>(new PushButton(&ImplOf(owner).window))) {
+TButton::TButton(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption, int tabOrder,
+                 TNotifyEvent onClick)
+    : impl_(std::make_unique<Impl>(new PushButton(&ImplOf(owner).window)))
+{
     QPushButton& button = *impl_->button;
     button.setObjectName(QString::fromLatin1(name));
     button.setText(FromLocal8Bit(caption));
@@ -232,34 +239,23 @@ TButton::TButton(TForm& owner, const std::string& name, TBounds bounds, const st
     ImplOf(owner).AddToTabOrder(tabOrder, button);
     button.setVisible(true);
     // A failure must not leave a slot: Qt's own frames are not exception-safe.
-    QObject::connect(&button, &QPushButton::clicked, &button,
-                     [this, onClick = std::move(onClick)] {
-                         try {
-                             onClick(*this);
-                         } catch (...) {
-                             HandleException();
-                         }
-                     });
+    QObject::connect(&button, &QPushButton::clicked, &button, [this, onClick = std::move(onClick)] {
+        try {
+            onClick(*this);
+        } catch (...) {
+            HandleException();
+        }
+    });
 }
 
-TButton::~TButton() {
-    delete impl_->button;
-}
+TButton::~TButton() { delete impl_->button; }
 
-QWidget& NativeWidget(const TForm& form) {
-    return ImplOf(form).window;
-}
+QWidget& NativeWidget(const TForm& form) { return ImplOf(form).window; }
 
-QLabel& NativeWidget(const TLabel& label) {
-    return *ImplOf(label).label;
-}
+QLabel& NativeWidget(const TLabel& label) { return *ImplOf(label).label; }
 
-QLineEdit& NativeWidget(const TEdit& edit) {
-    return *ImplOf(edit).edit;
-}
+QLineEdit& NativeWidget(const TEdit& edit) { return *ImplOf(edit).edit; }
 
-QPushButton& NativeWidget(const TButton& button) {
-    return *ImplOf(button).button;
-}
+QPushButton& NativeWidget(const TButton& button) { return *ImplOf(button).button; }
 
 }  // namespace csvtotav::ui

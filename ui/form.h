@@ -92,8 +92,8 @@ enum class ReadOnly : bool {
 // A single-line edit box with a border and no limit on its text's length.
 class TEdit : public TObject {
 public:
-    TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::string& text,
-          ReadOnly readOnly, int tabOrder);
+    TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::string& text, ReadOnly readOnly,
+          int tabOrder);
     ~TEdit() override;
 
     // The text in the locale's 8-bit encoding.
@@ -117,8 +117,8 @@ private:
 // that leaves onClick goes to HandleException.
 class TButton : public TObject {
 public:
-    TButton(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption,
-            int tabOrder, TNotifyEvent onClick);
+    TButton(TForm& owner, const std::string& name, TBounds bounds, const std::string& caption, int tabOrder,
+            TNotifyEvent onClick);
     ~TButton() override;
 
     struct Impl;

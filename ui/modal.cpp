@@ -6,18 +6,18 @@
 namespace csvtotav::ui {
 namespace {
 
-ModalAnswerer& Answerer() {
+ModalAnswerer& Answerer()
+{
     static ModalAnswerer answerer;
     return answerer;
 }
 
 }  // namespace
 
-void SetModalAnswerer(ModalAnswerer answerer) {
-    Answerer() = std::move(answerer);
-}
+void SetModalAnswerer(ModalAnswerer answerer) { Answerer() = std::move(answerer); }
 
-int RunModal(QDialog& dialog) {
+int RunModal(QDialog& dialog)
+{
     dialog.setWindowModality(Qt::ApplicationModal);
     if (Answerer()) {
         // A zero-delay timer fires inside exec's loop, after the dialog shows.

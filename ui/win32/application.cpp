@@ -99,7 +99,11 @@ bool LoadToolkitTranslations(const std::string& localeName)
 
 TCursor ScreenCursor() { return g_cursor; }
 
-TScreenCursor::TScreenCursor(TCursor cursor) : previous_(g_cursor) { ShowCursor(cursor); }
+TScreenCursor::TScreenCursor(TCursor cursor)
+    : previous_(g_cursor)
+{
+    ShowCursor(cursor);
+}
 
 TScreenCursor::~TScreenCursor() { ShowCursor(previous_); }
 

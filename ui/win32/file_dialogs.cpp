@@ -30,7 +30,11 @@ std::wstring SystemFilter(const std::string& filter)
 
 }  // namespace
 
-TFileDialog::TFileDialog(TForm& owner, Kind kind) : owner_(owner), kind_(kind) {}
+TFileDialog::TFileDialog(TForm& owner, Kind kind)
+    : owner_(owner)
+    , kind_(kind)
+{
+}
 
 TFileDialog::~TFileDialog() = default;
 

@@ -39,7 +39,10 @@ constexpr int kIconId = 1;
 // then the system's dialog face.
 constexpr const wchar_t* kFaces[] = {L"MS Sans Serif", L"DejaVu Sans Condensed", L"MS Shell Dlg"};
 
-int Scaled(int length, int lineHeight) { return (2 * length * lineHeight + kDesignLineHeight) / (2 * kDesignLineHeight); }
+int Scaled(int length, int lineHeight)
+{
+    return (2 * length * lineHeight + kDesignLineHeight) / (2 * kDesignLineHeight);
+}
 
 bool FaceExists(HDC dc, const wchar_t* face)
 {
@@ -124,7 +127,7 @@ struct TForm::Impl {
     int nextId = kFirstControlId;
     std::vector<Control> controls;
     std::vector<std::pair<int, HWND>> tabOrder;
-    HWND lastFocus = nullptr;  // restored when the form is active again
+    HWND lastFocus = nullptr;        // restored when the form is active again
     bool quitWhenDestroyed = false;  // the application's main form
 
     ~Impl()
@@ -141,16 +144,16 @@ struct TForm::Impl {
 
     RECT Place(TBounds bounds) const
     {
-        return RECT{Scaled(bounds.left, lineHeight), Scaled(bounds.top, lineHeight),
-                    Scaled(bounds.width, lineHeight), Scaled(bounds.height, lineHeight)};
+        return RECT{Scaled(bounds.left, lineHeight), Scaled(bounds.top, lineHeight), Scaled(bounds.width, lineHeight),
+                    Scaled(bounds.height, lineHeight)};
     }
 
     HWND Create(const wchar_t* windowClass, DWORD style, DWORD extendedStyle, const std::string& text, RECT place)
     {
-        const HWND control = CreateWindowExW(extendedStyle, windowClass, Wide(text).c_str(),
-                                             WS_CHILD | WS_VISIBLE | style, place.left, place.top, place.right,
-                                             place.bottom, window, reinterpret_cast<HMENU>(INT_PTR{nextId}),
-                                             GetModuleHandleW(nullptr), nullptr);
+        const HWND control =
+            CreateWindowExW(extendedStyle, windowClass, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
+                            place.top, place.right, place.bottom, window, reinterpret_cast<HMENU>(INT_PTR{nextId}),
+                            GetModuleHandleW(nullptr), nullptr);
         if (control == nullptr) {
             throw std::runtime_error("Cannot create a control of the window");
         }
@@ -163,7 +166,8 @@ struct TForm::Impl {
     void AddToTabOrder(int order, HWND control)
     {
         tabOrder.emplace_back(order, control);
-        std::stable_sort(tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(tabOrder.begin(), tabOrder.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 1; i < tabOrder.size(); ++i) {
             SetWindowPos(tabOrder[i].second, tabOrder[i - 1].second, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
@@ -302,7 +306,8 @@ LRESULT TForm::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM l)
         for (const Control& control : impl->controls) {
             if (control.kind == Kind::Button) {
                 const bool focused = control.window == GetFocus();
-                SendMessageW(control.window, BM_SETSTYLE, (focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY, TRUE);
+                SendMessageW(control.window, BM_SETSTYLE, (focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY,
+                             TRUE);
             }
         }
         return 0;
@@ -369,7 +374,8 @@ void RegisterFormClass()
 
 }  // namespace
 
-TForm::TForm(const std::string& caption, TBounds bounds) : impl_(std::make_unique<Impl>())
+TForm::TForm(const std::string& caption, TBounds bounds)
+    : impl_(std::make_unique<Impl>())
 {
     RegisterFormClass();
     Impl& impl = *impl_;
@@ -491,7 +497,8 @@ bool PreTranslateLayerMessage(MSG& message)
 {
     const HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     const auto& forms = LiveForms();
-    const auto form = std::find_if(forms.begin(), forms.end(), [root](const TForm::Impl* f) { return f->window == root; });
+    const auto form =
+        std::find_if(forms.begin(), forms.end(), [root](const TForm::Impl* f) { return f->window == root; });
     if (root == nullptr || form == forms.end()) {
         return false;
     }
@@ -499,7 +506,8 @@ bool PreTranslateLayerMessage(MSG& message)
         const HWND focus = GetFocus();
         const TForm::Impl::Control* entry = (*form)->Find(focus);
         if (entry != nullptr && entry->kind == TForm::Impl::Kind::Button) {
-            SendMessageW(root, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED), reinterpret_cast<LPARAM>(focus));
+            SendMessageW(root, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(focus));
             return true;
         }
     }
