@@ -1,5 +1,6 @@
 #include "fixed_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -26,24 +27,25 @@ using number_text_detail::RoundToSixtyFourBits;
 using number_text_detail::ShiftRightTiesToEven;
 using number_text_detail::Wide;
 
-// n / 10^k for k in 0 ... 18, each case a division by a constant, which
+// n / 10^k for k in 0 ... 19, each case a division by a constant, which
 // compiles to a multiplication.
+// clang-format off
 std::uint64_t DivideByPowerOfTen(std::uint64_t n, int k)
 {
     switch (k) {
-#define CSVTOTAV_CASE(K) \
-    case K:              \
-        return n / kIntegerPowersOfTen[K];
-        CSVTOTAV_CASE(0)
-            CSVTOTAV_CASE(1) CSVTOTAV_CASE(2) CSVTOTAV_CASE(3) CSVTOTAV_CASE(4) CSVTOTAV_CASE(5) CSVTOTAV_CASE(6)
-                CSVTOTAV_CASE(7) CSVTOTAV_CASE(8) CSVTOTAV_CASE(9) CSVTOTAV_CASE(10) CSVTOTAV_CASE(11) CSVTOTAV_CASE(12)
-                    CSVTOTAV_CASE(13) CSVTOTAV_CASE(14) CSVTOTAV_CASE(15) CSVTOTAV_CASE(16) CSVTOTAV_CASE(17)
-                        CSVTOTAV_CASE(18)
+#define CSVTOTAV_CASE(K) case K: return n / kIntegerPowersOfTen[K];
+        CSVTOTAV_CASE(0) CSVTOTAV_CASE(1) CSVTOTAV_CASE(2) CSVTOTAV_CASE(3) CSVTOTAV_CASE(4)
+        CSVTOTAV_CASE(5) CSVTOTAV_CASE(6) CSVTOTAV_CASE(7) CSVTOTAV_CASE(8) CSVTOTAV_CASE(9)
+        CSVTOTAV_CASE(10) CSVTOTAV_CASE(11) CSVTOTAV_CASE(12) CSVTOTAV_CASE(13) CSVTOTAV_CASE(14)
+        CSVTOTAV_CASE(15) CSVTOTAV_CASE(16) CSVTOTAV_CASE(17) CSVTOTAV_CASE(18)
 #undef CSVTOTAV_CASE
-                            default : return n /
-                                      kIntegerPowersOfTen[k];
+    default:
+        // Only k = 19 comes here; the bound is for a compiler that cannot see
+        // that k is never negative.
+        return n / kIntegerPowersOfTen[std::min(static_cast<unsigned>(k), static_cast<unsigned>(kExactDigits))];
     }
 }
+// clang-format on
 
 // "0", the separator and five zeros: every value that rounds to zero.
 std::size_t WriteZero(char* out, char separator)
