@@ -42,8 +42,8 @@ inline std::string Escaped(std::string_view text)
         if (!(condition)) {                                                    \
             ::csvtotav::fuzz::OracleFailure(#condition, __FILE__, __LINE__);   \
         }                                                                      \
-// clang-format on
     } while (false)
+// clang-format on
 
 // Compares two texts and shows both, escaped, when they differ.
 // clang-format off
@@ -57,7 +57,7 @@ inline std::string Escaped(std::string_view text)
             std::fprintf(stderr, "actual:   '%s'\nexpected: '%s'\n",                       \
                          ::csvtotav::fuzz::Escaped(fuzzActual_).c_str(),                   \
                          ::csvtotav::fuzz::Escaped(fuzzExpected_).c_str());                \
-// clang-format on
             ::csvtotav::fuzz::OracleFailure(#actual " == " #expected, __FILE__, __LINE__); \
         }                                                                                  \
     } while (false)
+// clang-format on
