@@ -7,10 +7,10 @@
 #                                 locale the decimal-comma tests use
 set -euo pipefail
 
-# The compiler and CMake, Qt with the translations the window loads at run
+# The compiler, ccache and CMake, Qt with the translations the window loads at run
 # time, the fonts its layout is made for, and gzip for the manual page.
 run_packages=(
-    cmake g++ make pkg-config
+    cmake ccache g++ make pkg-config
     qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra
     gzip
 )
