@@ -17,12 +17,19 @@ namespace {
 using number_text_detail::kExactDigits;
 using number_text_detail::kIntegerPowersOfTen;
 
-// Eight bytes of text as one integer, the first byte lowest (the machine's
-// own order on x86).
+// Eight bytes of text as one integer, the first byte lowest, whatever the
+// machine's byte order: LeadingDigits counts from the lowest byte and
+// ValueOfLeadingDigits weighs the lowest digit most. This is the one place
+// where text is read as a wider integer.
 std::uint64_t LoadEight(const char* p)
 {
     std::uint64_t chunk = 0;
     std::memcpy(&chunk, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        chunk = __builtin_bswap64(chunk);
+    } else {
+        static_assert(std::endian::native == std::endian::little, "a mixed byte order is not supported");
+    }
     return chunk;
 }
 

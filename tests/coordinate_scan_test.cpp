@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "number_text.h"
 #include "run_failure.h"
@@ -136,5 +137,70 @@ TEST(ParseCoordinate, SeparatorsWithAnotherRole)
         EXPECT_EQ(Shortcut(row.text), expected);
     }
 }
+// The length ScanCoordinate must give for `text`: its longest start of a
+// sign and digits with at most one separator among them, or 0 where that
+// holds no digit or more than 19.
+std::size_t PlainLength(std::string_view text, char separator)
+{
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    int digits = 0;
+    bool separatorSeen = false;
+    for (; at < text.size(); ++at) {
+        if (text[at] >= '0' && text[at] <= '9') {
+            ++digits;
+        } else if (text[at] == separator && !separatorSeen) {
+            separatorSeen = true;
+        } else {
+            break;
+        }
+    }
+    return digits == 0 || digits > 19 ? 0 : at;
+}
+
+// Texts of every length from 0 to 24 at every offset of a buffer that holds
+// further bytes after them, so that the eight-at-once path reads them where
+// a block holds them: the bytes after a text are a line's, never its own
+// continuation. The first byte is lowest in the scan's integer, on a
+// big-endian machine too: a text read from its far end would give "3.5" for
+// "2.5" and take "inf", "1.2.3" or a full-width digit as a number.
+TEST(ScanCoordinate, EveryLengthAtEveryOffsetMatchesTheStepByStepReading)
+{
+    constexpr char kSeparator = '.';
+    SeparatorScope scope(kSeparator);
+    // Bytes a text is made of, each a likely digit; the rest meet the
+    // scan's edges: the separator, signs, letters, a full-width digit's
+    // bytes (EF BC 91), and the bytes next to "0" and "9".
+    const std::string bytes = std::string("0123456789") + "0123456789" + "..+-ief/:\xEF\xBC\x91\x7F";
+    const std::string tails[] = {",", "\r\n", ",0\n", "\n1", "12,"};
+    std::mt19937_64 random(20261216);
+    for (std::size_t length = 0; length <= 24; ++length) {
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            for (int i = 0; i < 60; ++i) {
+                std::string text;
+                for (std::size_t k = 0; k < length; ++k) {
+                    text += bytes[random() % bytes.size()];
+                }
+                const std::string& tail = tails[random() % std::size(tails)];
+                std::string buffer(offset, '7');
+                buffer += text + tail + std::string(24, '5');
+                const std::string_view rest = std::string_view(buffer).substr(offset);
+                SCOPED_TRACE(testing::Message() << "offset " << offset << ", text " << testing::PrintToString(text)
+                                                << ", then " << testing::PrintToString(tail));
+                double value = 0;
+                const std::size_t read = ScanCoordinate(rest, kSeparator, value);
+                if (read == 0) {
+                    continue;  // declined: the step-by-step path decides
+                }
+                const std::string_view whole = rest.substr(0, length + tail.size());
+                ASSERT_EQ(read, PlainLength(whole, kSeparator));
+                EXPECT_EQ(std::to_string(BitsOf(value)), Reference(std::string(rest.substr(0, read))));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace csvtotav
