@@ -25,10 +25,10 @@ std::uint64_t LoadEight(const char* p)
 {
     std::uint64_t chunk = 0;
     std::memcpy(&chunk, p, 8);
+    static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+                  "a mixed byte order is not supported");
     if constexpr (std::endian::native == std::endian::big) {
         chunk = __builtin_bswap64(chunk);
-    } else {
-        static_assert(std::endian::native == std::endian::little, "a mixed byte order is not supported");
     }
     return chunk;
 }
