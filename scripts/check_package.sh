@@ -8,7 +8,9 @@ build_dir=$(realpath "${BUILD_DIR:-build}")
 fail() { echo "check_package: $*" >&2; exit 1; }
 
 log=$(cd "$build_dir" && cpack -G DEB 2>&1) || { echo "$log" >&2; fail "cpack failed"; }
-package=$(ls -t "$build_dir"/csvtotav_*.deb | head -n 1)
+architecture=$(sed -n 's/^CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
+architecture=${architecture:-$(dpkg --print-architecture)}
+package=$(ls -t "$build_dir"/csvtotav_*_"$architecture".deb | head -n 1)
 [ -f "$package" ] || fail "no package was built"
 
 root=$(mktemp -d)
@@ -20,9 +22,12 @@ expect() { [ -e "$root/$1" ] || fail "$(basename "$package") lacks /$1"; }
 expect usr/bin/csv2tav
 expect usr/share/man/man1/csv2tav.1.gz
 gzip -t "$root/usr/share/man/man1/csv2tav.1.gz" || fail "the manual page is not a valid gzip file"
-# The unpacked program runs and converts.
-"$root/usr/bin/csv2tav" --version | grep -q '^csv2tav [0-9]' || fail "the packaged csv2tav does not run"
-printf '100,50\n' | "$root/usr/bin/csv2tav" --decimal-separator . - -o - |
+# The unpacked program runs and converts, under the build's emulator where
+# it is for another processor.
+run=()
+[ -x "$build_dir/run-emulated" ] && run=("$build_dir/run-emulated")
+"${run[@]}" "$root/usr/bin/csv2tav" --version | grep -q '^csv2tav [0-9]' || fail "the packaged csv2tav does not run"
+printf '100,50\n' | "${run[@]}" "$root/usr/bin/csv2tav" --decimal-separator . - -o - |
     grep -q '^BOX 95.00000,45.00000 105.00000,55.00000' || fail "the packaged csv2tav does not convert"
 case "$depends" in *libc6*) ;; *) fail "Depends lacks libc6: $depends" ;; esac
 

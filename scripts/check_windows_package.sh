@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(realpath "${WIN_BUILD_DIR:-build-win}")
-wine=$build_dir/run-under-wine
+wine=$build_dir/run-emulated
 
 fail() { echo "check_windows_package: $*" >&2; exit 1; }
 

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=$(realpath "$1")
 build_dir=$(realpath "$2")
-wine=$build_dir/run-under-wine
+wine=$build_dir/run-emulated
 windows=$build_dir/app/csv2tav.exe
 
 fail() { echo "compare_with_linux: $*" >&2; exit 1; }
