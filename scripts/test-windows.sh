@@ -5,7 +5,7 @@
 # with the software one (or $WIN_SOFT_BUILD_DIR); builds the zip and the
 # installer and checks them (scripts/check_windows_package.sh); compares
 # csv2tav.exe with the Linux build's csv2tav, where there is one, over whole
-# runs (scripts/compare_with_linux.sh). Installs what it needs first. Leaves
+# runs (scripts/compare_builds.sh). Installs what it needs first. Leaves
 # build-win/app/csv2tav.exe and build-win/app/CSVtoTav.exe, and the zip and
 # the installer in build-win/.
 #
@@ -129,7 +129,7 @@ timed "the zip and the installer" env WIN_BUILD_DIR="$build_dir" bash scripts/ch
 linux_csv2tav=${BUILD_DIR:-build}/app/csv2tav
 compare_with_linux() {
     if [ -x "$linux_csv2tav" ]; then
-        timed "$1 against Linux" bash scripts/compare_with_linux.sh "$linux_csv2tav" "$2"
+        timed "$1 against Linux" bash scripts/compare_builds.sh "$linux_csv2tav" "$2"
     else
         echo "test-windows: no $linux_csv2tav to compare csv2tav.exe with (scripts/build.sh builds it)"
     fi

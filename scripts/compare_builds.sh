@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# A cross-built csv2tav (csv2tav.exe under wine, or csv2tav for another
+# processor under qemu-user) against the build machine's csv2tav, as whole
+# runs: every file of the fuzz corpora, and the varied point lists of
+# scripts/varied_points.py, in batches with "." and "," as the decimal
+# separator, at two block sizes, as bare x,y lines and as fields (the
+# corpora's files once more with ";" between fields and columns 2 and 1).
+# The scripts, the messages and the exit status must be the same, byte for
+# byte. Called by scripts/test-windows.sh (with wine's prefix and server up)
+# and scripts/test-processors.sh.
+# Usage: scripts/compare_builds.sh REFERENCE_CSV2TAV CROSS_BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+reference=$(realpath "$1")
+build_dir=$(realpath "$2")
+emulator=$build_dir/run-emulated
+cross=$build_dir/app/csv2tav
+[ -e "$cross" ] || cross=$build_dir/app/csv2tav.exe
+name=$(basename "$build_dir")
+
+fail() { echo "compare_builds: $name: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# run SIDE OPTIONS... -- NAMES...: one batch on one side, in a fresh copy
+# of the batch's point lists.
+run() {
+    local side=$1 status=0
+    shift
+    rm -rf "$work/$side"
+    cp -r "$work/points" "$work/$side"
+    if [ "$side" = reference ]; then
+        (cd "$work/$side" && "$reference" "$@") 2> "$work/$side.messages" || status=$?
+    else
+        (cd "$work/$side" && "$emulator" "$cross" "$@") 2> "$work/$side.messages" || status=$?
+    fi
+    echo "$status" > "$work/$side.status"
+}
+
+batches=0
+lines=0
+for separator in . ,; do
+    rm -rf "$work/points"
+    mkdir "$work/points"
+    python3 scripts/varied_points.py "$work/points" "$separator"
+    count=0
+    for file in fuzz/corpus/*/*; do
+        count=$((count + 1))
+        cp "$file" "$work/points/$(printf 'corpus%03d.dat' "$count")"
+    done
+    corpus=$(cd "$work/points" && ls ./*.dat)
+    plain=$(cd "$work/points" && ls ./*.csv)
+    fields=$(cd "$work/points" && ls ./*.txt)
+    for block in 128 65536; do
+        for mode in plain fields corpus-fields; do
+            options=(--decimal-separator "$separator" --size "7${separator}3" --block-size "$block")
+            case $mode in
+                plain) names="$corpus $plain" ;;
+                fields) options+=(--field-separator ";" --header --columns x,y); names=$fields ;;
+                corpus-fields) options+=(--field-separator ";" --columns 2,1); names=$corpus ;;
+            esac
+            # shellcheck disable=SC2086  # the names hold no blanks
+            run reference "${options[@]}" $names
+            # shellcheck disable=SC2086
+            run cross "${options[@]}" $names
+            what="separator '$separator', blocks of $block, $mode"
+            cmp -s "$work/reference.status" "$work/cross.status" ||
+                fail "$what: exit status $(cat "$work/reference.status") here, $(cat "$work/cross.status") there"
+            cmp "$work/reference.messages" "$work/cross.messages" || fail "$what: the messages differ"
+            diff -r -q "$work/reference" "$work/cross" || fail "$what: the scripts differ"
+            [ -s "$work/reference.messages" ] || fail "$what: no run failed, so the failures went unchecked"
+            boxes=$(cat "$work/reference"/*.scr | grep -c '^BOX ' || true)
+            [ "$mode" = corpus-fields ] || [ "$boxes" -gt 1000 ] || fail "$what: only $boxes BOX lines were written"
+            lines=$((lines + boxes))
+            batches=$((batches + 1))
+        done
+    done
+done
+echo "compare_builds: $name: $batches batches, $lines BOX lines: the same scripts, messages and status"
