@@ -53,6 +53,30 @@ void SplitPlainRecord(FieldReader& reader, const char* begin, const char* end, s
     }
 }
 
+// The first LF at or after the reader's position in its buffer, or null.
+// Searched again only once the reader has passed the one found or refilled
+// its buffer, so that records that CRs alone end cost no search of the
+// whole block each.
+const char* NextLineFeed(FieldReader& reader)
+{
+    const char* const begin = reader.buffer.get() + reader.position;
+    if (reader.lineFeedRead != reader.bytesRead || (reader.lineFeed != nullptr && reader.lineFeed < begin)) {
+        reader.lineFeed = static_cast<const char*>(std::memchr(begin, '\n', reader.count - reader.position));
+        reader.lineFeedRead = reader.bytesRead;
+    }
+    return reader.lineFeed;
+}
+
+// Takes the LF of a CR LF whose CR ended the record read last as its
+// block's last byte.
+void TakeLineFeedAfterCarriageReturn(FieldReader& reader)
+{
+    if (reader.lineFeedMayFollow && FillIfTaken(reader) && reader.buffer[reader.position] == '\n') {
+        ++reader.position;
+    }
+    reader.lineFeedMayFollow = false;
+}
+
 // Takes the next record straight from the buffer where that gives what
 // GatherRecord would: it starts the buffer's remaining bytes (not with a
 // byte 26, and past the byte-order mark's place), ends within them, and
@@ -64,22 +88,21 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
         return false;
     }
     const char* const begin = reader.buffer.get() + reader.position;
-    const std::size_t available = reader.count - reader.position;
     if (*begin == kEndOfData) {
         return false;
     }
-    const void* found = std::memchr(begin, '\n', available);
-    if (found == nullptr) {
+    const char* const lineFeed = NextLineFeed(reader);
+    if (lineFeed == nullptr) {
         return false;
     }
-    const char* const lineFeed = static_cast<const char*>(found);
     const char* end = lineFeed;
     if (end > begin && end[-1] == '\r') {
         --end;
     }
     const std::size_t length = static_cast<std::size_t>(end - begin);
-    if (length > reader.longestRecord || std::memchr(begin, kQuote, length) != nullptr ||
-        std::memchr(begin, '\r', length) != nullptr) {
+    // A CR first: a record that a CR alone ends, found at once.
+    if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
+        std::memchr(begin, kQuote, length) != nullptr) {
         return false;
     }
     reader.position += static_cast<std::size_t>(lineFeed - begin) + 1;
@@ -102,13 +125,13 @@ bool GatherRecord(FieldReader& reader)
     reader.fields.clear();
     reader.lineNumber = reader.linesEnded + 1;
     FieldState state = FieldState::kFieldStart;
-    std::size_t length = 0;  // the record's bytes less its CRs outside quotes and its LF
-    bool taken = false;      // a byte of the record, CRs included
-    bool empty = true;       // no byte but CRs
+    std::size_t length = 0;  // the record's bytes less its line end
+    bool taken = false;      // a byte of the record, its line end included
+    bool empty = true;       // no byte but the line end
+    bool endedByCarriageReturn = false;
     std::uint64_t quoteLine = 0;
 
-    // Counts bytes that the record holds: every byte but its LF and the
-    // CRs outside quotes.
+    // Counts bytes that the record holds: every byte but its line end.
     const auto hold = [&](std::size_t bytes) {
         if (bytes > reader.longestRecord - length) {
             throw RunFailure(LineTooLongMessage(reader.longestRecord), FailureFile::kPointList, reader.lineNumber);
@@ -139,12 +162,10 @@ bool GatherRecord(FieldReader& reader)
             reader.text += c;
             return false;
         }
-        if (c == '\n') {
+        if (c == '\n' || c == '\r') {
             ++reader.linesEnded;
+            endedByCarriageReturn = c == '\r';
             return true;
-        }
-        if (c == '\r') {
-            return false;
         }
         hold(1);
         empty = false;
@@ -214,6 +235,15 @@ bool GatherRecord(FieldReader& reader)
     }
     if (!recordEnded && state == FieldState::kQuoted) {
         throw RunFailure("Quoted field not closed by the end of the data", FailureFile::kPointList, quoteLine);
+    }
+    if (endedByCarriageReturn) {
+        // An LF right after the CR is the rest of the line end; past the
+        // block's end it is taken before anything else is read.
+        if (reader.position == reader.count) {
+            reader.lineFeedMayFollow = true;
+        } else if (reader.buffer[reader.position] == '\n') {
+            ++reader.position;
+        }
     }
     if (empty) {
         return taken;
@@ -328,6 +358,7 @@ FieldReader::FieldReader(FileHandle openFile, FieldLayout chosen, std::size_t si
 
 bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
 {
+    TakeLineFeedAfterCarriageReturn(reader);
     if (TakeRecordInBuffer(reader, wanted)) {
         return true;
     }
@@ -336,6 +367,7 @@ bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
 
 bool AtEndOfFields(FieldReader& reader)
 {
+    TakeLineFeedAfterCarriageReturn(reader);
     if (!FillIfTaken(reader)) {
         return true;
     }
@@ -390,7 +422,7 @@ std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_vi
 bool TakePlainFieldPoint(FieldReader& reader, Point& point)
 {
     if (!reader.plainFields || reader.headerPending || reader.ended || !reader.markDecided ||
-        reader.position >= reader.count) {
+        reader.lineFeedMayFollow || reader.position >= reader.count) {
         return false;
     }
     const char* const begin = reader.buffer.get() + reader.position;
@@ -398,22 +430,23 @@ bool TakePlainFieldPoint(FieldReader& reader, Point& point)
     if (*begin == kEndOfData) {
         return false;
     }
-    const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(bufferEnd - begin));
-    if (found == nullptr) {
+    const char* const lineFeed = NextLineFeed(reader);
+    if (lineFeed == nullptr) {
         return false;
     }
-    const char* const lineFeed = static_cast<const char*>(found);
     const char* end = lineFeed;
     if (end > begin && end[-1] == '\r') {
         --end;
     }
-    // Without a quote the LF ends the record and every field is its bytes
-    // less its CRs. A plain text holds no field separator, CR or LF, so one
-    // that ScanCoordinate reads up to a separator or the line's end is a
-    // whole field, CRs and all. The bytes after the line stay in view, for
-    // ScanCoordinate to read eight at once; no text it reads runs past the LF.
-    if (static_cast<std::size_t>(end - begin) > reader.longestRecord ||
-        std::memchr(begin, kQuote, static_cast<std::size_t>(lineFeed - begin)) != nullptr) {
+    // Without a quote, and with no CR before its line end, the LF ends the
+    // record and every field is its bytes. A plain text holds no field
+    // separator, CR or LF, so one that ScanCoordinate reads up to a
+    // separator or the line's end is a whole field. The bytes after the line
+    // stay in view, for ScanCoordinate to read eight at once; no text it
+    // reads runs past the line end.
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
+        std::memchr(begin, kQuote, length) != nullptr) {
         return false;
     }
     const char separator = reader.layout.separator;
