@@ -399,6 +399,8 @@ TEST_F(ReadNextFieldPointTest, FailuresSayTheRecordsFirstLine)
         std::string failure;
     } rows[] = {
         {"1;2\n3\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
+        // Not y from the next line, read in place.
+        {"1;2\n3\n4;5\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
         {"1;2\r3\r4;5\r", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
         {"1;2;3\n\"a\nb\";3\n", Layout(';', {3, {}}, {2, {}}), "2: The line has 2 fields, but x is column 3"},
         {"E;N\n\n5\n", byName, "3: The line has 1 field, but y is column 2 ('N')"},
