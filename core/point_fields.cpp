@@ -115,10 +115,12 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
     return true;
 }
 
-// Reads the next record byte by byte into reader.text, every field whole.
-// False where no byte of a record was there to take: the end of the data,
-// or a byte 26 first.
-bool GatherRecord(FieldReader& reader)
+// Reads the next record byte by byte into reader.text, its first `wanted`
+// fields whole; the bytes after them are looked at (for quotes, line ends
+// and the record's length) but not kept, so that a record costs about the
+// bytes of those fields however many follow. False where no byte of a
+// record was there to take: the end of the data, or a byte 26 first.
+bool GatherRecord(FieldReader& reader, std::size_t wanted)
 {
     reader.text.clear();
     reader.fieldEnds.clear();
@@ -138,13 +140,20 @@ bool GatherRecord(FieldReader& reader)
         }
         length += bytes;
     };
+    // Adds bytes of the field being read to its text, while it is wanted.
+    const auto keep = [&](const char* bytes, std::size_t count) {
+        if (reader.fieldEnds.size() < wanted) {
+            MakeRoom(reader.text, count, reader.longestRecord);
+            reader.text.append(bytes, count);
+        }
+    };
     // Takes one byte of the record; true where it ends the record.
     const auto take = [&](char c) {
         taken = true;
         if (state == FieldState::kQuoteInQuoted) {
             if (c == kQuote) {
                 hold(1);
-                reader.text += kQuote;
+                keep(&kQuote, 1);
                 state = FieldState::kQuoted;
                 return false;
             }
@@ -159,7 +168,7 @@ bool GatherRecord(FieldReader& reader)
             if (c == '\n') {
                 ++reader.linesEnded;
             }
-            reader.text += c;
+            keep(&c, 1);
             return false;
         }
         if (c == '\n' || c == '\r') {
@@ -170,13 +179,15 @@ bool GatherRecord(FieldReader& reader)
         hold(1);
         empty = false;
         if (c == reader.layout.separator) {
-            reader.fieldEnds.push_back(reader.text.size());
+            if (reader.fieldEnds.size() < wanted) {
+                reader.fieldEnds.push_back(reader.text.size());
+            }
             state = FieldState::kFieldStart;
         } else if (c == kQuote && state == FieldState::kFieldStart) {
             state = FieldState::kQuoted;
             quoteLine = reader.linesEnded + 1;
         } else {
-            reader.text += c;
+            keep(&c, 1);
             state = FieldState::kUnquoted;
         }
         return false;
@@ -214,6 +225,16 @@ bool GatherRecord(FieldReader& reader)
             const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
             stop = found != nullptr ? static_cast<const char*>(found) : end;
             reader.linesEnded += static_cast<std::uint64_t>(std::count(begin, stop, '\n'));
+        } else if (!empty && reader.fieldEnds.size() >= wanted &&
+                   (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
+            // Past the wanted fields a separator only makes a quote after it
+            // open a quoted field: what matters is the next quote or line end.
+            while (stop < end && *stop != kQuote && *stop != '\n' && *stop != '\r') {
+                ++stop;
+            }
+            if (stop != begin) {
+                state = stop[-1] == reader.layout.separator ? FieldState::kFieldStart : FieldState::kUnquoted;
+            }
         } else if (state == FieldState::kUnquoted) {
             const char separator = reader.layout.separator;
             while (stop < end && *stop != separator && *stop != '\n' && *stop != '\r') {
@@ -223,7 +244,7 @@ bool GatherRecord(FieldReader& reader)
         if (stop != begin) {
             const std::size_t run = static_cast<std::size_t>(stop - begin);
             hold(run);
-            reader.text.append(begin, run);
+            keep(begin, run);
             reader.position += run;
             continue;
         }
@@ -248,7 +269,9 @@ bool GatherRecord(FieldReader& reader)
     if (empty) {
         return taken;
     }
-    reader.fieldEnds.push_back(reader.text.size());
+    if (reader.fieldEnds.size() < wanted) {
+        reader.fieldEnds.push_back(reader.text.size());
+    }
     reader.fieldsEnd = reader.text.data() + reader.text.size();
     std::size_t start = 0;
     for (const std::size_t end : reader.fieldEnds) {
@@ -362,7 +385,7 @@ bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
     if (TakeRecordInBuffer(reader, wanted)) {
         return true;
     }
-    return GatherRecord(reader);
+    return GatherRecord(reader, wanted);
 }
 
 bool AtEndOfFields(FieldReader& reader)

@@ -97,14 +97,15 @@ struct FieldReader {
     std::vector<std::size_t> fieldEnds;  // where each ends in `text`
 };
 
-// Reads the next record into reader.fields, at least its first `wanted`
-// fields (all of them where it has fewer). False, with no fields, where no
-// data remains (the end of the file, or a byte 26 at the record's start).
-// Throws RunFailure, said of the point list file, with IoFailureMessage of a
-// failed read; with "Line longer than 67108864 bytes" (the reader's
-// longestRecord) and the record's first line as soon as the record, less
-// its line end, would be longer; and with "Quoted field
-// not closed by the end of the data" and the line it opened on.
+// Reads the next record into reader.fields: its first `wanted` fields, or
+// all of them where it has fewer; the fields after those are not kept, so a
+// record holds about the bytes of its wanted fields. False, with no
+// fields, where no data remains (the end of the file, or a byte 26 at the
+// record's start). Throws RunFailure, said of the point list file, with
+// IoFailureMessage of a failed read; with "Line longer than 67108864 bytes"
+// (the reader's longestRecord) and the record's first line as soon as the
+// record, less its line end, would be longer; and with "Quoted field not
+// closed by the end of the data" and the line it opened on.
 // Example: the bytes P1;"a;""b""";3,5 with separator ";" give the fields
 // P1, a;"b" and 3,5.
 bool ReadFieldRecord(FieldReader& reader, std::size_t wanted = kMostFields);

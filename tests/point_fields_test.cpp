@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -78,9 +79,10 @@ private:
 };
 
 // The records of `bytes` as a run takes them (a record, then the end test),
-// in the model's terms; a failure is thrown.
+// each with its first `wanted` fields, in the model's terms; a failure is
+// thrown.
 std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std::size_t blockSize,
-                                   std::size_t chunk = 0)
+                                   std::size_t chunk = 0, std::size_t wanted = kMostFields)
 {
     StringFile file(bytes, chunk);
     ScopedFileSystem scope(file);
@@ -89,7 +91,7 @@ std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std
     FieldReader reader(FileHandle{1}, layout, blockSize);
     std::vector<ModelRecord> records;
     do {
-        if (ReadFieldRecord(reader)) {
+        if (ReadFieldRecord(reader, wanted)) {
             const std::vector<std::string> fields(reader.fields.begin(), reader.fields.end());
             records.push_back({reader.lineNumber, fields});
         }
@@ -303,7 +305,8 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
             ASSERT_EQ(expected[i].fields, records[i].fields) << testing::PrintToString(bytes);
         }
 
-        // Any bytes of those that matter, against the model.
+        // Any bytes of those that matter, against the model, now and then
+        // with the fields after the first few not kept.
         const std::string matter = std::string(
                                        "\"\r\n\x1a\xEF\xBB\xBF"
                                        "1",
@@ -314,14 +317,17 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
         for (std::size_t i = 0; i < anyLength; ++i) {
             any += matter[random() % matter.size()];
         }
-        const ModelRecords model = ModelFieldRecords(any, separator);
+        ModelRecords model = ModelFieldRecords(any, separator);
+        const std::size_t wanted = random() % 2 == 0 ? kMostFields : 1 + random() % 3;
         try {
-            const std::vector<ModelRecord> anyRecords = RecordsOf(any, separator, blockSize, chunk);
+            const std::vector<ModelRecord> anyRecords = RecordsOf(any, separator, blockSize, chunk, wanted);
             EXPECT_EQ(0u, model.unclosedQuoteLine) << testing::PrintToString(any);
             ASSERT_EQ(model.records.size(), anyRecords.size()) << testing::PrintToString(any);
             for (std::size_t i = 0; i < anyRecords.size(); ++i) {
+                std::vector<std::string>& fields = model.records[i].fields;
+                fields.resize(std::min(fields.size(), wanted));
                 ASSERT_EQ(model.records[i].line, anyRecords[i].line) << testing::PrintToString(any);
-                ASSERT_EQ(model.records[i].fields, anyRecords[i].fields) << testing::PrintToString(any);
+                ASSERT_EQ(fields, anyRecords[i].fields) << testing::PrintToString(any) << ", " << wanted;
             }
         } catch (const RunFailure& failure) {
             EXPECT_EQ("Quoted field not closed by the end of the data", failure.Message());
