@@ -100,7 +100,7 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
         --end;
     }
     const std::size_t length = static_cast<std::size_t>(end - begin);
-    // A CR first: a record that a CR alone ends, found at once.
+    // The CR first: one that ends the record alone lies near, the LF maybe not.
     if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
         std::memchr(begin, kQuote, length) != nullptr) {
         return false;

@@ -140,10 +140,10 @@ std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_vi
 // the plain way: it lies whole in the buffer, ends at LF or CR LF with no
 // CR or quote before, and its x and y fields are plain number texts (as
 // ScanCoordinate reads them) ending at a field separator or at the line's
-// end. Such a record gives the point
-// ReadNextFieldPoint would give. False, taking nothing, for every other
-// record, for the header, and where the reader's separators leave a field's
-// end in doubt (plainFields). Call under an ExtendedPrecisionScope.
+// end. Such a record gives the point ReadNextFieldPoint would give. False,
+// taking nothing, for every other record, for the header, and where the
+// reader's separators leave a field's end in doubt (plainFields). Call
+// under an ExtendedPrecisionScope.
 bool TakePlainFieldPoint(FieldReader& reader, Point& point);
 
 // For a command line's plan: ResolveColumns's problem with the file's
