@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Peak memory of a run over one long point list line: csv2tav's maximum
-# resident set (GNU time) less that of a run over one short line, against the
-# line's length N. The line is held whole (about N) and, where it is no
-# number, the message quoting it too (about N more): at most about 2N. A line
-# longer than kLongestPointListLine (64 MiB) fails once that much is held, so
-# no line costs more than about 128 MiB. What is printed of a failure stays
-# short however long the quoted text.
+# Peak memory of a run over one long point list line, in the default mode
+# and in field mode: csv2tav's maximum resident set (GNU time) less that of
+# a run over one short line in the same mode, against the line's length N,
+# and the run's wall time. The line is held whole (about N) and, where it is
+# no number, the message quoting it too (about N more): at most about 2N. In
+# field mode only the fields up to the last chosen column are held, so a
+# line of N commas costs next to nothing. A line longer than
+# kLongestPointListLine (64 MiB) fails once that much is held, wherever it
+# stands, so no line costs more than about 128 MiB; under ulimit -v 120000
+# the message is still "Line longer than 67108864 bytes". What is printed
+# of a failure stays short however long the quoted text.
 #   bash bench/long_line_memory.sh [MIB]      (default 60: N = 60 MiB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,35 +23,53 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One line: COUNT bytes BYTE, then TAIL.
-line() { { head -c "$2" /dev/zero | tr '\0' "$1"; printf '%s' "$3"; } >"$work/points.csv"; }
+# One line: FIRST, then COUNT bytes BYTE, then TAIL.
+line() { { printf '%s' "${4:-}"; head -c "$2" /dev/zero | tr '\0' "$1"; printf '%s' "$3"; } >"$work/points.csv"; }
 
-# Peak resident KiB of a run over points.csv, with the given csv2tav options;
-# the bytes written to standard error go to stderr.log.
+# Peak resident KiB and wall seconds of a run over points.csv, with the
+# given csv2tav options; the bytes written to standard error go to stderr.log.
 peak() {
-    /usr/bin/time -f %M -o "$work/time.log" "$csv2tav" --quiet --size 10 --color 72 "$@" "$work/points.csv" \
+    /usr/bin/time -f '%M %e' -o "$work/time.log" "$csv2tav" --quiet --size 10 --color 72 "$@" "$work/points.csv" \
         -o "$work/boxes.scr" 2>"$work/stderr.log" || true
     tail -n 1 "$work/time.log"
 }
 
+fields=(--field-separator ,)
 line 1 0 '1,2'
-base_default=$(peak)
-base_window=$(peak --block-size 128)
+base_default=$(peak | cut -d' ' -f1)
+base_window=$(peak --block-size 128 | cut -d' ' -f1)
+base_fields=$(peak "${fields[@]}" | cut -d' ' -f1)
 
 n=$((mib * 1024 * 1024))
-printf '%-32s %-9s %-7s %-14s %-6s %s\n' line N blocks "peak - base" "/ N" "stderr bytes"
+printf '%-36s %-7s %-9s %-7s %-12s %-6s %-7s %s\n' line mode N blocks "peak - base" "/ N" "wall s" "stderr bytes"
 report() {
-    local name=$1 length=$2 blocks=$3 base=$4 kib=$5
+    local name=$1 mode=$2 length=$3 blocks=$4 base=$5 kib=${6% *} wall=${6#* }
     local extra=$((kib - base))
-    printf '%-32s %-9s %-7s %-14s %-6s %s\n' "$name" "$((length / 1048576)) MiB" "$blocks" "$((extra / 1024)) MiB" \
-        "$(awk -v e="$extra" -v n="$length" 'BEGIN { printf "%.2f", e * 1024 / n }')" "$(stat -c %s "$work/stderr.log")"
+    printf '%-36s %-7s %-9s %-7s %-12s %-6s %-7s %s\n' "$name" "$mode" "$((length / 1048576)) MiB" "$blocks" \
+        "$((extra / 1024)) MiB" "$(awk -v e="$extra" -v n="$length" 'BEGIN { printf "%.2f", e * 1024 / n }')" \
+        "$wall" "$(stat -c %s "$work/stderr.log")"
 }
 line x "$n" ',1'
-report "x text not a number" "$n" 65536 "$base_default" "$(peak)"
-report "x text not a number" "$n" 128 "$base_window" "$(peak --block-size 128)"
+report "x text not a number" default "$n" 65536 "$base_default" "$(peak)"
+report "x text not a number" default "$n" 128 "$base_window" "$(peak --block-size 128)"
+report "x text not a number" fields "$n" 65536 "$base_fields" "$(peak "${fields[@]}")"
 line ' ' "$n" '1,2'
-report "blanks, then a point" "$n" 65536 "$base_default" "$(peak)"
-report "blanks, then a point" "$n" 128 "$base_window" "$(peak --block-size 128)"
+report "blanks, then a point" default "$n" 65536 "$base_default" "$(peak)"
+report "blanks, then a point" default "$n" 128 "$base_window" "$(peak --block-size 128)"
+report "blanks, then a point" fields "$n" 65536 "$base_fields" "$(peak "${fields[@]}")"
+line , "$n" '' '1,2'
+report "a point, then commas" default "$n" 65536 "$base_default" "$(peak)"
+report "a point, then commas" fields "$n" 65536 "$base_fields" "$(peak "${fields[@]}")"
 long=$((200 * 1024 * 1024))
-line x "$long" ',1'
-report "longer than the longest line" "$long" 65536 "$base_default" "$(peak)"
+for first in '' $'1,2\n'; do
+    name="longer than the longest line"
+    [ -z "$first" ] || name="$name, line 2"
+    line x "$long" ',1' "$first"
+    report "$name" default "$long" 65536 "$base_default" "$(peak)"
+    report "$name" fields "$long" 65536 "$base_fields" "$(peak "${fields[@]}")"
+done
+# Within 120000 KiB of address space: the same message.
+for options in "" "${fields[*]}"; do
+    # shellcheck disable=SC2086
+    (ulimit -v 120000; "$csv2tav" --quiet $options "$work/points.csv" -o "$work/boxes.scr" 2>&1 | sed "s|$work/||") || true
+done

@@ -47,6 +47,28 @@ bool FillIfTaken(Reader& reader)
     return true;
 }
 
+// Makes room in `text` for `more` bytes, where its size plus `more` is at
+// most `longest`. Its capacity grows to the least of longest, longest / 2,
+// longest / 4, ... that holds them, allocated afresh (a string's own growth
+// doubles its capacity, past `longest` where the blocks fall unevenly), so
+// that a text never takes more than `longest` and its last growth copies at
+// most half of that: about N for a text of N bytes, wherever it starts.
+inline void MakeRoom(std::string& text, std::size_t more, std::size_t longest)
+{
+    const std::size_t needed = text.size() + more;
+    if (needed <= text.capacity()) {
+        return;
+    }
+    std::size_t capacity = longest;
+    while (capacity / 2 >= needed) {
+        capacity /= 2;
+    }
+    std::string grown;
+    grown.reserve(capacity);
+    grown.append(text);
+    text.swap(grown);
+}
+
 // `value` in decimal, for a message. Example: 42 gives "42".
 std::string DecimalText(std::uint64_t value);
 

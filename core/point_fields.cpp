@@ -53,6 +53,30 @@ void SplitPlainRecord(FieldReader& reader, const char* begin, const char* end, s
     }
 }
 
+// The first LF at or after the reader's position in its buffer, or null.
+// Searched again only once the reader has passed the one found or refilled
+// its buffer, so that records that CRs alone end cost no search of the
+// whole block each.
+const char* NextLineFeed(FieldReader& reader)
+{
+    const char* const begin = reader.buffer.get() + reader.position;
+    if (reader.lineFeedRead != reader.bytesRead || (reader.lineFeed != nullptr && reader.lineFeed < begin)) {
+        reader.lineFeed = static_cast<const char*>(std::memchr(begin, '\n', reader.count - reader.position));
+        reader.lineFeedRead = reader.bytesRead;
+    }
+    return reader.lineFeed;
+}
+
+// Takes the LF of a CR LF whose CR ended the record read last as its
+// block's last byte.
+void TakeLineFeedAfterCarriageReturn(FieldReader& reader)
+{
+    if (reader.lineFeedMayFollow && FillIfTaken(reader) && reader.buffer[reader.position] == '\n') {
+        ++reader.position;
+    }
+    reader.lineFeedMayFollow = false;
+}
+
 // Takes the next record straight from the buffer where that gives what
 // GatherRecord would: it starts the buffer's remaining bytes (not with a
 // byte 26, and past the byte-order mark's place), ends within them, and
@@ -64,22 +88,21 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
         return false;
     }
     const char* const begin = reader.buffer.get() + reader.position;
-    const std::size_t available = reader.count - reader.position;
     if (*begin == kEndOfData) {
         return false;
     }
-    const void* found = std::memchr(begin, '\n', available);
-    if (found == nullptr) {
+    const char* const lineFeed = NextLineFeed(reader);
+    if (lineFeed == nullptr) {
         return false;
     }
-    const char* const lineFeed = static_cast<const char*>(found);
     const char* end = lineFeed;
     if (end > begin && end[-1] == '\r') {
         --end;
     }
     const std::size_t length = static_cast<std::size_t>(end - begin);
-    if (length > reader.longestRecord || std::memchr(begin, kQuote, length) != nullptr ||
-        std::memchr(begin, '\r', length) != nullptr) {
+    // The CR first: one that ends the record alone lies near, the LF maybe not.
+    if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
+        std::memchr(begin, kQuote, length) != nullptr) {
         return false;
     }
     reader.position += static_cast<std::size_t>(lineFeed - begin) + 1;
@@ -92,28 +115,37 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
     return true;
 }
 
-// Reads the next record byte by byte into reader.text, every field whole.
-// False where no byte of a record was there to take: the end of the data,
-// or a byte 26 first.
-bool GatherRecord(FieldReader& reader)
+// Reads the next record byte by byte into reader.text, its first `wanted`
+// fields whole; the bytes after them are looked at (for quotes, line ends
+// and the record's length) but not kept, so that a record costs about the
+// bytes of those fields however many follow. False where no byte of a
+// record was there to take: the end of the data, or a byte 26 first.
+bool GatherRecord(FieldReader& reader, std::size_t wanted)
 {
     reader.text.clear();
     reader.fieldEnds.clear();
     reader.fields.clear();
     reader.lineNumber = reader.linesEnded + 1;
     FieldState state = FieldState::kFieldStart;
-    std::size_t length = 0;  // the record's bytes less its CRs outside quotes and its LF
-    bool taken = false;      // a byte of the record, CRs included
-    bool empty = true;       // no byte but CRs
+    std::size_t length = 0;  // the record's bytes less its line end
+    bool taken = false;      // a byte of the record, its line end included
+    bool empty = true;       // no byte but the line end
+    bool endedByCarriageReturn = false;
     std::uint64_t quoteLine = 0;
 
-    // Counts bytes that the record holds: every byte but its LF and the
-    // CRs outside quotes.
+    // Counts bytes that the record holds: every byte but its line end.
     const auto hold = [&](std::size_t bytes) {
         if (bytes > reader.longestRecord - length) {
             throw RunFailure(LineTooLongMessage(reader.longestRecord), FailureFile::kPointList, reader.lineNumber);
         }
         length += bytes;
+    };
+    // Adds bytes of the field being read to its text, while it is wanted.
+    const auto keep = [&](const char* bytes, std::size_t count) {
+        if (reader.fieldEnds.size() < wanted) {
+            MakeRoom(reader.text, count, reader.longestRecord);
+            reader.text.append(bytes, count);
+        }
     };
     // Takes one byte of the record; true where it ends the record.
     const auto take = [&](char c) {
@@ -121,7 +153,7 @@ bool GatherRecord(FieldReader& reader)
         if (state == FieldState::kQuoteInQuoted) {
             if (c == kQuote) {
                 hold(1);
-                reader.text += kQuote;
+                keep(&kQuote, 1);
                 state = FieldState::kQuoted;
                 return false;
             }
@@ -136,26 +168,26 @@ bool GatherRecord(FieldReader& reader)
             if (c == '\n') {
                 ++reader.linesEnded;
             }
-            reader.text += c;
+            keep(&c, 1);
             return false;
         }
-        if (c == '\n') {
+        if (c == '\n' || c == '\r') {
             ++reader.linesEnded;
+            endedByCarriageReturn = c == '\r';
             return true;
-        }
-        if (c == '\r') {
-            return false;
         }
         hold(1);
         empty = false;
         if (c == reader.layout.separator) {
-            reader.fieldEnds.push_back(reader.text.size());
+            if (reader.fieldEnds.size() < wanted) {
+                reader.fieldEnds.push_back(reader.text.size());
+            }
             state = FieldState::kFieldStart;
         } else if (c == kQuote && state == FieldState::kFieldStart) {
             state = FieldState::kQuoted;
             quoteLine = reader.linesEnded + 1;
         } else {
-            reader.text += c;
+            keep(&c, 1);
             state = FieldState::kUnquoted;
         }
         return false;
@@ -193,6 +225,16 @@ bool GatherRecord(FieldReader& reader)
             const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
             stop = found != nullptr ? static_cast<const char*>(found) : end;
             reader.linesEnded += static_cast<std::uint64_t>(std::count(begin, stop, '\n'));
+        } else if (!empty && reader.fieldEnds.size() >= wanted &&
+                   (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
+            // Past the wanted fields a separator only makes a quote after it
+            // open a quoted field: what matters is the next quote or line end.
+            while (stop < end && *stop != kQuote && *stop != '\n' && *stop != '\r') {
+                ++stop;
+            }
+            if (stop != begin) {
+                state = stop[-1] == reader.layout.separator ? FieldState::kFieldStart : FieldState::kUnquoted;
+            }
         } else if (state == FieldState::kUnquoted) {
             const char separator = reader.layout.separator;
             while (stop < end && *stop != separator && *stop != '\n' && *stop != '\r') {
@@ -202,7 +244,7 @@ bool GatherRecord(FieldReader& reader)
         if (stop != begin) {
             const std::size_t run = static_cast<std::size_t>(stop - begin);
             hold(run);
-            reader.text.append(begin, run);
+            keep(begin, run);
             reader.position += run;
             continue;
         }
@@ -215,10 +257,21 @@ bool GatherRecord(FieldReader& reader)
     if (!recordEnded && state == FieldState::kQuoted) {
         throw RunFailure("Quoted field not closed by the end of the data", FailureFile::kPointList, quoteLine);
     }
+    if (endedByCarriageReturn) {
+        // An LF right after the CR is the rest of the line end; past the
+        // block's end it is taken before anything else is read.
+        if (reader.position == reader.count) {
+            reader.lineFeedMayFollow = true;
+        } else if (reader.buffer[reader.position] == '\n') {
+            ++reader.position;
+        }
+    }
     if (empty) {
         return taken;
     }
-    reader.fieldEnds.push_back(reader.text.size());
+    if (reader.fieldEnds.size() < wanted) {
+        reader.fieldEnds.push_back(reader.text.size());
+    }
     reader.fieldsEnd = reader.text.data() + reader.text.size();
     std::size_t start = 0;
     for (const std::size_t end : reader.fieldEnds) {
@@ -328,14 +381,16 @@ FieldReader::FieldReader(FileHandle openFile, FieldLayout chosen, std::size_t si
 
 bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
 {
+    TakeLineFeedAfterCarriageReturn(reader);
     if (TakeRecordInBuffer(reader, wanted)) {
         return true;
     }
-    return GatherRecord(reader);
+    return GatherRecord(reader, wanted);
 }
 
 bool AtEndOfFields(FieldReader& reader)
 {
+    TakeLineFeedAfterCarriageReturn(reader);
     if (!FillIfTaken(reader)) {
         return true;
     }
@@ -390,7 +445,7 @@ std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_vi
 bool TakePlainFieldPoint(FieldReader& reader, Point& point)
 {
     if (!reader.plainFields || reader.headerPending || reader.ended || !reader.markDecided ||
-        reader.position >= reader.count) {
+        reader.lineFeedMayFollow || reader.position >= reader.count) {
         return false;
     }
     const char* const begin = reader.buffer.get() + reader.position;
@@ -398,22 +453,23 @@ bool TakePlainFieldPoint(FieldReader& reader, Point& point)
     if (*begin == kEndOfData) {
         return false;
     }
-    const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(bufferEnd - begin));
-    if (found == nullptr) {
+    const char* const lineFeed = NextLineFeed(reader);
+    if (lineFeed == nullptr) {
         return false;
     }
-    const char* const lineFeed = static_cast<const char*>(found);
     const char* end = lineFeed;
     if (end > begin && end[-1] == '\r') {
         --end;
     }
-    // Without a quote the LF ends the record and every field is its bytes
-    // less its CRs. A plain text holds no field separator, CR or LF, so one
-    // that ScanCoordinate reads up to a separator or the line's end is a
-    // whole field, CRs and all. The bytes after the line stay in view, for
-    // ScanCoordinate to read eight at once; no text it reads runs past the LF.
-    if (static_cast<std::size_t>(end - begin) > reader.longestRecord ||
-        std::memchr(begin, kQuote, static_cast<std::size_t>(lineFeed - begin)) != nullptr) {
+    // Without a quote, and with no CR before its line end, the LF ends the
+    // record and every field is its bytes. A plain text holds no field
+    // separator, CR or LF, so one that ScanCoordinate reads up to a
+    // separator or the line's end is a whole field. The bytes after the line
+    // stay in view, for ScanCoordinate to read eight at once; no text it
+    // reads runs past the line end.
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
+        std::memchr(begin, kQuote, length) != nullptr) {
         return false;
     }
     const char separator = reader.layout.separator;

@@ -6,11 +6,13 @@
 // fields. The quoting is RFC 4180's: a quoted field may hold the separator,
 // CR, LF and doubled quotes, and the quotes are no part of its text; a
 // quote that starts no field is text, and bytes after a closing quote go on
-// the field. Where no quote is open the bytes of the file fall into records
-// by the line rules of the point list: a record ends at LF, a CR is
-// dropped, a byte 26 at a record's start ends the data, and an empty record
-// gives nothing. The x and y texts are read as a point list line's are, so
-// a record gives the point of the line "x,y" holding the same two texts.
+// the field. Where no quote is open a record ends at LF, at CR LF or at a CR
+// alone (old Mac exports end their lines so, and spreadsheets read them
+// so), and each of these ends a line; a byte 26 at a record's start ends the
+// data, and an empty record gives nothing. Inside quotes a CR is text, and
+// only an LF ends a line. The x and y texts are read as a point list line's
+// are, so a record gives the point of the line "x,y" holding the same two
+// texts.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +70,15 @@ struct FieldReader {
     std::size_t markMatched = 0;   // leading bytes of kByteOrderMark seen at the file's start
     bool markDecided = false;      // whether the file starts with the mark is known
     std::uint64_t bytesRead = 0;   // by every read so far, for progress shown to the user
-    std::uint64_t linesEnded = 0;  // LFs taken so far, inside quotes too
+    std::uint64_t linesEnded = 0;  // line ends taken so far, and LFs inside quotes
+    // The record read last ended at a CR that was its block's last byte: an
+    // LF next is the rest of that line end.
+    bool lineFeedMayFollow = false;
+    // The first LF at or after the position in the buffer (null: none), as
+    // found after the read that brought bytesRead to lineFeedRead. Kept, so
+    // that records ended by CRs alone do not search the block again each.
+    const char* lineFeed = nullptr;
+    std::uint64_t lineFeedRead = ~std::uint64_t{0};
     std::uint64_t lineNumber = 0;  // the line the record read last starts on, from 1
     // kLongestPointListLine; a test may set a smaller one.
     std::size_t longestRecord = kLongestPointListLine;
@@ -87,14 +97,15 @@ struct FieldReader {
     std::vector<std::size_t> fieldEnds;  // where each ends in `text`
 };
 
-// Reads the next record into reader.fields, at least its first `wanted`
-// fields (all of them where it has fewer). False, with no fields, where no
-// data remains (the end of the file, or a byte 26 at the record's start).
-// Throws RunFailure, said of the point list file, with IoFailureMessage of a
-// failed read; with "Line longer than 67108864 bytes" (the reader's
-// longestRecord) and the record's first line as soon as the record, less
-// its CRs outside quotes and its LF, would be longer; and with "Quoted field
-// not closed by the end of the data" and the line it opened on.
+// Reads the next record into reader.fields: its first `wanted` fields, or
+// all of them where it has fewer; the fields after those are not kept, so a
+// record holds about the bytes of its wanted fields. False, with no
+// fields, where no data remains (the end of the file, or a byte 26 at the
+// record's start). Throws RunFailure, said of the point list file, with
+// IoFailureMessage of a failed read; with "Line longer than 67108864 bytes"
+// (the reader's longestRecord) and the record's first line as soon as the
+// record, less its line end, would be longer; and with "Quoted field not
+// closed by the end of the data" and the line it opened on.
 // Example: the bytes P1;"a;""b""";3,5 with separator ";" give the fields
 // P1, a;"b" and 3,5.
 bool ReadFieldRecord(FieldReader& reader, std::size_t wanted = kMostFields);
@@ -126,12 +137,13 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader);
 std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header);
 
 // Takes the next record straight from the buffer where it gives its point
-// the plain way: it lies whole in the buffer, holds no quote, and its x and
-// y fields are plain number texts (as ScanCoordinate reads them) ending at a
-// field separator or at the line's end. Such a record gives the point
-// ReadNextFieldPoint would give. False, taking nothing, for every other
-// record, for the header, and where the reader's separators leave a field's
-// end in doubt (plainFields). Call under an ExtendedPrecisionScope.
+// the plain way: it lies whole in the buffer, ends at LF or CR LF with no
+// CR or quote before, and its x and y fields are plain number texts (as
+// ScanCoordinate reads them) ending at a field separator or at the line's
+// end. Such a record gives the point ReadNextFieldPoint would give. False,
+// taking nothing, for every other record, for the header, and where the
+// reader's separators leave a field's end in doubt (plainFields). Call
+// under an ExtendedPrecisionScope.
 bool TakePlainFieldPoint(FieldReader& reader, Point& point);
 
 // For a command line's plan: ResolveColumns's problem with the file's

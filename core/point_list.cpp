@@ -36,6 +36,7 @@ bool AppendWithoutCarriageReturns(std::string& text, const char* begin, const ch
         if (static_cast<std::size_t>(stop - begin) > longest - text.size()) {
             return false;
         }
+        MakeRoom(text, static_cast<std::size_t>(stop - begin), longest);
         text.append(begin, stop);
         begin = stop == end ? end : stop + 1;
     }

@@ -4,10 +4,12 @@
 // failed read said exactly where the model meets them.
 //
 // Input: byte 0 picks the reader's block size, bytes 1-2 seed the sizes the
-// reads deliver, byte 3 may pick a read that fails, byte 4 is the field
+// reads deliver, byte 3 may pick a read that fails and, where odd, keeps
+// only the first one to four fields of each record, byte 4 is the field
 // separator (CR, LF and the double quote, which cannot be one, stand for
 // ";", "\t" and ","); the rest is the file.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t chunkSeed = data[1] | (std::uint64_t{data[2]} << 8);
     const std::size_t failingRead = data[3] < 48 ? 1 + data[3] % 24 : 0;
     const char separator = SeparatorOf(data[4]);
+    const std::size_t wanted = data[3] % 2 == 0 ? kMostFields : 1 + (data[3] >> 1) % 4;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize);
 
     MemoryFileSystem fileSystem(bytes, chunkSeed);
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<RunFailure> failure;
     try {
         do {
-            if (ReadFieldRecord(reader)) {
+            if (ReadFieldRecord(reader, wanted)) {
                 const std::vector<std::string> fields(reader.fields.begin(), reader.fields.end());
                 records.push_back({reader.lineNumber, fields});
             }
@@ -98,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(records.size() == model.records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         FUZZ_CHECK(records[i].line == model.records[i].line);
-        FUZZ_CHECK(records[i].fields.size() == model.records[i].fields.size());
+        FUZZ_CHECK(records[i].fields.size() == std::min(model.records[i].fields.size(), wanted));
         for (std::size_t f = 0; f < records[i].fields.size(); ++f) {
             FUZZ_CHECK_TEXT(records[i].fields[f], model.records[i].fields[f]);
         }
@@ -118,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The end is final: asking again reads nothing and finds nothing.
     const std::size_t reads = fileSystem.Reads();
     FUZZ_CHECK(AtEndOfFields(reader));
-    FUZZ_CHECK(!ReadFieldRecord(reader));
+    FUZZ_CHECK(!ReadFieldRecord(reader, wanted));
     FUZZ_CHECK(fileSystem.Reads() == reads);
     FUZZ_CHECK(fileSystem.Close(file) == kIoSuccess);
     return 0;

@@ -110,6 +110,17 @@ TEST(SoftExtendedTest, RoundsTiesToEvenAndSubnormalsOnce)
         {"inf - inf: default NaN",      '-', Bits(false, 0x7FFF, kTop), Bits(false, 0x7FFF, kTop), Bits(true, 0x7FFF, kTop | (kTop >> 1))},
         {"0 / 0: default NaN",          '/', Bits(false, 0, 0),        Bits(false, 0, 0), Bits(true, 0x7FFF, kTop | (kTop >> 1))},
         {"inf * 0: default NaN",        '*', Bits(false, 0x7FFF, kTop), Bits(true, 0, 0), Bits(true, 0x7FFF, kTop | (kTop >> 1))},
+        // Just above a tie once shifted n < 64 bits to the subnormal scale:
+        // below the round bit only bits shifted out are set, so only the
+        // sticky bit rounds up, to the odd neighbour. The products are
+        // (2^63 + 1)(2^63 + 2^(n-1) - 1) = 2^126 + 2^(62+n) + 2^(n-1) - 1; the
+        // quotients have the 64 bits 2^64 - 2^(n+1) + 2^(n-1) and 2^(n-1) over
+        // the divisor's significand after them. Results as the x87 gives them.
+        {"product, n = 2",   '*', Bits(false, 8192, kTop | 1),            Bits(false, 8190, kTop | 1),            Bits(false, 0, 0x2000000000000001)},
+        {"product, n = 62",  '*', Bits(false, 8192, kTop | 1),            Bits(false, 8130, 0x9FFFFFFFFFFFFFFF),  Bits(false, 0, 3)},
+        {"quotient, n = 2",  '/', Bits(false, 100, 0xAAAAAAAAAAAAAAA7),   Bits(false, 16483, 0xAAAAAAAAAAAAAAAB), Bits(false, 0, 0x3FFFFFFFFFFFFFFF)},
+        {"quotient, n = 40", '/', Bits(false, 100, 0xFFFFFE7FFEAAAAAD),   Bits(false, 16521, 0xFFFFFFFFFEAAAAAB), Bits(false, 0, 0xFFFFFF)},
+        {"quotient, n = 62", '/', Bits(false, 100, 0x9FFFFFFFFFFFFFFD),   Bits(false, 16543, 0xFFFFFFFFFFFFFFFB), Bits(false, 0, 3)},
         // clang-format on
     };
     for (const BinaryRow& row : rows) {

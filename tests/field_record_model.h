@@ -6,8 +6,8 @@
 // a byte-order mark first is dropped; a byte 26 that starts a record ends
 // the data; a field is either a quoted part ('"', any bytes with '""' for a
 // quote, '"') followed by plain bytes, or plain bytes alone; plain bytes
-// run to the separator or LF and lose their CRs, CRs before a field's first
-// byte included; a record of nothing but CRs is empty.
+// run to the separator, LF or CR; a record ends at LF, CR LF or CR, each one
+// line; a record of one empty unquoted field is empty.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,15 +58,13 @@ inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
         while (look(pos) >= 0 && look(pos) != 26) {
             ModelRecord record;
             record.line = line;
-            bool onlyCarriageReturns = true;
+            bool empty = true;
             bool recordEnds = false;
+            bool carriageReturn = false;
             while (!recordEnds) {
                 std::string text;
-                while (look(pos) == '\r') {
-                    ++pos;
-                }
                 if (look(pos) == '"') {
-                    onlyCarriageReturns = false;
+                    empty = false;
                     const std::uint64_t quoteLine = line;
                     ++pos;
                     while (true) {
@@ -87,30 +85,33 @@ inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
                         text += static_cast<char>(c);
                     }
                 }
-                for (int c = look(pos); c >= 0 && c != static_cast<unsigned char>(separator) && c != '\n';
+                for (int c = look(pos); c >= 0 && c != static_cast<unsigned char>(separator) && c != '\n' && c != '\r';
                      c = look(++pos)) {
-                    if (c != '\r') {
-                        text += static_cast<char>(c);
-                        onlyCarriageReturns = false;
-                    }
+                    text += static_cast<char>(c);
+                    empty = false;
                 }
                 record.fields.push_back(text);
                 const int end = look(pos);
                 if (end == static_cast<unsigned char>(separator)) {
-                    onlyCarriageReturns = false;
+                    empty = false;
                     ++pos;
                 } else {
                     recordEnds = true;
-                    if (end == '\n') {
+                    if (end == '\n' || end == '\r') {
                         ++pos;
                         ++line;
+                        carriageReturn = end == '\r';
                     }
                 }
             }
-            if (onlyCarriageReturns) {
+            if (empty) {
                 record.fields.clear();
             }
             model.records.push_back(std::move(record));
+            // The LF of a CR LF is looked at once the record is taken.
+            if (carriageReturn && look(pos) == '\n') {
+                ++pos;
+            }
         }
     } catch (const ReadFails&) {
         model.readFails = true;

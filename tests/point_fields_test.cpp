@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -78,9 +79,10 @@ private:
 };
 
 // The records of `bytes` as a run takes them (a record, then the end test),
-// in the model's terms; a failure is thrown.
+// each with its first `wanted` fields, in the model's terms; a failure is
+// thrown.
 std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std::size_t blockSize,
-                                   std::size_t chunk = 0)
+                                   std::size_t chunk = 0, std::size_t wanted = kMostFields)
 {
     StringFile file(bytes, chunk);
     ScopedFileSystem scope(file);
@@ -89,7 +91,7 @@ std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std
     FieldReader reader(FileHandle{1}, layout, blockSize);
     std::vector<ModelRecord> records;
     do {
-        if (ReadFieldRecord(reader)) {
+        if (ReadFieldRecord(reader, wanted)) {
             const std::vector<std::string> fields(reader.fields.begin(), reader.fields.end());
             records.push_back({reader.lineNumber, fields});
         }
@@ -135,12 +137,15 @@ TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
          '\t',
          "\"x\r\n\ty\"\t2\n3\t4\n",
          {{1, {"x\r\n\ty", "2"}}, {3, {"3", "4"}}}},
-        {"CRs outside quotes are dropped", ',', "1\r,\r2\r3\r\n", {{1, {"1", "23"}}}},
-        {"a CR before a quote drops out", ',', "\r\"a,b\",c\n", {{1, {"a,b", "c"}}}},
+        {"a CR alone ends a record", ',', "1,2\r3,4\r5,6\r", {{1, {"1", "2"}}, {2, {"3", "4"}}, {3, {"5", "6"}}}},
+        {"CRs alone and CR LF, a line each",
+         ',',
+         "a\rb,\r\r\n\"c\"\rd",
+         {{1, {"a"}}, {2, {"b", ""}}, {3, {}}, {4, {"c"}}, {5, {"d"}}}},
         {"a quote inside a field is text", ',', "ab\"c,d\"\n", {{1, {"ab\"c", "d\""}}}},
         {"a field goes on after its quotes", ',', "\"ab\"c\"d,\"\"\n", {{1, {"abc\"d", ""}}}},
         {"empty fields", ',', ",\"\",\n", {{1, {"", "", ""}}}},
-        {"empty and CR-only records", ',', "\n\r\r\n1,2\n\n", {{1, {}}, {2, {}}, {3, {"1", "2"}}, {4, {}}}},
+        {"empty records", ',', "\n\r\n1,2\n\n", {{1, {}}, {2, {}}, {3, {"1", "2"}}, {4, {}}}},
         {"a byte-order mark first is dropped",
          ';',
          "\xEF\xBB\xBF\"X\";Y\n\xEF\xBB\xBF;1\n",
@@ -183,12 +188,13 @@ TEST(ReadFieldRecordTest, FailuresSayTheirLine)
     // A quote left open is said of the line it opened on, not the record's.
     EXPECT_EQ("3: Quoted field not closed by the end of the data", FailureOf("1,2\n\"a\nb\",\"c\n4\n"));
     EXPECT_EQ("1: Quoted field not closed by the end of the data", FailureOf("\""));
-    // The longest record, 8 bytes here, less the CRs outside quotes and the
-    // LF; the CR and LF inside quotes count. Whole in the buffer or not.
+    // The longest record, 8 bytes here, less its line end; the CR and LF
+    // inside quotes count. Whole in the buffer or not.
     for (const std::size_t blockSize : {std::size_t{3}, std::size_t{128}}) {
         SCOPED_TRACE(blockSize);
-        EXPECT_EQ("(no failure)", FailureOf("1\r,234567\r\n12345678", blockSize, 8));
+        EXPECT_EQ("(no failure)", FailureOf("1,234567\r\n12345678", blockSize, 8));
         EXPECT_EQ("2: Line longer than 8 bytes", FailureOf("1,2\n123456789\n", blockSize, 8));
+        EXPECT_EQ("3: Line longer than 8 bytes", FailureOf("1,2\r\r123456789\r", blockSize, 8));
         EXPECT_EQ("(no failure)", FailureOf("\"\r\n\",456\n", blockSize, 8));
         EXPECT_EQ("1: Line longer than 8 bytes", FailureOf("\"\r\n\",4567\n", blockSize, 8));
     }
@@ -238,6 +244,14 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
             ModelRecord record{line, {}};
             const std::size_t recordStart = bytes.size();
             const int fields = static_cast<int>(random() % 5);  // 0: an empty record
+            const auto writeQuoted = [&bytes, &line](const std::string& text) {
+                bytes += '"';
+                for (const char c : text) {
+                    bytes += c == '"' ? std::string(2, '"') : std::string(1, c);
+                    line += c == '\n';
+                }
+                bytes += '"';
+            };
             bool quoted = false;
             for (int f = 0; f < fields; ++f) {
                 std::string text;
@@ -251,37 +265,36 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
                     bytes += separator;
                 }
                 if (quoted) {
-                    bytes += '"';
-                    for (const char c : text) {
-                        bytes += c == '"' ? std::string(2, '"') : std::string(1, c);
-                        line += c == '\n';
-                    }
-                    bytes += '"';
+                    writeQuoted(text);
                 } else {
-                    // Not first, a quote is text; a CR anywhere drops out.
+                    // Not first, a quote is text.
                     if (!text.empty() && random() % 4 == 0) {
                         text.insert(1 + random() % text.size(), 1, '"');
                     }
-                    std::string written = text;
-                    if (random() % 4 == 0) {
-                        written.insert(random() % (written.size() + 1), 1, '\r');
-                    }
-                    bytes += written;
+                    bytes += text;
                 }
                 record.fields.push_back(text);
             }
-            // A 26 first would end the data, the mark first would drop out;
-            // a CR before them changes nothing else.
+            // A 26 first would end the data, the mark first would drop out:
+            // the first field is written quoted instead, which it holds the same.
             const std::string_view written = std::string_view(bytes).substr(recordStart);
             if (written.starts_with('\x1a') || (recordStart == 0 && written.starts_with(kByteOrderMark))) {
-                bytes.insert(recordStart, 1, '\r');
+                const std::string rest = bytes.substr(recordStart + record.fields[0].size());
+                bytes.resize(recordStart);
+                writeQuoted(record.fields[0]);
+                bytes += rest;
             }
             const bool empty = fields == 0 || (fields == 1 && !quoted && record.fields[0].empty());
             if (empty) {
                 record.fields.clear();
             }
             if (r + 1 < recordCount || empty || random() % 2 == 0) {
-                bytes += random() % 3 == 0 ? "\r\n" : "\n";
+                // CR LF, LF or a CR alone, but no CR alone and then the LF of
+                // an empty record, which would be one CR LF.
+                const bool nothingWritten = bytes.size() == recordStart;
+                const bool afterLoneCarriageReturn = nothingWritten && recordStart > 0 && bytes.back() == '\r';
+                const int ending = static_cast<int>(random() % 3);
+                bytes += ending == 0 ? "\r\n" : ending == 1 && !afterLoneCarriageReturn ? "\n" : "\r";
                 ++line;
             }
             expected.push_back(std::move(record));
@@ -295,7 +308,8 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
             ASSERT_EQ(expected[i].fields, records[i].fields) << testing::PrintToString(bytes);
         }
 
-        // Any bytes of those that matter, against the model.
+        // Any bytes of those that matter, against the model, now and then
+        // with the fields after the first few not kept.
         const std::string matter = std::string(
                                        "\"\r\n\x1a\xEF\xBB\xBF"
                                        "1",
@@ -306,14 +320,17 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
         for (std::size_t i = 0; i < anyLength; ++i) {
             any += matter[random() % matter.size()];
         }
-        const ModelRecords model = ModelFieldRecords(any, separator);
+        ModelRecords model = ModelFieldRecords(any, separator);
+        const std::size_t wanted = random() % 2 == 0 ? kMostFields : 1 + random() % 3;
         try {
-            const std::vector<ModelRecord> anyRecords = RecordsOf(any, separator, blockSize, chunk);
+            const std::vector<ModelRecord> anyRecords = RecordsOf(any, separator, blockSize, chunk, wanted);
             EXPECT_EQ(0u, model.unclosedQuoteLine) << testing::PrintToString(any);
             ASSERT_EQ(model.records.size(), anyRecords.size()) << testing::PrintToString(any);
             for (std::size_t i = 0; i < anyRecords.size(); ++i) {
+                std::vector<std::string>& fields = model.records[i].fields;
+                fields.resize(std::min(fields.size(), wanted));
                 ASSERT_EQ(model.records[i].line, anyRecords[i].line) << testing::PrintToString(any);
-                ASSERT_EQ(model.records[i].fields, anyRecords[i].fields) << testing::PrintToString(any);
+                ASSERT_EQ(fields, anyRecords[i].fields) << testing::PrintToString(any) << ", " << wanted;
             }
         } catch (const RunFailure& failure) {
             EXPECT_EQ("Quoted field not closed by the end of the data", failure.Message());
@@ -391,6 +408,9 @@ TEST_F(ReadNextFieldPointTest, FailuresSayTheRecordsFirstLine)
         std::string failure;
     } rows[] = {
         {"1;2\n3\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
+        // Not y from the next line, read in place.
+        {"1;2\n3\n4;5\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
+        {"1;2\r3\r4;5\r", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
         {"1;2;3\n\"a\nb\";3\n", Layout(';', {3, {}}, {2, {}}), "2: The line has 2 fields, but x is column 3"},
         {"E;N\n\n5\n", byName, "3: The line has 1 field, but y is column 2 ('N')"},
         // x before y: the missing y is not looked at.
@@ -424,7 +444,7 @@ TEST(FieldCoordinateTest, SeparatorsThatANumberTextCanHold)
         {'.',  '5', 3, 2, "\nP5152\n",    "2 1"},      // not y 152
         {'.',  '-', 3, 2, "\nP-3--4\n",   "'' is not a valid floating point value"},  // not x -4
         {',',  ',', 2, 1, "\n1,5\n",      "5 1"},      // not y 1.5
-        {'\r', ',', 1, 2, "\n1,1\r5\n",   "1 15"},     // the CR drops out; not y 1.5
+        {'\r', ',', 1, 2, "\n1,1\r5\n",   "The line has 1 field, but y is column 2"},  // not y 1.5
         // clang-format on
         {'\n', ',', 1, 2, "\n1,2\n3,4\n", "1 2 3 4"},  // not y 2.3
     };
@@ -453,7 +473,7 @@ TEST(FieldCoordinateTest, SeparatorsThatANumberTextCanHold)
 // Both shortcuts read a field on into the bytes after it, in the buffer or
 // in the gathered texts, and the plain one finds its fields in place; for
 // every decimal separator and field separator, whatever the fields around
-// them hold, with CRs inside fields and at line ends, the x and y of a
+// them hold, with CRs inside quotes and at line ends, the x and y of a
 // record are those of the step-by-step definition, or its failure.
 TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
 {
@@ -466,16 +486,12 @@ TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
         }
     };
     std::mt19937_64 random(20260602);
-    // The field as written: quoted where it must be or `quote` asks, else
-    // now and then with a CR inside, which drops out.
-    const auto field = [&random](std::string_view text, char separator, bool quote) {
+    // The field as written: quoted where it must be or `quote` asks.
+    const auto field = [](std::string_view text, char separator, bool quote) {
         quote = quote || text.find_first_of(std::string{separator, '"', '\r', '\n', '\x1a'}) != std::string::npos;
         std::string written = quote ? "\"" : "";
         for (const char c : text) {
             written += c == '"' ? std::string(2, '"') : std::string(1, c);
-        }
-        if (!quote && random() % 6 == 0) {
-            written.insert(random() % (written.size() + 1), 1, '\r');
         }
         return quote ? written + "\"" : written;
     };
