@@ -4,6 +4,7 @@
 
 #include "file_identity.h"
 #include "file_system.h"
+#include "user_locale.h"
 
 namespace csvtotav {
 
@@ -187,6 +188,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                 return fail("--color needs a text");
             }
             line.colorCodeText = value;
+#ifdef _WIN32
+            // The arguments come in UTF-8; the script is read in the ANSI code page.
+            std::string refusal;
+            std::optional<std::string> inCodePage = ToAnsiCodePage(value, refusal);
+            if (!inCodePage) {
+                return fail("--color: " + refusal);
+            }
+            line.colorCodeText = *std::move(inCodePage);
+#endif
         } else if (argument == "--decimal-separator") {
             if (!takeValue(value) || value.size() != 1) {
                 return fail("--decimal-separator needs exactly one character");

@@ -36,7 +36,7 @@ struct CommandLine {
     std::vector<std::string> pointLists;   // as given; "-" for standard input
     std::optional<std::string> boxScript;  // -o, as given; "-" for standard output
     std::string boxSizeText = "10";        // passed to the run exactly as given
-    std::string colorCodeText = "72";      // likewise
+    std::string colorCodeText = "72";      // likewise; on Windows in the ANSI code page
     std::optional<char> decimalSeparator;  // none: the user's locale
     std::size_t blockSize = kCommandLineBlockSize;
     std::optional<std::string> svg;  // --svg, as given

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace csvtotav {
 
@@ -18,5 +20,18 @@ std::string UserDecimalSeparatorItem();
 // next UserDecimalSeparatorItem reads the changed settings. On Windows a
 // thread otherwise keeps the locale it had; elsewhere nothing is needed.
 void FollowUserDefaultLocale();
+
+#ifdef _WIN32
+// A text the user gave, in UTF-8 as the programs take typed texts and
+// arguments, in the system's ANSI code page (GetACP): the 8-bit text the run
+// takes, and the one in which the application that runs the script reads it.
+// Every character must have bytes of its own there. One without is never
+// replaced (Windows' own conversion gives "?" or a look-alike: "o" for "ő"
+// in code page 1252): then nothing is given, and `refusal` is a message, in
+// UTF-8, that names the first such character and the text.
+// Example: in code page 1252, "é€" gives the bytes E9 80; "aΩ" gives nothing
+// and the refusal "'Ω' in 'aΩ' is not a character of the ANSI code page 1252".
+std::optional<std::string> ToAnsiCodePage(std::string_view utf8, std::string& refusal);
+#endif
 
 }  // namespace csvtotav

@@ -1,8 +1,76 @@
 #include "user_locale.h"
 
+#include <climits>
+
 #include <windows.h>
 
 namespace csvtotav {
+
+namespace {
+
+std::wstring WideFromUtf8(std::string_view text)
+{
+    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), size);
+    }
+    return result;
+}
+
+std::string Utf8FromWide(std::wstring_view text)
+{
+    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), size, nullptr, nullptr);
+    }
+    return result;
+}
+
+// The text in the code page, where each of its characters has bytes of its
+// own there: the bytes must read back as the very same text, which rules
+// out the default character and every best fit, whichever way the system
+// (or wine) makes them.
+std::optional<std::string> InCodePage(UINT codePage, std::wstring_view text)
+{
+    if (text.empty()) {
+        return std::string();
+    }
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+        return std::nullopt;
+    }
+    // Code page 65001 (UTF-8) takes no best-fit flag; it holds every
+    // character but an unpaired surrogate, which it is told to refuse.
+    const DWORD flags = codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, flags, text.data(), length, bytes.data(), size, nullptr, nullptr);
+    const int back = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (back != length) {
+        return std::nullopt;
+    }
+    std::wstring readBack(static_cast<std::size_t>(back), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, readBack.data(), back);
+    if (readBack != text) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
 
 std::string UserDecimalSeparatorItem()
 {
@@ -14,5 +82,29 @@ std::string UserDecimalSeparatorItem()
 }
 
 void FollowUserDefaultLocale() { SetThreadLocale(GetUserDefaultLCID()); }
+
+std::optional<std::string> ToAnsiCodePage(std::string_view utf8, std::string& refusal)
+{
+    const UINT codePage = GetACP();
+    const std::wstring text = WideFromUtf8(utf8);
+    if (std::optional<std::string> bytes = InCodePage(codePage, text)) {
+        return bytes;
+    }
+    // Character by character, to name the first one the code page lacks; a
+    // surrogate pair is one character.
+    std::size_t start = 0;
+    std::size_t length = 1;
+    for (; start < text.size(); start += length) {
+        length = IS_HIGH_SURROGATE(text[start]) && start + 1 < text.size() && IS_LOW_SURROGATE(text[start + 1]) ? 2 : 1;
+        if (!InCodePage(codePage, std::wstring_view(text).substr(start, length))) {
+            break;
+        }
+    }
+    const std::string character =
+        start < text.size() ? Utf8FromWide(std::wstring_view(text).substr(start, length)) : "";
+    refusal = "'" + character + "' in '" + std::string(utf8) + "' is not a character of the ANSI code page " +
+              std::to_string(codePage);
+    return std::nullopt;
+}
 
 }  // namespace csvtotav

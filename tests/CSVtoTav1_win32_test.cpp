@@ -673,7 +673,7 @@ TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated)
     EXPECT_EQ(answers.messageBoxes[2].text, L"'ten' is not a valid floating point value.");
 }
 
-TEST_F(WindowTest, NonAsciiNamesAndTextsSurviveTheRoundTrip)
+TEST_F(WindowTest, NonAsciiNamesSurviveTheRoundTrip)
 {
     const std::string input = InFolder("Punkte-\xC3\xA4\xC3\x9F-\xD1\x82\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB8.csv");
     const std::string output = InFolder("Ergebnis-\xC3\xB6");
@@ -681,16 +681,69 @@ TEST_F(WindowTest, NonAsciiNamesAndTextsSurviveTheRoundTrip)
     ChooseInput(input);
     ChooseOutput(output);
     EXPECT_EQ(form->Edit2.Text(), output + ".scr");
-    form->Edit4.SetText("Gr\xC3\xBCn \xE2\x82\xAC");
     Create();
+    EXPECT_TRUE(answers.messageBoxes.empty());
     const std::string script = ReadFile(output + ".scr");
-    EXPECT_NE(script.find("\r\nCOLOR Gr\xC3\xBCn \xE2\x82\xAC\r\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("\r\nBOX -4.00000,-3.00000 6.00000,7.00000\r\n"), std::string::npos) << script;
+}
 
-    form->Edit3.SetText("1\xC3\xA4");
-    answers.CloseMessageBox();
-    Create();
-    ASSERT_EQ(answers.messageBoxes.size(), 1u);
-    EXPECT_EQ(answers.messageBoxes[0].text, L"'1\u00e4' is not a valid floating point value.");
+// The run's texts are 8-bit texts in the ANSI code page, in which the
+// application that runs the script reads it: the typed texts reach the run
+// so, and a text read from the point list is shown as the code page reads
+// it. A typed character that the code page cannot hold is refused before
+// any file is touched, never replaced ("\u0151" would become "o").
+TEST_F(WindowTest, TextsAreInTheAnsiCodePage)
+{
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
+    }
+    const std::string input = InFolder("points.csv");
+    const std::string output = InFolder("out.scr");
+    ChooseInput(input);
+    ChooseOutput(output);
+    struct Row {
+        const char* boxSize;
+        const char* colorCode;
+        const char* points;
+        const char* scriptHolds;  // or nullptr: the script is as it was
+        const wchar_t* shown;     // or nullptr: no error box
+    };
+    const Row rows[] = {
+        {"10", "Gr\xC3\xBCn \xC3\xA9\xE2\x82\xAC", "1,2\n", "\r\nCOLOR Gr\xFCn \xE9\x80\r\n", nullptr},
+        {"10", "72", "1,2\nK\xE9,1\n", "\r\nBOX -4.00000,-3.00000 6.00000,7.00000\r\n",
+         L"'K\u00e9' is not a valid floating point value."},
+        {"1\xC3\xA4", "72", "1,2\n", "\r\nCOLOR 72\r\n", L"'1\u00e4' is not a valid floating point value."},
+        {"10", "a\xCE\xA9", "1,2\n", nullptr, L"'\u03a9' in 'a\u03a9' is not a character of the ANSI code page 1252."},
+        {"1\xC5\x91", "a\xCE\xA9", "1,2\n", nullptr,
+         L"'\u0151' in '1\u0151' is not a character of the ANSI code page 1252."},
+        {"10", "\xF0\x9F\x98\x80", "1,2\n", nullptr,
+         L"'\U0001F600' in '\U0001F600' is not a character of the ANSI code page 1252."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.boxSize) + " " + row.colorCode);
+        WriteFile(input, row.points);
+        WriteFile(output, "old");
+        form->Edit3.SetText(row.boxSize);
+        form->Edit4.SetText(row.colorCode);
+        const std::size_t boxesBefore = answers.messageBoxes.size();
+        if (row.shown != nullptr) {
+            answers.CloseMessageBox();
+        }
+        Create();
+        if (row.shown != nullptr) {
+            ASSERT_EQ(answers.messageBoxes.size(), boxesBefore + 1);
+            EXPECT_EQ(answers.messageBoxes.back().text, row.shown);
+        } else {
+            EXPECT_EQ(answers.messageBoxes.size(), boxesBefore);
+        }
+        const std::string script = ReadFile(output);
+        if (row.scriptHolds != nullptr) {
+            EXPECT_NE(script.find(row.scriptHolds), std::string::npos) << script;
+        } else {
+            EXPECT_EQ(script, "old");
+        }
+        EXPECT_EQ(form->Edit4.Text(), row.colorCode) << "the box keeps what was typed";
+    }
 }
 
 TEST_F(WindowTest, EditBoxesTakeTextsOfAnyLength)

@@ -8,6 +8,10 @@
 
 #include "file_system.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace csvtotav {
 namespace {
 
@@ -51,6 +55,19 @@ TEST(ParseCommandLine, InlineValuesAndEndOfOptions)
     EXPECT_EQ(parsed.commandLine.colorCodeText, "");
     EXPECT_EQ(parsed.commandLine.pointLists, (std::vector<std::string>{"-weird.csv", "--size"}));
 }
+
+#ifdef _WIN32
+// The script is read in the ANSI code page, and the arguments come in UTF-8.
+TEST(ParseCommandLine, ColorTextInTheAnsiCodePage)
+{
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
+    }
+    EXPECT_EQ(Parse({"--color", "\xC3\xA9\xE2\x82\xAC", "a.csv"}).commandLine.colorCodeText, "\xE9\x80");
+    EXPECT_EQ(Parse({"--color=a\xCE\xA9", "a.csv"}).usageError,
+              "--color: '\xCE\xA9' in 'a\xCE\xA9' is not a character of the ANSI code page 1252");
+}
+#endif
 
 TEST(ParseCommandLine, HelpAndVersionWinOverEverythingAfterThem)
 {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,6 +14,7 @@
 
 #include "number_text.h"
 #include "test_files.h"
+#include "user_locale.h"
 
 namespace csvtotav {
 namespace {
@@ -149,6 +151,42 @@ TEST(LoadDecimalSeparatorTest, ReadsTheThreadsLocaleAndFollowsTheUsersSettings)
     SetDecimalSeparator('?');
     ReloadDecimalSeparator();
     EXPECT_EQ('.', DecimalSeparator());
+}
+
+TEST(ToAnsiCodePageTest, GivesEachCharactersOwnBytesOrRefusesTheText)
+{
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
+    }
+    struct Row {
+        std::string_view text;
+        std::optional<std::string_view> bytes;  // nothing: refused, naming `character`
+        std::string_view character;
+    };
+    const Row rows[] = {
+        {"", "", ""},
+        {"72 ?", "72 ?", ""},  // "?", the default character, is a character too
+        {"\xC3\xA9\xE2\x82\xAC", "\xE9\x80", ""},
+        {"Gr\xC3\xBCn\xC2\xA0\xC3\xBF", "Gr\xFCn\xA0\xFF", ""},
+        // Windows' best fits, each refused: o, 1, A, and "?" for a pair.
+        {"\xC5\x91", std::nullopt, "\xC5\x91"},
+        {"7\xEF\xBC\x91", std::nullopt, "\xEF\xBC\x91"},
+        {"x\xC4\x80y\xCE\xA9", std::nullopt, "\xC4\x80"},  // the first of two
+        {"a\xF0\x9F\x98\x80", std::nullopt, "\xF0\x9F\x98\x80"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        std::string refusal;
+        const std::optional<std::string> bytes = ToAnsiCodePage(row.text, refusal);
+        if (row.bytes) {
+            ASSERT_TRUE(bytes.has_value()) << refusal;
+            EXPECT_EQ(*bytes, *row.bytes);
+        } else {
+            EXPECT_FALSE(bytes.has_value()) << testing::PrintToString(*bytes);
+            EXPECT_EQ(refusal, "'" + std::string(row.character) + "' in '" + std::string(row.text) +
+                                   "' is not a character of the ANSI code page 1252");
+        }
+    }
 }
 
 #endif

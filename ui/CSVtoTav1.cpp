@@ -71,7 +71,10 @@ void TForm1::Button3Click(TObject& /*Sender*/)
     // The window neither repaints nor reacts while the run goes on; the wait
     // cursor shows that it works, and is gone before a failure's error box.
     const csvtotav::ui::TScreenCursor busy(csvtotav::ui::TCursor::crHourGlass);
-    csvtotav::GenerateBoxScript(OpenDialog1.FileName, SaveDialog1.FileName, Edit3.Text(), Edit4.Text());
+    // Both texts are taken before the run touches a file, the box size first.
+    const std::string boxSize = Edit3.TypedText();
+    const std::string colorCode = Edit4.TypedText();
+    csvtotav::GenerateBoxScript(OpenDialog1.FileName, SaveDialog1.FileName, boxSize, colorCode);
 }
 
 std::string WithScriptExtension(const std::string& fileName)

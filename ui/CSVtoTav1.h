@@ -36,9 +36,11 @@ public:
 
     // The create command: turns both name boxes black; marks each chooser
     // without a name by "Missing file name" in red in its box and stops; or
-    // else runs GenerateBoxScript on the two names and the texts of Edit3 and
-    // Edit4, with the wait cursor over the application until it ends. A failed
-    // run's RunFailure leaves the handler for the error box.
+    // else runs GenerateBoxScript on the two names and the typed texts of
+    // Edit3 and Edit4, with the wait cursor over the application until it
+    // ends. A failed run's RunFailure, or a typed text that the locale's
+    // encoding cannot hold (no file touched), leaves the handler for the
+    // error box.
     void Button3Click(csvtotav::ui::TObject& Sender);
 };
 

@@ -23,23 +23,24 @@ std::wstring& Caption()
 
 void HandleException()
 {
-    std::string message;
+    // The run's messages quote its texts, which are in the ANSI code page;
+    // every other message is the layer's own, in UTF-8.
+    std::wstring text;
     try {
         throw;
     } catch (const RunFailure& failure) {
-        message = failure.Message();  // whole, NUL bytes included
+        text = WideFromAnsiCodePage(FailureDisplayText(failure.Message()));  // whole, NUL bytes included
     } catch (const std::exception& failure) {
-        message = failure.what();
+        text = Wide(FailureDisplayText(failure.what()));
     } catch (...) {
-        message = "Unexpected failure of an unknown kind";
+        text = Wide(FailureDisplayText("Unexpected failure of an unknown kind"));
     }
     // Owned by the active window, which stays disabled while the box is open
     // and gets the focus back where it was when it closes; with none active,
     // every window of the thread is disabled. Windows' own box sizes itself
     // to its caption and text.
     const HWND owner = GetActiveWindow();
-    ShowMessageBox(owner, Wide(FailureDisplayText(message)), Caption(),
-                   MB_OK | MB_ICONERROR | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
+    ShowMessageBox(owner, text, Caption(), MB_OK | MB_ICONERROR | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
 void SetErrorBoxCaption(const std::string& caption) { Caption() = Wide(caption); }

@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "application.h"
 #include "error_box.h"
 #include "number_text.h"
+#include "user_locale.h"
 #include "win32/layer.h"
 #include "win32/native.h"
 #include "win32/text.h"
@@ -457,6 +459,16 @@ std::string TEdit::Text() const
 }
 
 void TEdit::SetText(const std::string& text) { SetWindowTextW(impl_->window, Wide(text).c_str()); }
+
+std::string TEdit::TypedText() const
+{
+    std::string refusal;
+    std::optional<std::string> text = ToAnsiCodePage(Text(), refusal);
+    if (!text) {
+        throw std::runtime_error(refusal);
+    }
+    return *std::move(text);
+}
 
 TColor TEdit::FontColor() const { return impl_->fontColor; }
 
