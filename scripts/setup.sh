@@ -5,6 +5,12 @@
 #   bash scripts/setup.sh [test]  that, and building and running every test,
 #                                 benchmark and fuzz target, with the German
 #                                 locale the decimal-comma tests use
+#   bash scripts/setup.sh windows cross-building for Windows and testing under
+#                                 wine, with the installer's tools
+#   bash scripts/setup.sh processors
+#                                 cross-building for 64-bit ARM and s390x and
+#                                 testing under qemu-user, with Debian's arm64
+#                                 Qt beside the build machine's (multiarch)
 set -euo pipefail
 
 # The compiler, ccache and CMake, Qt with the translations the window loads at run
@@ -28,12 +34,42 @@ test_packages=(
     clang-14 libclang-rt-14-dev valgrind
 )
 
+# mingw-w64 with the posix thread model (std::thread needs it), wine, the X
+# tools the window's tests drive it with, nsis for the installer, and unzip
+# and groff to check the zip and write the manual as text.
+windows_packages=(
+    cmake make ccache python3
+    g++-mingw-w64-x86-64-posix wine wine64 googletest
+    xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
+    nsis unzip groff-base
+)
+# Debian's cross compilers and qemu-user; GoogleTest's sources, which the
+# cross builds compile; dpkg-dev for the arm64 package; and the arm64 Qt
+# for the window there (the build machine's moc serves both).
+processors_packages=(
+    cmake make ccache python3 googletest dpkg-dev locales
+    qemu-user g++-aarch64-linux-gnu g++-s390x-linux-gnu
+    qt6-base-dev:arm64 libgl-dev:arm64 qt6-qpa-plugins:arm64
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
 set_name=${1:-test}
 case "$set_name" in
     run) packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    windows) packages=("${windows_packages[@]}") ;;
+    processors)
+        packages=("${processors_packages[@]}")
+        if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+            echo "setup: adding the arm64 architecture to dpkg"
+            as_root dpkg --add-architecture arm64
+        fi
+        ;;
     *)
-        echo "usage: scripts/setup.sh [run|test]" >&2
+        echo "usage: scripts/setup.sh [run|test|windows|processors]" >&2
         exit 2
         ;;
 esac
@@ -44,10 +80,6 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
 
 if [ "${#missing[@]}" -gt 0 ]; then
     echo "setup: installing ${missing[*]}"

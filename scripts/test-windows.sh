@@ -15,26 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-    cmake make ccache python3
-    g++-mingw-w64-x86-64-posix wine wine64 googletest
-    xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
-    nsis unzip groff-base
-)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "test-windows: installing ${missing[*]}"
-    as_root apt-get update
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash scripts/setup.sh windows
 
 # Debian keeps wine64 and wineserver in wine's library folder, off PATH.
 wine_folder=$(dirname "$(dpkg -L wine64 | grep '/wine64$' | head -n 1)")
