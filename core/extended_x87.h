@@ -4,6 +4,7 @@
 // Only GCC and Clang on x86 give `long double` that exact format; elsewhere
 // the software model must stand in, and this header refuses to compile.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,9 @@ static_assert(std::numeric_limits<long double>::digits == 64,
               "long double is not the x87 80-bit extended format (64-bit significand)");
 static_assert(std::numeric_limits<long double>::max_exponent == 16384,
               "long double is not the x87 80-bit extended format (15-bit exponent)");
+// FromBits and Bits lay the value out as x86 keeps it in memory: the
+// significand's eight bytes, lowest first, then the sign and exponent.
+static_assert(std::endian::native == std::endian::little, "the x87 format is laid out little-endian");
 
 namespace csvtotav {
 
