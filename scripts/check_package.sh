@@ -8,7 +8,7 @@ build_dir=$(realpath "${BUILD_DIR:-build}")
 fail() { echo "check_package: $*" >&2; exit 1; }
 
 log=$(cd "$build_dir" && cpack -G DEB 2>&1) || { echo "$log" >&2; fail "cpack failed"; }
-architecture=$(sed -n 's/^CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
+architecture=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
 architecture=${architecture:-$(dpkg --print-architecture)}
 package=$(ls -t "$build_dir"/csvtotav_*_"$architecture".deb | head -n 1)
 [ -f "$package" ] || fail "no package was built"

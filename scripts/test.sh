@@ -7,8 +7,9 @@
 # (build-asan/, or $ASAN_BUILD_DIR), where any report fails the test; and the
 # fuzz targets, built with Clang, each over its seeds and a fixed number of
 # inputs (build-fuzz/, or $FUZZ_BUILD_DIR); then builds the Debian package
-# and checks what it holds; finally cross-builds for Windows and runs those
-# tests under wine (scripts/test-windows.sh).
+# and checks what it holds; cross-builds for Windows and runs those tests
+# under wine (scripts/test-windows.sh); finally cross-builds for 64-bit ARM
+# and s390x and runs those tests under qemu-user (scripts/test-processors.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -28,3 +29,5 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash fuzz/build.sh
 bash scripts/check_package.sh
 
 bash scripts/test-windows.sh
+
+bash scripts/test-processors.sh
