@@ -141,6 +141,11 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
         progress.Clear();
+        // The script's own failure first: it is shorter than the run's
+        // failure alone would say.
+        if (const csvtotav::RunFailure* closing = failure.ClosingFailure()) {
+            WriteError(csvtotav::FailureLine(*closing, job.shownName, job.shownBoxScript));
+        }
         WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
         succeeded = false;
     }

@@ -111,25 +111,35 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
     return true;
 }
 
-// The run, every failure of which but a failure to allocate is already the
-// RunFailure to show. At a failure both files close themselves on the way
-// out, the point list file first, and the script keeps every byte written
-// before it.
-void RunSteps(const std::string& pointListName, const std::string& boxScriptName, const std::string& boxSizeText,
-              const std::string& colorCodeText, const RunOptions& options)
+// Made ahead: telling of a failure to allocate must not need to allocate.
+const RunFailure& OutOfMemory()
 {
-    ExtendedPrecisionScope precision;
-    // Read once, where the run starts: the reader and the BOX lines take it
-    // from here.
-    const char separator = DecimalSeparator();
-    BoxScriptWriter writer;  // declared before the point list file, so closed after it
+    static const RunFailure outOfMemory("Out of memory");
+    return outOfMemory;
+}
 
-    // Nothing touched yet: a point list file that cannot be opened leaves
-    // the box script file as it was.
-    OwnedFile pointList;
-    if (const IoCode code = pointList.OpenForReading(pointListName); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+// Closes the run's files at `failure`, the point list file first (a failure
+// to close it loses nothing and is dropped), then the script with the bytes
+// still in its buffer, and throws `failure`, with the script's failure to
+// take them as its ClosingFailure: the script is then shorter than `failure`
+// says, and the user must learn that too.
+[[noreturn]] void CloseAtFailure(OwnedFile& pointList, BoxScriptWriter& writer, const RunFailure& failure)
+{
+    pointList.Close();
+    try {
+        CloseBoxScriptWriter(writer);
+    } catch (const RunFailure& closing) {
+        throw failure.WithClosingFailure(closing);
     }
+    throw failure;
+}
+
+// The steps after opening the point list file, which each failure leaves at
+// once; RunSteps closes the files.
+void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::string& boxScriptName,
+                    const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options,
+                    char separator)
+{
     PointListReader reader(pointList.Handle(), options.readBlockSize, separator);
 
     // From here on an existing box script file has been emptied, whatever
@@ -161,6 +171,34 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
     CloseBoxScriptWriter(writer);
 }
 
+// The run, every failure of which is already the RunFailure to show, "Out of
+// memory" for a failure to allocate. At a failure both files are closed,
+// the point list file first, and the script keeps every byte written
+// before it.
+void RunSteps(const std::string& pointListName, const std::string& boxScriptName, const std::string& boxSizeText,
+              const std::string& colorCodeText, const RunOptions& options)
+{
+    ExtendedPrecisionScope precision;
+    // Read once, where the run starts: the reader and the BOX lines take it
+    // from here.
+    const char separator = DecimalSeparator();
+    BoxScriptWriter writer;  // declared before the point list file, so closed after it
+
+    // Nothing touched yet: a point list file that cannot be opened leaves
+    // the box script file as it was.
+    OwnedFile pointList;
+    if (const IoCode code = pointList.OpenForReading(pointListName); code != kIoSuccess) {
+        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+    }
+    try {
+        RunOpenedSteps(pointList, writer, boxScriptName, boxSizeText, colorCodeText, options, separator);
+    } catch (const RunFailure& failure) {
+        CloseAtFailure(pointList, writer, failure);
+    } catch (const std::bad_alloc&) {
+        CloseAtFailure(pointList, writer, OutOfMemory());
+    }
+}
+
 }  // namespace
 
 double HalfBoxSize(std::string_view boxSizeText) { return HalfBoxSize(boxSizeText, DecimalSeparator()); }
@@ -174,12 +212,10 @@ double HalfBoxSize(std::string_view boxSizeText, char separator)
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
                        const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options)
 {
-    // Made ahead: telling of a failure to allocate must not need to allocate.
-    static const RunFailure outOfMemory("Out of memory");
     try {
         RunSteps(pointListName, boxScriptName, boxSizeText, colorCodeText, options);
     } catch (const std::bad_alloc&) {
-        throw outOfMemory;  // the files closed on the way out, as at any failure
+        throw OutOfMemory();  // the files closed on the way out, as at any failure
     }
 }
 

@@ -56,10 +56,25 @@ public:
         return located;
     }
 
+    // The failure to pass the box script's last bytes to it, or to close it,
+    // met while the run was closing its files at this failure: the script is
+    // then shorter than this failure alone says. Null where there was none.
+    // This failure stays the run's failure; the window shows it alone.
+    const RunFailure* ClosingFailure() const noexcept { return closing_.get(); }
+
+    // The same failure, with `closing` as its ClosingFailure.
+    RunFailure WithClosingFailure(const RunFailure& closing) const
+    {
+        RunFailure both(*this);
+        both.closing_ = std::make_shared<const RunFailure>(closing);
+        return both;
+    }
+
 private:
     std::shared_ptr<const std::string> message_;
     FailureFile file_;
     std::uint64_t line_;
+    std::shared_ptr<const RunFailure> closing_;
 };
 
 }  // namespace csvtotav

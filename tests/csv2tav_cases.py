@@ -225,6 +225,14 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             '"$C" --version > /dev/full; "$C" --help > /dev/full', 1,
             2 * "csv2tav: standard output: I/O error 112 "
                 "(no room left: the disk is full, or a quota or the file-size limit is reached).\n"),
+        Row("a failed last write while the run is failing: both told, the script's first",
+            'ulimit -f 20 && "$C" fb2.csv -o x.scr', 1,
+            "csv2tav: x.scr: I/O error 112 "
+            "(no room left: the disk is full, or a quota or the file-size limit is reached).\n"
+            "csv2tav: fb2.csv:1001: 'bad' is not a valid floating point value.\n",
+            files={"fb2.csv": POINTS * 1000 + b"bad,line\n"},
+            after={"x.scr": lambda content: None if len(content) == 20480 and content == (
+                PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\n" * 1000)[:20480] else f"{len(content)} bytes"}),
         Row("standard input closed",
             '"$C" - -o p.scr <&-', 1, f"csv2tav: standard input: I/O error -9 ({os.strerror(9)}).\n"),
         Row("a point list line that would retitle and clear the terminal",
@@ -310,6 +318,7 @@ NOT_UNDER_WINE = {
     "a point list that is a socket": "Unix sockets",
     "a file-size limit in a batch: reported like a full disk, the batch goes on": "Unix resource limits",
     "standard input closed": "Unix descriptors",
+    "a failed last write while the run is failing: both told, the script's first": "Unix resource limits",
     "file names with control bytes and others not UTF-8":
         "Windows names take no control characters, and wine converts arguments from the Unix locale",
     "SIGINT during a run": "Unix signals; Windows has console control events",

@@ -103,19 +103,25 @@ protected:
 
     // Runs with the given point list bytes; gives the failure's message, or
     // "" for success, and keeps the failure's file and line in failedFile_
-    // and failedLine_. The point list file must come out as it went in.
+    // and failedLine_, and the message of the script's ClosingFailure in
+    // closingFailure_. The point list file must come out as it went in.
     std::string Run(const std::string& points, const std::string& size = "10", const std::string& color = "72")
     {
         WriteBytes(input_, points);
         std::string message;
         failedFile_ = FailureFile::kNone;
         failedLine_ = 0;
+        closingFailure_.clear();
         try {
             GenerateBoxScript(input_, output_, size, color, options_);
         } catch (const RunFailure& failure) {
             message = failure.what();
             failedFile_ = failure.File();
             failedLine_ = failure.Line();
+            if (const RunFailure* closing = failure.ClosingFailure()) {
+                EXPECT_EQ(FailureFile::kBoxScript, closing->File());
+                closingFailure_ = closing->Message();
+            }
         }
         EXPECT_EQ(points, ReadBytes(input_)) << "the point list file changed";
         return message;
@@ -130,6 +136,7 @@ protected:
     std::string output_;
     FailureFile failedFile_ = FailureFile::kNone;
     std::uint64_t failedLine_ = 0;
+    std::string closingFailure_;
 };
 
 // Compared as bits: a negative half stays negative.
@@ -422,6 +429,51 @@ TEST_F(GenerationRunTest, InjectedFileFailures)
         EXPECT_EQ("I/O error -5", Run(points));
         EXPECT_EQ(row.script, Script());
         EXPECT_EQ(0, faulty.openHandles);
+    }
+}
+
+// A run that fails keeps its own failure, and where passing the script's
+// last bytes to it or closing it fails as well, that failure comes with it:
+// the script is shorter than the run's failure alone says. The bad number
+// ends a script of 181 bytes, which large blocks hold back until then.
+TEST_F(GenerationRunTest, AFailureToCloseAtAFailureIsKept)
+{
+    const std::string points = "1,1\n2,2\n3,3\nbad,line\n";
+    const std::string written = kPreamble + "BOX -4.00000,-4.00000 6.00000,6.00000\r\n" +
+                                "BOX -3.00000,-3.00000 7.00000,7.00000\r\n" +
+                                "BOX -2.00000,-2.00000 8.00000,8.00000\r\n";
+    ASSERT_EQ(181u, written.size());
+    struct Row {
+        const char* name;
+        std::size_t blockSize;
+        int failWrite;
+        bool failCloseScript;
+        std::string script;
+    };
+    const Row rows[] = {
+        {"the last write, 128-byte blocks", 128, 2, false, written.substr(0, 128)},
+        {"the last write, 64 KiB blocks", 65536, 1, false, ""},
+        {"closing, 128-byte blocks", 128, 0, true, written},
+        {"closing, 64 KiB blocks", 65536, 0, true, written},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool secondThread : {false, true}) {
+            SCOPED_TRACE(secondThread ? "second thread" : "one thread");
+            FaultyFileSystem faulty;
+            faulty.failWriteNumber = row.failWrite;
+            faulty.failCloseOfScript = row.failCloseScript;
+            faulty.failCode = -5;
+            ScopedFileSystem route(faulty);
+            options_.readBlockSize = options_.writeBlockSize = row.blockSize;
+            options_.secondThread = secondThread;
+            EXPECT_EQ("'bad' is not a valid floating point value", Run(points));
+            EXPECT_EQ(FailureFile::kPointList, failedFile_);
+            EXPECT_EQ(4u, failedLine_);
+            EXPECT_EQ("I/O error -5", closingFailure_);
+            EXPECT_EQ(row.script, Script());
+            EXPECT_EQ(0, faulty.openHandles);
+        }
     }
 }
 
