@@ -22,6 +22,16 @@ namespace csvtotav {
 std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv);
 #endif
 
+#ifndef _WIN32
+// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, the
+// way GNU programs do: 0 for writing only, 1 and 2 for reading only, so
+// that a use of a stream the caller closed still fails ("I/O error -9"),
+// and no file the program opens later takes a standard stream's number
+// (a message on standard error would go into it, or standard output would
+// be the point list). Call first thing.
+void OpenClosedStandardStreams();
+#endif
+
 // Writes the text to standard error: on a Windows console as UTF-8 through
 // WriteConsoleW, so that every character shows as itself; to anything else
 // (a file, a pipe, a POSIX terminal) byte for byte.

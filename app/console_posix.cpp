@@ -1,8 +1,10 @@
 #include "console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +42,23 @@ void EndOnInterrupt()
         action.sa_handler = EndOnSignal;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
+    }
+}
+
+void OpenClosedStandardStreams()
+{
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(stream, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free number is this one, the ones below being open.
+        const int fd = open("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (fd != stream) {
+            // Nothing can be made safe without it: end before touching anything.
+            constexpr char kMessage[] = "csv2tav: cannot open /dev/null for a closed standard stream\n";
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+            _exit(1);
+        }
     }
 }
 

@@ -251,5 +251,9 @@ int wmain(int argc, wchar_t** argv)
     return Csv2tav(std::vector<std::string_view>(arguments.begin(), arguments.end()));
 }
 #else
-int main(int argc, char** argv) { return Csv2tav(std::vector<std::string_view>(argv + 1, argv + argc)); }
+int main(int argc, char** argv)
+{
+    csvtotav::OpenClosedStandardStreams();
+    return Csv2tav(std::vector<std::string_view>(argv + 1, argv + argc));
+}
 #endif

@@ -111,12 +111,19 @@ IoCode LockWholeFile(int fd, short type)
 }
 
 // A descriptor of its own on one of the process's standard streams, sharing
-// the stream's open file description (its offset and flags).
+// the stream's open file description (its offset and flags). A stream open
+// only the other way is as good as closed (EBADF): a program that finds its
+// standard streams closed at start opens them so on /dev/null.
 IoCode DuplicateStandardStream(int stream, FileHandle& file)
 {
     const int fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         return CodeOf(errno);
+    }
+    const int access = fcntl(fd, F_GETFL) & O_ACCMODE;
+    if (access == (stream == STDIN_FILENO ? O_WRONLY : O_RDONLY)) {
+        close(fd);
+        return CodeOf(EBADF);
     }
     struct stat status {};
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {

@@ -233,8 +233,17 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             files={"fb2.csv": POINTS * 1000 + b"bad,line\n"},
             after={"x.scr": lambda content: None if len(content) == 20480 and content == (
                 PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\n" * 1000)[:20480] else f"{len(content)} bytes"}),
+        # A standard stream closed at start is /dev/null, unusable: no file
+        # opened later takes its number.
         Row("standard input closed",
             '"$C" - -o p.scr <&-', 1, f"csv2tav: standard input: I/O error -9 ({os.strerror(9)}).\n"),
+        Row("standard output closed",
+            '"$C" p.csv -o - >&-', 1, f"csv2tav: standard output: I/O error -9 ({os.strerror(9)}).\n",
+            files={"p.csv": POINTS}),
+        Row("standard error closed: the failure is told nowhere, the preview stays a picture",
+            '"$C" bad.csv --svg p.svg 2>&-', 1,
+            files={"bad.csv": b"1,2\n3,x\n"},
+            after={"bad.scr": SCRIPT[:-len(POSTAMBLE)], "p.svg": svg(1, complete=False)}),
         Row("a point list line that would retitle and clear the terminal",
             '"$C" esc.csv', 1,
             f"csv2tav: esc.csv:1: '\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B2J caf\u00e9' "
@@ -318,6 +327,8 @@ NOT_UNDER_WINE = {
     "a point list that is a socket": "Unix sockets",
     "a file-size limit in a batch: reported like a full disk, the batch goes on": "Unix resource limits",
     "standard input closed": "Unix descriptors",
+    "standard output closed": "Unix descriptors",
+    "standard error closed: the failure is told nowhere, the preview stays a picture": "Unix descriptors",
     "a failed last write while the run is failing: both told, the script's first": "Unix resource limits",
     "file names with control bytes and others not UTF-8":
         "Windows names take no control characters, and wine converts arguments from the Unix locale",
