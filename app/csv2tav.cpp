@@ -122,16 +122,21 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
     }
-    // Created before the run, so that a preview that cannot be written
-    // stops the command before the script is touched.
+    // Created once the run has opened its point list (and read its header),
+    // so that a run that cannot start leaves an earlier picture as it was,
+    // and before the script, so that a preview that cannot be written stops
+    // the run before the script is touched.
     std::optional<csvtotav::SvgPreview> preview;
+    bool previewFailed = false;
     if (!plan.svg.empty()) {
-        try {
-            preview.emplace(plan.svg, half, commandLine.blockSize);
-        } catch (const csvtotav::RunFailure& failure) {
-            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
-            return false;
-        }
+        options.beforeScript = [&] {
+            try {
+                preview.emplace(plan.svg, half, commandLine.blockSize);
+            } catch (const csvtotav::RunFailure&) {
+                previewFailed = true;
+                throw;
+            }
+        };
         options.pointRead = [&preview](const csvtotav::Point& point) { preview->Add(point); };
     }
 
@@ -140,6 +145,10 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
+        if (previewFailed) {
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
+            return false;
+        }
         progress.Clear();
         // The script's own failure first: it is shorter than the run's
         // failure alone would say.

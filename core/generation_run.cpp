@@ -53,13 +53,9 @@ private:
 // and hands each to the pointRead hook and then to `take(point)`, which
 // answers whether to go on.
 template <typename Take>
-void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
+void ReadPoints(PointListReader& reader, std::optional<FieldReader>& fields, const RunOptions& options, Take&& take)
 {
     ProgressReport report(options);
-    std::optional<FieldReader> fields;
-    if (options.fields) {
-        fields.emplace(reader.file, *options.fields, reader.blockSize, reader.separator);
-    }
     do {
         if (const std::optional<Point> point = fields ? ReadNextFieldPoint(*fields) : ReadNextPoint(reader)) {
             if (options.pointRead) {
@@ -78,8 +74,8 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
 // failure on either side ends the reading; the points read before it are
 // still written, and a failed write, which came first, is the failure shown.
 // False, having read nothing, where no thread can be started.
-bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer, double half, char separator,
-                               const RunOptions& options)
+bool WritePointsOnSecondThread(PointListReader& reader, std::optional<FieldReader>& fields, BoxScriptWriter& writer,
+                               double half, char separator, const RunOptions& options)
 {
     std::optional<BoxLineThread> started;
     try {
@@ -92,7 +88,7 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
     batch.reserve(kBoxLineBatchPoints);
     std::exception_ptr readFailure;
     try {
-        ReadPoints(reader, options, [&](const Point& point) {
+        ReadPoints(reader, fields, options, [&](const Point& point) {
             batch.push_back(point);
             return batch.size() < kBoxLineBatchPoints || lines.Hand(batch);
         });
@@ -109,6 +105,30 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
         std::rethrow_exception(readFailure);
     }
     return true;
+}
+
+// Reads the header record, where one is to come, and finds the columns it
+// names, before any output is touched: a name that is in no header leaves
+// them all as they were, for a stream as for a file. Throws RunFailure as
+// ReadFieldRecord does, and with ResolveColumns's problem as a sentence
+// (a capital first, a full stop last), said of the header's line, or of no
+// line where the data holds no record.
+void ReadFieldHeader(FieldReader& reader)
+{
+    if (!reader.headerPending) {
+        return;
+    }
+    while (ReadFieldRecord(reader) && reader.fields.empty()) {
+    }
+    reader.headerPending = false;
+    std::string problem = ResolveColumns(reader, reader.fields);
+    if (!problem.empty()) {
+        if (problem[0] >= 'a' && problem[0] <= 'z') {
+            problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
+        }
+        problem += '.';
+        throw RunFailure(std::move(problem), FailureFile::kPointList, reader.fields.empty() ? 0 : reader.lineNumber);
+    }
 }
 
 // Made ahead: telling of a failure to allocate must not need to allocate.
@@ -141,10 +161,21 @@ void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::st
                     char separator)
 {
     PointListReader reader(pointList.Handle(), options.readBlockSize, separator);
+    std::optional<FieldReader> fields;
+    if (options.fields) {
+        fields.emplace(pointList.Handle(), *options.fields, options.readBlockSize, separator);
+        ReadFieldHeader(*fields);
+    }
+    if (options.beforeScript) {
+        options.beforeScript();
+    }
 
     // From here on an existing box script file has been emptied, whatever
     // happens later in the run.
     writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
+    if (options.scriptCreated) {
+        options.scriptCreated();
+    }
     for (const char* line : kPreamble) {
         WriteScriptLine(writer, line);
     }
@@ -153,8 +184,8 @@ void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::st
     // The box size text is looked at only now, after the preamble.
     const double half = HalfBoxSize(boxSizeText, separator);
 
-    if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, separator, options))) {
-        ReadPoints(reader, options, [&](const Point& point) {
+    if (!(options.secondThread && WritePointsOnSecondThread(reader, fields, writer, half, separator, options))) {
+        ReadPoints(reader, fields, options, [&](const Point& point) {
             WriteBoxLine(writer, point.x, point.y, half, separator);
             return true;
         });
