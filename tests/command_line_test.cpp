@@ -82,6 +82,12 @@ TEST(ParseCommandLine, UsageErrors)
         {{"--no-such-option", "a.csv"}, "unknown option '--no-such-option'"},
         {{"a.csv", "--size"}, "--size needs a text"},
         {{"a.csv", "--color"}, "--color needs a text"},
+        // The COLOR line is one line: no line end, nor any other control byte.
+        {{"a.csv", "--color", "72\r\nERASE ALL"},
+         "--color cannot hold a control byte (below 32), but holds byte 13 (CR)"},
+        {{"a.csv", "--color=7\n2"}, "--color cannot hold a control byte (below 32), but holds byte 10 (LF)"},
+        {{"a.csv", "--color", "\x1B[31m"}, "--color cannot hold a control byte (below 32), but holds byte 27 (ESC)"},
+        {{"a.csv", "--color", "7\x1F"}, "--color cannot hold a control byte (below 32), but holds byte 31"},
         {{"a.csv", "--decimal-separator", ",."}, "--decimal-separator needs exactly one character"},
         {{"a.csv", "--decimal-separator", ""}, "--decimal-separator needs exactly one character"},
         {{"a.csv", "--block-size", "0"}, "--block-size needs a number of bytes from 1 to 16777216"},
