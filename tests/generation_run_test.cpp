@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,11 @@
 
 #include "run_failure.h"
 #include "test_files.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace csvtotav {
 namespace {
@@ -348,6 +354,33 @@ TEST_F(GenerationRunTest, TheFileBeingReadIsNeverTheScript)
 
     output_ = dir_.path() + "/./points.csv";
     EXPECT_EQ("I/O error 32", Run(points));
+
+#ifndef _WIN32
+    {
+        // Standard output appending to the point list, as "csv2tav - -o - <
+        // p.csv >> p.csv" would have it where the plan did not refuse it
+        // first: the file layer's own check refuses it. Nothing may print
+        // while descriptor 1 is the point list.
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int appending = open(input_.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(appending, 0);
+        dup2(appending, STDOUT_FILENO);
+        close(appending);
+        output_ = StandardOutputName();
+        WriteBytes(input_, points);
+        std::string message;
+        try {
+            GenerateBoxScript(input_, output_, "10", "72", options_);
+        } catch (const RunFailure& failure) {
+            message = failure.Message();
+        }
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        EXPECT_EQ("I/O error 32", message);
+        EXPECT_EQ(points, ReadBytes(input_));
+    }
+#endif
 
     if (test::RunningUnderWine()) {
         GTEST_SKIP() << "wine makes an empty file in place of a symbolic link";
