@@ -156,6 +156,14 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
             WriteError(csvtotav::FailureLine(*closing, job.shownName, job.shownBoxScript));
         }
         WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
+        // A spreadsheet's "CSV UTF-8" export read as bare lines: its first
+        // text starts with the mark, which only field mode drops.
+        if (!commandLine.fields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
+            failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
+            WriteError("csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
+                       ": the file starts with a byte-order mark, which field mode drops: add --header if its "
+                       "first line names the columns, else --columns 1,2\n");
+        }
         succeeded = false;
     }
     progress.Clear();

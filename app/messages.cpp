@@ -68,6 +68,25 @@ void AppendEscape(std::string& out, unsigned char byte)
     out += kHex[byte & 0xF];
 }
 
+// Characters that show nothing, or reorder what follows them, so that a
+// text holding them reads on screen as another: the byte-order mark, the
+// zero-width ones and the bidirectional controls. All are three bytes long
+// in UTF-8.
+bool IsInvisible(char32_t c)
+{
+    return c == 0xFEFF || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The code point of a valid three-byte UTF-8 sequence.
+char32_t ThreeByteCodePoint(std::string_view sequence)
+{
+    const auto byte = [&sequence](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
+    };
+    return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+}
+
 // The code of an "I/O error N" message, the whole message being exactly
 // that; false for any other message.
 bool IoErrorCode(std::string_view message, long long& code)
@@ -114,6 +133,18 @@ std::string EscapeForTerminal(std::string_view text)
             }
             text.remove_prefix(taken);
             continue;
+        }
+        if (length == 3) {
+            if (const char32_t c = ThreeByteCodePoint(text); IsInvisible(c)) {
+                constexpr char kHex[] = "0123456789ABCDEF";
+                out += "\\u{";
+                for (int shift = 12; shift >= 0; shift -= 4) {
+                    out += kHex[(c >> shift) & 0xF];
+                }
+                out += '}';
+                text.remove_prefix(length);
+                continue;
+            }
         }
         out.append(text.substr(0, length));
         text.remove_prefix(length);

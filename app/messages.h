@@ -14,10 +14,14 @@ namespace csvtotav {
 // The text with every byte that could steer a terminal written as an escape:
 // control characters (bytes 0 to 31 and 127, and U+0080 to U+009F in UTF-8)
 // and every byte that is not part of a valid UTF-8 sequence. Tab, LF and CR
-// become \t, \n and \r, the others \xHH in upper-case hex; every other valid
-// UTF-8 character stays as it is.
+// become \t, \n and \r, the others \xHH in upper-case hex. Characters that
+// show nothing or reorder the line, so that a text holding them would look
+// like another, become \u{HHHH}: the byte-order mark U+FEFF, the zero-width
+// U+200B to U+200D and U+2060, and the bidirectional controls U+200E,
+// U+200F, U+202A to U+202E and U+2066 to U+2069. Every other valid UTF-8
+// character stays as it is.
 // Example: the bytes "a", 27, "[2J", the two bytes of "é" and 255 give the
-// text a\x1B[2Jé\xFF.
+// text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5.
 std::string EscapeForTerminal(std::string_view text);
 
 // A few plain words on an "I/O error N" message: for 32 that the file is in

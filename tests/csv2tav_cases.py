@@ -254,6 +254,17 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             "is not a valid floating point value.\n",
             files={"esc.csv": b"\x1b]0;owned\x07\x1b[2J\xc2\x9b2J caf\xc3\xa9,1\n"},
             after={"esc.scr": PREAMBLE}),
+        Row("a byte-order mark read as a bare line: shown, with a hint",
+            '"$C" bom.csv', 1,
+            "csv2tav: bom.csv:1: '\\u{FEFF}12.5' is not a valid floating point value.\n"
+            "csv2tav: bom.csv: the file starts with a byte-order mark, which field mode drops: "
+            "add --header if its first line names the columns, else --columns 1,2\n",
+            files={"bom.csv": b"\xef\xbb\xbf12.5,3\n"}, after={"bom.scr": PREAMBLE}),
+        Row("a header with a second byte-order mark and a right-to-left override",
+            '"$C" --columns Easting,Northing marks.csv', 2,
+            usage("'marks.csv': no column is named 'Easting' or 'Northing' (the header's names: "
+                  "'\\u{FEFF}Easting', 'North\\u{202E}gni')"),
+            files={"marks.csv": "\ufeff\ufeffEasting,North\u202egni\n1,2\n".encode()}),
         Row("file names with control bytes and others not UTF-8",
             """"$C" $'\\e[2J.csv' $'caf\\xc3\\xa9\\xff.csv'""", 1,
             "csv2tav: \\x1B[2J.csv: File not found.\ncsv2tav: caf\u00e9\\xFF.csv: File not found.\n"),

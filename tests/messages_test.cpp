@@ -33,6 +33,22 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
         {"\xE2\x82", "\\xE2\\x82"},                               // cut short
         {"\xE2\x82x", "\\xE2\\x82x"},
         {"back\\slash", "back\\slash"},
+        // Characters that show nothing or reorder the line.
+        {"\xEF\xBB\xBF"
+         "12.5",
+         "\\u{FEFF}12.5"},
+        {"a\xE2\x80\x8B"
+         "b\xE2\x80\x8D"
+         "c\xE2\x81\xA0"
+         "d",
+         "a\\u{200B}b\\u{200D}c\\u{2060}d"},
+        {"\xE2\x80\xAE"
+         "vsc.txt",
+         "\\u{202E}vsc.txt"},  // right-to-left override
+        {"\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9",
+         "\\u{200E}\\u{200F}\\u{202A}\\u{2066}\\u{2069}"},
+        {"\xE2\x80\x8A\xE2\x80\x8E\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0",  // U+200A, U+2010, U+202F, U+2070 beside them
+         "\xE2\x80\x8A\\u{200E}\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0"},    // are seen: they stay
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
