@@ -205,9 +205,11 @@ public:
             close(fd);
             return CodeOf(error);
         }
+        // A character device reads and writes apart (/dev/null, a terminal):
+        // only a file or a FIFO read and written at once would feed on itself.
         struct stat readStatus {};
-        if (beingRead.value >= 0 && fstat(FdOf(beingRead), &readStatus) == 0 && readStatus.st_dev == status.st_dev &&
-            readStatus.st_ino == status.st_ino) {
+        if (beingRead.value >= 0 && !S_ISCHR(status.st_mode) && fstat(FdOf(beingRead), &readStatus) == 0 &&
+            readStatus.st_dev == status.st_dev && readStatus.st_ino == status.st_ino) {
             close(fd);
             return kIoSharingViolation;
         }

@@ -419,6 +419,8 @@ TEST_F(GenerationRunTest, DeviceScripts)
 {
     output_ = test::NullDeviceName();
     EXPECT_EQ("", Run("1,2\n"));
+    // The null device read and written at once: each side is its own.
+    EXPECT_NO_THROW(GenerateBoxScript(test::NullDeviceName(), test::NullDeviceName(), "10", "72", options_));
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no device that is always full";
 #else
