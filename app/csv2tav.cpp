@@ -146,7 +146,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
         if (previewFailed) {
-            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message(), failure.SystemDescription()));
             return false;
         }
         progress.Clear();

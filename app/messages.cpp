@@ -175,16 +175,20 @@ std::string IoErrorExplanation(std::string_view message)
     }
 }
 
-std::string ShownMessage(std::string_view message)
+std::string ShownMessage(std::string_view message, std::string_view description)
 {
-    const std::string explanation = IoErrorExplanation(message);
+    std::string explanation = IoErrorExplanation(message);
+    if (explanation.empty()) {
+        explanation = description;
+    }
     if (explanation.empty()) {
         return EscapeForTerminal(FailureDisplayText(message));
     }
     return EscapeForTerminal(std::string(message) + " (" + explanation + ").");
 }
 
-std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message)
+std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message,
+                        std::string_view description)
 {
     std::string text = "csv2tav: ";
     text += EscapeForTerminal(name);
@@ -193,7 +197,7 @@ std::string MessageLine(std::string_view name, std::uint64_t line, std::string_v
         text += std::to_string(line);
     }
     text += ": ";
-    text += ShownMessage(message);
+    text += ShownMessage(message, description);
     text += '\n';
     return text;
 }
@@ -201,7 +205,7 @@ std::string MessageLine(std::string_view name, std::uint64_t line, std::string_v
 std::string FailureLine(const RunFailure& failure, std::string_view pointListName, std::string_view boxScriptName)
 {
     const std::string_view name = failure.File() == FailureFile::kBoxScript ? boxScriptName : pointListName;
-    return MessageLine(name, failure.Line(), failure.Message());
+    return MessageLine(name, failure.Line(), failure.Message(), failure.SystemDescription());
 }
 
 }  // namespace csvtotav

@@ -32,15 +32,20 @@ std::string EscapeForTerminal(std::string_view text);
 std::string IoErrorExplanation(std::string_view message);
 
 // The message as csv2tav shows it: FailureDisplayText's, or for an I/O
-// error with an explanation "I/O error N (explanation).", then escaped.
-std::string ShownMessage(std::string_view message);
+// error with an explanation "I/O error N (explanation).", or with the
+// system's description of the failure (RunFailure::SystemDescription)
+// "MESSAGE (description).", then escaped.
+// Example: ("File access denied", "Is a directory") gives "File access
+// denied (Is a directory).".
+std::string ShownMessage(std::string_view message, std::string_view description = {});
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
 // name escaped and TEXT the message as ShownMessage gives it.
 // Example: ("p.csv", 3, "'x' is not a valid floating point value") gives
 // "csv2tav: p.csv:3: 'x' is not a valid floating point value.\n".
-std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message);
+std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message,
+                        std::string_view description = {});
 
 // The line for a failed run, named after the file the failure concerns: the
 // box script's name for a failure of the box script, the point list's name

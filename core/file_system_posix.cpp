@@ -3,6 +3,7 @@
 // codes the failure messages are keyed by.
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -24,8 +25,12 @@ namespace {
 //   ENOSPC, EDQUOT, EFBIG                 112  no room: the disk, a quota or the file-size limit
 //   EPIPE                                 232  the reading end of a pipe is closed
 //   anything else                      -errno  negative, so never a row of the message table
+// The error number is kept for DescribeLastFailure.
+thread_local int t_lastError = 0;
+
 IoCode CodeOf(int error)
 {
+    t_lastError = error;
     switch (error) {
     case ENOENT:
         return kIoFileNotFound;
@@ -155,6 +160,7 @@ public:
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT && !FolderOfPathExists(name)) {
+                t_lastError = error;
                 return kIoPathNotFound;
             }
             return CodeOf(error);
@@ -167,7 +173,7 @@ public:
         }
         if (S_ISDIR(status.st_mode)) {
             close(fd);
-            return kIoAccessDenied;  // a folder is no file to read
+            return CodeOf(EISDIR);  // a folder is no file to read
         }
         if (const IoCode code = LockWholeFile(fd, F_RDLCK); code != kIoSuccess) {
             close(fd);
@@ -197,7 +203,8 @@ public:
         if (fd < 0) {
             const int error = errno;
             // Creating never finds "no such file": ENOENT means a folder is missing.
-            return error == ENOENT ? kIoPathNotFound : CodeOf(error);
+            const IoCode code = CodeOf(error);
+            return error == ENOENT ? kIoPathNotFound : code;
         }
         struct stat status {};
         if (fstat(fd, &status) != 0) {
@@ -284,6 +291,8 @@ public:
         // Never retried: the descriptor is gone even when close reports EINTR.
         return close(FdOf(file)) == 0 ? kIoSuccess : CodeOf(errno);
     }
+
+    std::string DescribeLastFailure() const override { return t_lastError == 0 ? "" : std::strerror(t_lastError); }
 };
 
 }  // namespace

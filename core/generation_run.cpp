@@ -219,7 +219,7 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
     // the box script file as it was.
     OwnedFile pointList;
     if (const IoCode code = pointList.OpenForReading(pointListName); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+        throw OpenFailure(code, FailureFile::kPointList);
     }
     try {
         RunOpenedSteps(pointList, writer, boxScriptName, boxSizeText, colorCodeText, options, separator);

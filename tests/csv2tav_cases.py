@@ -74,6 +74,17 @@ def unfinished(ending):
     return lambda content: "complete" if content.endswith(ending) else None
 
 
+def described(message, error):
+    """A message of a failed open with the system's words for `error`, which
+    csv2tav.exe does not give."""
+    if os.environ.get("CSVTOTAV_UNDER_WINE") == "1":
+        return message + "."
+    return f"{message} ({os.strerror(error)})."
+
+
+BLOCKED = "<blocked>"
+
+
 def usage(problem):
     return "csv2tav: " + problem + TRY_HELP
 
@@ -175,10 +186,10 @@ def rows():
             '"$C" missing.csv --svg p.svg', 1, "csv2tav: missing.csv: File not found.\n",
             files={"p.svg": OLD}, after={"missing.scr": None}),
         Row("a folder as the point list leaves the earlier preview",
-            'mkdir d && "$C" d -o x.scr --svg p.svg', 1, "csv2tav: d: File access denied.\n",
+            'mkdir d && "$C" d -o x.scr --svg p.svg', 1, "csv2tav: d: " + described("File access denied", 21) + "\n",
             files={"p.svg": OLD}, after={"d": None}),
         Row("a preview that cannot be created stops the run before the script",
-            '"$C" p.csv --svg missing/p.svg', 1, "csv2tav: missing/p.svg: Invalid filename.\n",
+            '"$C" p.csv --svg missing/p.svg', 1, "csv2tav: missing/p.svg: " + described("Invalid filename", 2) + "\n",
             files={"p.csv": POINTS, "p.scr": OLD}),
 
         # ---- The box size, read before any script is emptied ----
@@ -193,11 +204,15 @@ def rows():
 
         # ---- Failures: the file they concern, in plain words ----
         Row("a box script in a folder that does not exist",
-            '"$C" p.csv -o missing/x.scr', 1, f"csv2tav: missing/x.scr: Invalid filename.\n",
+            '"$C" p.csv -o missing/x.scr', 1, "csv2tav: missing/x.scr: " + described("Invalid filename", 2) + "\n",
             files={"p.csv": POINTS}),
         Row("a box script that is a folder",
-            'mkdir out.scr && "$C" p.csv -o out.scr', 1, f"csv2tav: out.scr: File access denied.\n",
+            'mkdir out.scr && "$C" p.csv -o out.scr', 1,
+            "csv2tav: out.scr: " + described("File access denied", 21) + "\n",
             files={"p.csv": POINTS}, after={"out.scr": None}),
+        Row("a box script that is a loop of symbolic links",
+            'ln -s loop loop && "$C" p.csv -o loop', 1, "csv2tav: loop: " + described("Invalid filename", 40) + "\n",
+            files={"p.csv": POINTS}, after={"loop": None}),
         Row("a box script on a full disk",
             '"$C" p.csv -o /dev/full', 1,
             f"csv2tav: /dev/full: I/O error 112 "

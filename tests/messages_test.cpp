@@ -93,6 +93,8 @@ TEST(FailureLine, NamesTheFileTheFailureConcernsAndItsLine)
         {RunFailure("'x' is not a valid floating point value", FailureFile::kPointList, 12),
          "csv2tav: in.csv:12: 'x' is not a valid floating point value.\n"},
         {RunFailure("Invalid filename", FailureFile::kBoxScript), "csv2tav: out\\x1B.scr: Invalid filename.\n"},
+        {RunFailure("File access denied", FailureFile::kBoxScript).WithSystemDescription("Read-only file system"),
+         "csv2tav: out\\x1B.scr: File access denied (Read-only file system).\n"},
         {RunFailure("I/O error 32", FailureFile::kBoxScript),
          "csv2tav: out\\x1B.scr: I/O error 32 (the file is in use by another program, or is the point list itself).\n"},
         // The box size: no file of its own, so the point list being converted.
