@@ -187,20 +187,21 @@ int UsageError(const std::string& problem)
 
 int Csv2tav(const std::vector<std::string_view>& arguments)
 {
-    const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
-    if (!parsed.usageError.empty()) {
-        return UsageError(parsed.usageError);
-    }
-    const CommandLine& commandLine = parsed.commandLine;
-    // A reader that goes away must give a failed write, not end the process;
-    // likewise a write beyond the file-size limit (reported like a full disk).
-    // (Windows has neither signal: a failed write is all it gives.)
+    // A reader that goes away must give a failed write, not end the process,
+    // even that of a usage error's message (exit status 2 all the same);
+    // likewise a write beyond the file-size limit (reported like a full
+    // disk). (Windows has neither signal: a failed write is all it gives.)
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
+    if (!parsed.usageError.empty()) {
+        return UsageError(parsed.usageError);
+    }
+    const CommandLine& commandLine = parsed.commandLine;
     if (commandLine.action == CommandLine::Action::Help) {
         return PrintOnStandardOutput(csvtotav::UsageText());
     }

@@ -289,6 +289,11 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             '"$C" p.csv --color $\'72\\r\\nERASE ALL\'', 2,
             usage("--color cannot hold a control byte (below 32), but holds byte 13 (CR)"),
             files={"p.csv": POINTS}),
+        Row("a usage error told to a closed pipe: exit status 2, not SIGPIPE",
+            """python3 -c 'import os, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'""", 2),
         Row("an unknown option with control bytes",
             """"$C" $'--\\e]0;x\\a' p.csv""", 2, usage("unknown option '--\\x1B]0;x\\x07'"),
             files={"p.csv": POINTS}),
