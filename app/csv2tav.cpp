@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "file_identity.h"
 #include "file_system.h"
 #include "generation_run.h"
 #include "io_failure.h"
@@ -108,11 +109,53 @@ private:
     bool shown_ = false;
 };
 
+// What an interrupt says during one run, as far as the run has come: an
+// output is named until it has been created, and said to be incomplete once
+// it has.
+struct InterruptTexts {
+    InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
+    {
+        const std::string script = Untouched(job.shownBoxScript, job.boxScript);
+        const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName);
+        if (plan.svg.empty()) {
+            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + "\n";
+            duringRun = pointList + ": interrupted; the script is incomplete\n";
+        } else {
+            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " +
+                            Untouched(plan.shownSvg, plan.svg) + "\n";
+            beforeScript = pointList + ": interrupted before " + script + "; the picture is incomplete\n";
+            duringRun = pointList + ": interrupted; the script and the picture are incomplete\n";
+        }
+    }
+
+    std::string beforeOutputs;  // from the start of the run
+    std::string beforeScript;   // once the preview is created
+    std::string duringRun;      // once the script is created
+
+private:
+    // "NAME was created", or "changed" for a file that is there already, or
+    // "written" for a device, a pipe or standard output.
+    static std::string Untouched(const std::string& shownName, const std::string& name)
+    {
+        std::string verb = "written";
+        if (name != csvtotav::StandardOutputName()) {
+            const csvtotav::FileIdentity identity = csvtotav::IdentityOf(name);
+            if (csvtotav::RegularFileSize(name)) {
+                verb = "changed";
+            } else if (identity.known && !identity.exists) {
+                verb = "created";
+            }
+        }
+        return csvtotav::EscapeForTerminal(shownName) + " was " + verb;
+    }
+};
+
 // Converts one file, and draws its preview where one is asked for; reports
 // every failure and answers false when there was one.
 bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandLine& commandLine, double half,
-            bool showProgress)
+            bool showProgress, const InterruptTexts& interruptTexts)
 {
+    std::atomic<const std::string*>& interruptText = csvtotav::InterruptText();
     csvtotav::RunOptions options;
     options.readBlockSize = commandLine.blockSize;
     options.writeBlockSize = commandLine.blockSize;
@@ -136,9 +179,12 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
                 previewFailed = true;
                 throw;
             }
+            interruptText.store(&interruptTexts.beforeScript);
         };
         options.pointRead = [&preview](const csvtotav::Point& point) { preview->Add(point); };
     }
+
+    options.scriptCreated = [&] { interruptText.store(&interruptTexts.duringRun); };
 
     bool succeeded = true;
     try {
@@ -209,7 +255,12 @@ int Csv2tav(const std::vector<std::string_view>& arguments)
         return PrintOnStandardOutput("csv2tav " CSVTOTAV_VERSION "\n");
     }
 
-    // Nothing is touched before the whole command line is known to be sound.
+    // Nothing is touched before the whole command line is known to be sound;
+    // an interrupt meanwhile (reading a long header) says so.
+    static const std::string planning = "csv2tav: interrupted before any file was touched\n";
+    std::atomic<const std::string*>& interruptText = csvtotav::InterruptText();
+    interruptText.store(&planning);
+    csvtotav::EndOnInterrupt();
     const csvtotav::Plan plan = csvtotav::PlanJobs(commandLine);
     if (!plan.usageError.empty()) {
         return UsageError(plan.usageError);
@@ -243,15 +294,10 @@ int Csv2tav(const std::vector<std::string_view>& arguments)
     // The progress line, if one is shown, is cleared before the message.
     const std::string clearLine = showProgress ? "\r\033[K" : "";
     const std::string betweenRuns = clearLine + "csv2tav: interrupted\n";
-    std::atomic<const std::string*>& interruptText = csvtotav::InterruptText();
-    interruptText.store(&betweenRuns);
-    csvtotav::EndOnInterrupt();
     for (const csvtotav::Job& job : plan.jobs) {
-        const std::string duringRun = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
-                                      (plan.svg.empty() ? ": interrupted; the script is incomplete\n"
-                                                        : ": interrupted; the script and the picture are incomplete\n");
-        interruptText.store(&duringRun);
-        if (!RunJob(job, plan, commandLine, half, showProgress)) {
+        const InterruptTexts texts(job, plan, clearLine);
+        interruptText.store(&texts.beforeOutputs);
+        if (!RunJob(job, plan, commandLine, half, showProgress, texts)) {
             anyFailed = true;
         }
         interruptText.store(&betweenRuns);

@@ -100,7 +100,9 @@ class Row:
     out: Optional[bytes] = None
     stdin: Optional[bytes] = None
     # Sent once `started` exists, with standard input a pipe kept open, so
-    # that the run is waiting for more points.
+    # that the run is waiting for more points; or, where `started` is
+    # BLOCKED, once csv2tav catches the signal and sleeps in a system call
+    # (opening a FIFO that has no other end).
     signal: Optional[int] = None
     started: str = ""
 
@@ -352,6 +354,13 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             'exec "$C" - -o p.scr', 130, "csv2tav: standard input: interrupted; the script is incomplete\n",
             signal=signal.SIGINT, started="p.scr",
             after={"p.scr": unfinished(POSTAMBLE)}),
+        Row("SIGINT while opening a FIFO with no writer: nothing touched",
+            'mkfifo fifo && exec "$C" fifo -o p.scr', 130, "csv2tav: interrupted before p.scr was created\n",
+            signal=signal.SIGINT, started=BLOCKED, after={"fifo": None}),
+        Row("SIGTERM while opening a preview FIFO with no reader: nothing touched",
+            'mkfifo p.svg && exec "$C" p.csv --svg p.svg', 143,
+            "csv2tav: interrupted before p.scr was changed and p.svg was written\n",
+            signal=signal.SIGTERM, started=BLOCKED, files={"p.csv": POINTS, "p.scr": OLD}, after={"p.svg": None}),
         Row("SIGTERM during a run with a preview",
             'exec "$C" - -o p.scr --svg p.svg', 143,
             "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
@@ -385,6 +394,8 @@ NOT_UNDER_WINE = {
         "Windows names take no control characters, and wine converts arguments from the Unix locale",
     "SIGINT during a run": "Unix signals; Windows has console control events",
     "SIGTERM during a run with a preview": "Unix signals; Windows has console control events",
+    "SIGINT while opening a FIFO with no writer: nothing touched": "Unix signals and FIFOs",
+    "SIGTERM while opening a preview FIFO with no reader: nothing touched": "Unix signals and FIFOs",
 }
 
 
@@ -393,13 +404,25 @@ def read(path):
         return file.read()
 
 
+def started(row, folder, pid):
+    if row.started != BLOCKED:
+        return os.path.exists(os.path.join(folder, row.started))
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            fields = dict(line.split(":\t", 1) for line in status if ":\t" in line)
+    except OSError:
+        return False
+    caught = int(fields.get("SigCgt", "0"), 16) >> (row.signal - 1) & 1
+    return caught and fields.get("State", "").startswith("S")
+
+
 def interrupt(row, folder, environment):
     with subprocess.Popen(["bash", "-c", row.command], cwd=folder, env=environment, stdin=subprocess.PIPE,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
         process.stdin.write(POINTS * 1000)
         process.stdin.flush()
         deadline = time.monotonic() + 60
-        while not os.path.exists(os.path.join(folder, row.started)) and time.monotonic() < deadline:
+        while not started(row, folder, process.pid) and time.monotonic() < deadline:
             time.sleep(0.01)
         process.send_signal(row.signal)
         out, err = process.communicate(timeout=60)
