@@ -235,8 +235,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                 return fail("--block-size needs a number of bytes from 1 to " + std::to_string(kLargestBlockSize));
             }
         } else if (argument == "--field-separator") {
-            if (!takeValue(value) || (value.size() != 1 && value != "tab")) {
-                return fail("--field-separator needs one character, or \"tab\"");
+            if (!takeValue(value)) {
+                return fail("--field-separator needs one byte, or \"tab\"");
+            }
+            if (value.size() != 1 && value != "tab") {
+                return fail("--field-separator needs one byte, or \"tab\"; '" + std::string(value) + "' is " +
+                            std::to_string(value.size()) + " bytes");
             }
             fields.separator = value == "tab" ? '\t' : value[0];
             if (fields.separator == '"' || fields.separator == '\r' || fields.separator == '\n') {
