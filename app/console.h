@@ -4,6 +4,7 @@
 // arguments, its messages and the progress line on a terminal.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,10 @@ void WriteStandardError(std::string_view text);
 // console (GetConsoleMode, not isatty, which is true for NUL as well), with
 // virtual-terminal processing switched on here; false where it cannot be.
 bool StandardErrorShowsProgress();
+
+// The width in columns of the terminal (or Windows console) standard error
+// shows, or nothing where it is none or cannot tell.
+std::optional<std::size_t> StandardErrorColumns();
 
 // The size of a regular file, or nothing for any other kind or a name that
 // cannot be looked at. Names are UTF-8 on Windows.

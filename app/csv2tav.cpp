@@ -57,7 +57,7 @@ int PrintOnStandardOutput(std::string_view text)
 class ProgressLine {
 public:
     ProgressLine(const std::string& name, const std::string& pointList)
-        : name_(csvtotav::EscapeForTerminal(name))
+        : name_(name)
         , size_(csvtotav::RegularFileSize(pointList).value_or(0))
     {
     }
@@ -71,21 +71,25 @@ public:
         lastDrawn_ = now;
         shown_ = true;
         constexpr double kMiB = 1024.0 * 1024.0;
-        char text[512];
+        char status[128];
         int length = 0;
         if (size_ > 0) {
-            length =
-                std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f of %.1f MiB read (%d%%), %llu points\033[K",
-                              name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
-                              static_cast<double>(size_) / kMiB, static_cast<int>(100 * progress.bytesRead / size_),
-                              static_cast<unsigned long long>(progress.pointsRead));
+            length = std::snprintf(status, sizeof status, ": %.1f of %.1f MiB read (%d%%), %llu points",
+                                   static_cast<double>(progress.bytesRead) / kMiB, static_cast<double>(size_) / kMiB,
+                                   static_cast<int>(100 * progress.bytesRead / size_),
+                                   static_cast<unsigned long long>(progress.pointsRead));
         } else {
-            length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f MiB read, %llu points\033[K",
-                                   name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
+            length = std::snprintf(status, sizeof status, ": %.1f MiB read, %llu points",
+                                   static_cast<double>(progress.bytesRead) / kMiB,
                                    static_cast<unsigned long long>(progress.pointsRead));
         }
         if (length > 0) {
-            WriteError(std::string_view(text, static_cast<std::size_t>(length)));
+            // Asked at every redraw: the terminal may have been resized.
+            const std::size_t columns = csvtotav::StandardErrorColumns().value_or(0);
+            WriteError(
+                "\r" +
+                csvtotav::ProgressText(name_, std::string_view(status, static_cast<std::size_t>(length)), columns) +
+                "\033[K");
         }
     }
 

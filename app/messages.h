@@ -39,6 +39,16 @@ std::string IoErrorExplanation(std::string_view message);
 // denied (Is a directory).".
 std::string ShownMessage(std::string_view message, std::string_view description = {});
 
+// The progress line's text, "csv2tav: NAME: STATUS", cut to fit a terminal
+// `columns` wide without reaching its last column (where a terminal may wrap
+// the line and leave its start behind at the next redraw): NAME is shortened
+// to "..." and as much of its end as fits, and where not even "..." fits the
+// whole text is cut at its end. Characters count one column each, East
+// Asian wide ones two. NAME is escaped here; 0 columns cuts nothing.
+// Example: ("a-rather-long-name.csv", ": 1.0 MiB read, 9 points", 40) gives
+// "csv2tav: ...-name.csv: 1.0 MiB read, 9 points".
+std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns);
+
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
 // name escaped and TEXT the message as ShownMessage gives it.

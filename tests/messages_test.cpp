@@ -83,6 +83,35 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
     }
 }
 
+// The progress line stays short of the terminal's last column, where a
+// terminal may wrap it and leave its start behind: the name gives way first.
+TEST(ProgressText, FitsTheTerminalWidth)
+{
+    const std::string status = ": 1.0 MiB read, 9 points";  // 24 columns
+    const std::string longName(200, 'n');
+    const struct {
+        std::string_view name;
+        std::size_t columns;
+        std::string shown;
+    } rows[] = {
+        {"a-rather-long-name.csv", 0, "csv2tav: a-rather-long-name.csv" + status},   // no terminal width known
+        {"a-rather-long-name.csv", 56, "csv2tav: a-rather-long-name.csv" + status},  // 55 columns
+        {"a-rather-long-name.csv", 55, "csv2tav: ...ther-long-name.csv" + status},   // the last one stays free
+        {"a-rather-long-name.csv", 40, "csv2tav: ...csv" + status},
+        {longName, 80, "csv2tav: ..." + std::string(43, 'n') + status},
+        {"\x1B[2J", 80, "csv2tav: \\x1B[2J" + status},  // escaped first
+        // Two columns for each of the wide characters.
+        {"\xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv", 46,
+         "csv2tav: \xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv" + status},
+        {"\xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv", 44, "csv2tav: ...\xE5\x9B\xBE.csv" + status},
+        {"p.csv", 20, "csv2tav: p.csv: 1.0"},  // not even "..." fits: cut at 19
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        EXPECT_EQ(ProgressText(row.name, status, row.columns), row.shown);
+    }
+}
+
 TEST(FailureLine, NamesTheFileTheFailureConcernsAndItsLine)
 {
     const struct {
