@@ -404,10 +404,13 @@ def read(path):
         return file.read()
 
 
-def started(row, folder, pid):
+def started(row, folder, pid, csv2tav):
     if row.started != BLOCKED:
         return os.path.exists(os.path.join(folder, row.started))
+    # csv2tav itself (bash, before its exec, catches the signal too).
     try:
+        if os.readlink(f"/proc/{pid}/exe") != os.path.realpath(csv2tav):
+            return False
         with open(f"/proc/{pid}/status") as status:
             fields = dict(line.split(":\t", 1) for line in status if ":\t" in line)
     except OSError:
@@ -422,10 +425,14 @@ def interrupt(row, folder, environment):
         process.stdin.write(POINTS * 1000)
         process.stdin.flush()
         deadline = time.monotonic() + 60
-        while not started(row, folder, process.pid) and time.monotonic() < deadline:
+        while not started(row, folder, process.pid, environment["C"]) and time.monotonic() < deadline:
             time.sleep(0.01)
         process.send_signal(row.signal)
-        out, err = process.communicate(timeout=60)
+        try:
+            out, err = process.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            process.kill()  # else leaving the with statement waits for it
+            raise
         return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
 
