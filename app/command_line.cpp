@@ -96,6 +96,41 @@ bool ParseColumns(std::string_view text, FieldLayout& layout)
            ParseColumn(text.substr(0, comma), layout.x) && ParseColumn(text.substr(comma + 1), layout.y);
 }
 
+// The colour text goes into the script's COLOR line as it stands, so a
+// line end in it would add a line of its own to the script, and any other
+// control byte is no part of a colour code either.
+std::string ColorTextProblem(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32) {
+            continue;
+        }
+        std::string name;
+        switch (byte) {
+        case '\0':
+            name = " (NUL)";
+            break;
+        case '\t':
+            name = " (tab)";
+            break;
+        case '\n':
+            name = " (LF)";
+            break;
+        case '\r':
+            name = " (CR)";
+            break;
+        case 27:
+            name = " (ESC)";
+            break;
+        default:
+            break;
+        }
+        return "--color cannot hold a control byte (below 32), but holds byte " + std::to_string(byte) + name;
+    }
+    return "";
+}
+
 constexpr std::string_view kStandardInputShown = "standard input";
 constexpr std::string_view kStandardOutputShown = "standard output";
 
@@ -187,6 +222,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (!takeValue(value)) {
                 return fail("--color needs a text");
             }
+            if (const std::string problem = ColorTextProblem(value); !problem.empty()) {
+                return fail(problem);
+            }
             line.colorCodeText = value;
 #ifdef _WIN32
             // The arguments come in UTF-8; the script is read in the ANSI code page.
@@ -207,8 +245,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                 return fail("--block-size needs a number of bytes from 1 to " + std::to_string(kLargestBlockSize));
             }
         } else if (argument == "--field-separator") {
-            if (!takeValue(value) || (value.size() != 1 && value != "tab")) {
-                return fail("--field-separator needs one character, or \"tab\"");
+            if (!takeValue(value)) {
+                return fail("--field-separator needs one byte, or \"tab\"");
+            }
+            if (value.size() != 1 && value != "tab") {
+                return fail("--field-separator needs one byte, or \"tab\"; '" + std::string(value) + "' is " +
+                            std::to_string(value.size()) + " bytes");
             }
             fields.separator = value == "tab" ? '\t' : value[0];
             if (fields.separator == '"' || fields.separator == '\r' || fields.separator == '\n') {

@@ -4,6 +4,7 @@
 // arguments, its messages and the progress line on a terminal.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,16 @@ namespace csvtotav {
 std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv);
 #endif
 
+#ifndef _WIN32
+// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, the
+// way GNU programs do: 0 for writing only, 1 and 2 for reading only, so
+// that a use of a stream the caller closed still fails ("I/O error -9"),
+// and no file the program opens later takes a standard stream's number
+// (a message on standard error would go into it, or standard output would
+// be the point list). Call first thing.
+void OpenClosedStandardStreams();
+#endif
+
 // Writes the text to standard error: on a Windows console as UTF-8 through
 // WriteConsoleW, so that every character shows as itself; to anything else
 // (a file, a pipe, a POSIX terminal) byte for byte.
@@ -32,6 +43,10 @@ void WriteStandardError(std::string_view text);
 // console (GetConsoleMode, not isatty, which is true for NUL as well), with
 // virtual-terminal processing switched on here; false where it cannot be.
 bool StandardErrorShowsProgress();
+
+// The width in columns of the terminal (or Windows console) standard error
+// shows, or nothing where it is none or cannot tell.
+std::optional<std::size_t> StandardErrorColumns();
 
 // The size of a regular file, or nothing for any other kind or a name that
 // cannot be looked at. Names are UTF-8 on Windows.

@@ -1,8 +1,11 @@
 #include "console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,9 +46,35 @@ void EndOnInterrupt()
     }
 }
 
+void OpenClosedStandardStreams()
+{
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(stream, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free number is this one, the ones below being open.
+        const int fd = open("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (fd != stream) {
+            // Nothing can be made safe without it: end before touching anything.
+            constexpr char kMessage[] = "csv2tav: cannot open /dev/null for a closed standard stream\n";
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+            _exit(1);
+        }
+    }
+}
+
 void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 bool StandardErrorShowsProgress() { return isatty(STDERR_FILENO) == 1; }
+
+std::optional<std::size_t> StandardErrorColumns()
+{
+    struct winsize size {};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+        return std::nullopt;
+    }
+    return size.ws_col;
+}
 
 std::optional<std::uint64_t> RegularFileSize(const std::string& name)
 {

@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "file_identity.h"
 #include "file_system.h"
 #include "generation_run.h"
 #include "io_failure.h"
@@ -56,7 +57,7 @@ int PrintOnStandardOutput(std::string_view text)
 class ProgressLine {
 public:
     ProgressLine(const std::string& name, const std::string& pointList)
-        : name_(csvtotav::EscapeForTerminal(name))
+        : name_(name)
         , size_(csvtotav::RegularFileSize(pointList).value_or(0))
     {
     }
@@ -70,21 +71,25 @@ public:
         lastDrawn_ = now;
         shown_ = true;
         constexpr double kMiB = 1024.0 * 1024.0;
-        char text[512];
+        char status[128];
         int length = 0;
         if (size_ > 0) {
-            length =
-                std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f of %.1f MiB read (%d%%), %llu points\033[K",
-                              name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
-                              static_cast<double>(size_) / kMiB, static_cast<int>(100 * progress.bytesRead / size_),
-                              static_cast<unsigned long long>(progress.pointsRead));
+            length = std::snprintf(status, sizeof status, ": %.1f of %.1f MiB read (%d%%), %llu points",
+                                   static_cast<double>(progress.bytesRead) / kMiB, static_cast<double>(size_) / kMiB,
+                                   static_cast<int>(100 * progress.bytesRead / size_),
+                                   static_cast<unsigned long long>(progress.pointsRead));
         } else {
-            length = std::snprintf(text, sizeof text, "\rcsv2tav: %.200s: %.1f MiB read, %llu points\033[K",
-                                   name_.c_str(), static_cast<double>(progress.bytesRead) / kMiB,
+            length = std::snprintf(status, sizeof status, ": %.1f MiB read, %llu points",
+                                   static_cast<double>(progress.bytesRead) / kMiB,
                                    static_cast<unsigned long long>(progress.pointsRead));
         }
         if (length > 0) {
-            WriteError(std::string_view(text, static_cast<std::size_t>(length)));
+            // Asked at every redraw: the terminal may have been resized.
+            const std::size_t columns = csvtotav::StandardErrorColumns().value_or(0);
+            WriteError(
+                "\r" +
+                csvtotav::ProgressText(name_, std::string_view(status, static_cast<std::size_t>(length)), columns) +
+                "\033[K");
         }
     }
 
@@ -108,11 +113,53 @@ private:
     bool shown_ = false;
 };
 
+// What an interrupt says during one run, as far as the run has come: an
+// output is named until it has been created, and said to be incomplete once
+// it has.
+struct InterruptTexts {
+    InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
+    {
+        const std::string script = Untouched(job.shownBoxScript, job.boxScript);
+        const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName);
+        if (plan.svg.empty()) {
+            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + "\n";
+            duringRun = pointList + ": interrupted; the script is incomplete\n";
+        } else {
+            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " +
+                            Untouched(plan.shownSvg, plan.svg) + "\n";
+            beforeScript = pointList + ": interrupted before " + script + "; the picture is incomplete\n";
+            duringRun = pointList + ": interrupted; the script and the picture are incomplete\n";
+        }
+    }
+
+    std::string beforeOutputs;  // from the start of the run
+    std::string beforeScript;   // once the preview is created
+    std::string duringRun;      // once the script is created
+
+private:
+    // "NAME was created", or "changed" for a file that is there already, or
+    // "written" for a device, a pipe or standard output.
+    static std::string Untouched(const std::string& shownName, const std::string& name)
+    {
+        std::string verb = "written";
+        if (name != csvtotav::StandardOutputName()) {
+            const csvtotav::FileIdentity identity = csvtotav::IdentityOf(name);
+            if (csvtotav::RegularFileSize(name)) {
+                verb = "changed";
+            } else if (identity.known && !identity.exists) {
+                verb = "created";
+            }
+        }
+        return csvtotav::EscapeForTerminal(shownName) + " was " + verb;
+    }
+};
+
 // Converts one file, and draws its preview where one is asked for; reports
 // every failure and answers false when there was one.
 bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandLine& commandLine, double half,
-            bool showProgress)
+            bool showProgress, const InterruptTexts& interruptTexts)
 {
+    std::atomic<const std::string*>& interruptText = csvtotav::InterruptText();
     csvtotav::RunOptions options;
     options.readBlockSize = commandLine.blockSize;
     options.writeBlockSize = commandLine.blockSize;
@@ -122,26 +169,51 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
     }
-    // Created before the run, so that a preview that cannot be written
-    // stops the command before the script is touched.
+    // Created once the run has opened its point list (and read its header),
+    // so that a run that cannot start leaves an earlier picture as it was,
+    // and before the script, so that a preview that cannot be written stops
+    // the run before the script is touched.
     std::optional<csvtotav::SvgPreview> preview;
+    bool previewFailed = false;
     if (!plan.svg.empty()) {
-        try {
-            preview.emplace(plan.svg, half, commandLine.blockSize);
-        } catch (const csvtotav::RunFailure& failure) {
-            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
-            return false;
-        }
+        options.beforeScript = [&] {
+            try {
+                preview.emplace(plan.svg, half, commandLine.blockSize);
+            } catch (const csvtotav::RunFailure&) {
+                previewFailed = true;
+                throw;
+            }
+            interruptText.store(&interruptTexts.beforeScript);
+        };
         options.pointRead = [&preview](const csvtotav::Point& point) { preview->Add(point); };
     }
+
+    options.scriptCreated = [&] { interruptText.store(&interruptTexts.duringRun); };
 
     bool succeeded = true;
     try {
         csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
+        if (previewFailed) {
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message(), failure.SystemDescription()));
+            return false;
+        }
         progress.Clear();
+        // The script's own failure first: it is shorter than the run's
+        // failure alone would say.
+        if (const csvtotav::RunFailure* closing = failure.ClosingFailure()) {
+            WriteError(csvtotav::FailureLine(*closing, job.shownName, job.shownBoxScript));
+        }
         WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
+        // A spreadsheet's "CSV UTF-8" export read as bare lines: its first
+        // text starts with the mark, which only field mode drops.
+        if (!commandLine.fields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
+            failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
+            WriteError("csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
+                       ": the file starts with a byte-order mark, which field mode drops: add --header if its "
+                       "first line names the columns, else --columns 1,2\n");
+        }
         succeeded = false;
     }
     progress.Clear();
@@ -165,20 +237,21 @@ int UsageError(const std::string& problem)
 
 int Csv2tav(const std::vector<std::string_view>& arguments)
 {
-    const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
-    if (!parsed.usageError.empty()) {
-        return UsageError(parsed.usageError);
-    }
-    const CommandLine& commandLine = parsed.commandLine;
-    // A reader that goes away must give a failed write, not end the process;
-    // likewise a write beyond the file-size limit (reported like a full disk).
-    // (Windows has neither signal: a failed write is all it gives.)
+    // A reader that goes away must give a failed write, not end the process,
+    // even that of a usage error's message (exit status 2 all the same);
+    // likewise a write beyond the file-size limit (reported like a full
+    // disk). (Windows has neither signal: a failed write is all it gives.)
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
+    if (!parsed.usageError.empty()) {
+        return UsageError(parsed.usageError);
+    }
+    const CommandLine& commandLine = parsed.commandLine;
     if (commandLine.action == CommandLine::Action::Help) {
         return PrintOnStandardOutput(csvtotav::UsageText());
     }
@@ -186,7 +259,12 @@ int Csv2tav(const std::vector<std::string_view>& arguments)
         return PrintOnStandardOutput("csv2tav " CSVTOTAV_VERSION "\n");
     }
 
-    // Nothing is touched before the whole command line is known to be sound.
+    // Nothing is touched before the whole command line is known to be sound;
+    // an interrupt meanwhile (reading a long header) says so.
+    static const std::string planning = "csv2tav: interrupted before any file was touched\n";
+    std::atomic<const std::string*>& interruptText = csvtotav::InterruptText();
+    interruptText.store(&planning);
+    csvtotav::EndOnInterrupt();
     const csvtotav::Plan plan = csvtotav::PlanJobs(commandLine);
     if (!plan.usageError.empty()) {
         return UsageError(plan.usageError);
@@ -220,15 +298,10 @@ int Csv2tav(const std::vector<std::string_view>& arguments)
     // The progress line, if one is shown, is cleared before the message.
     const std::string clearLine = showProgress ? "\r\033[K" : "";
     const std::string betweenRuns = clearLine + "csv2tav: interrupted\n";
-    std::atomic<const std::string*>& interruptText = csvtotav::InterruptText();
-    interruptText.store(&betweenRuns);
-    csvtotav::EndOnInterrupt();
     for (const csvtotav::Job& job : plan.jobs) {
-        const std::string duringRun = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
-                                      (plan.svg.empty() ? ": interrupted; the script is incomplete\n"
-                                                        : ": interrupted; the script and the picture are incomplete\n");
-        interruptText.store(&duringRun);
-        if (!RunJob(job, plan, commandLine, half, showProgress)) {
+        const InterruptTexts texts(job, plan, clearLine);
+        interruptText.store(&texts.beforeOutputs);
+        if (!RunJob(job, plan, commandLine, half, showProgress, texts)) {
             anyFailed = true;
         }
         interruptText.store(&betweenRuns);
@@ -246,5 +319,9 @@ int wmain(int argc, wchar_t** argv)
     return Csv2tav(std::vector<std::string_view>(arguments.begin(), arguments.end()));
 }
 #else
-int main(int argc, char** argv) { return Csv2tav(std::vector<std::string_view>(argv + 1, argv + argc)); }
+int main(int argc, char** argv)
+{
+    csvtotav::OpenClosedStandardStreams();
+    return Csv2tav(std::vector<std::string_view>(argv + 1, argv + argc));
+}
 #endif

@@ -1,6 +1,9 @@
 #include "messages.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "failure_display.h"
 #include "file_system.h"
@@ -68,6 +71,64 @@ void AppendEscape(std::string& out, unsigned char byte)
     out += kHex[byte & 0xF];
 }
 
+// Characters that show nothing, or reorder what follows them, so that a
+// text holding them reads on screen as another: the byte-order mark, the
+// zero-width ones and the bidirectional controls. All are three bytes long
+// in UTF-8.
+bool IsInvisible(char32_t c)
+{
+    return c == 0xFEFF || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The code point of a valid three-byte UTF-8 sequence.
+char32_t ThreeByteCodePoint(std::string_view sequence)
+{
+    const auto byte = [&sequence](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
+    };
+    return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+}
+
+// Columns a valid UTF-8 character takes on a terminal: two for the East
+// Asian wide and full-width ranges (CJK, Hangul, full-width forms, emoji),
+// one for every other.
+std::size_t ColumnsOf(std::string_view character)
+{
+    char32_t c = static_cast<unsigned char>(character[0]);
+    if (character.size() > 1) {
+        c &= 0xFF >> (character.size() + 1);
+        for (std::size_t i = 1; i < character.size(); ++i) {
+            c = (c << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+        }
+    }
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+// The valid UTF-8 text as its characters, each with its columns.
+std::vector<std::pair<std::string_view, std::size_t>> Characters(std::string_view text)
+{
+    std::vector<std::pair<std::string_view, std::size_t>> characters;
+    while (!text.empty()) {
+        const std::size_t length = std::max<std::size_t>(Utf8SequenceLength(text), 1);
+        characters.emplace_back(text.substr(0, length), ColumnsOf(text.substr(0, length)));
+        text.remove_prefix(length);
+    }
+    return characters;
+}
+
+std::size_t ColumnsOf(const std::vector<std::pair<std::string_view, std::size_t>>& characters)
+{
+    std::size_t columns = 0;
+    for (const auto& character : characters) {
+        columns += character.second;
+    }
+    return columns;
+}
+
 // The code of an "I/O error N" message, the whole message being exactly
 // that; false for any other message.
 bool IoErrorCode(std::string_view message, long long& code)
@@ -115,10 +176,59 @@ std::string EscapeForTerminal(std::string_view text)
             text.remove_prefix(taken);
             continue;
         }
+        if (length == 3) {
+            if (const char32_t c = ThreeByteCodePoint(text); IsInvisible(c)) {
+                constexpr char kHex[] = "0123456789ABCDEF";
+                out += "\\u{";
+                for (int shift = 12; shift >= 0; shift -= 4) {
+                    out += kHex[(c >> shift) & 0xF];
+                }
+                out += '}';
+                text.remove_prefix(length);
+                continue;
+            }
+        }
         out.append(text.substr(0, length));
         text.remove_prefix(length);
     }
     return out;
+}
+
+std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns)
+{
+    constexpr std::string_view kPrefix = "csv2tav: ";
+    constexpr std::string_view kCut = "...";
+    const std::string shownName = EscapeForTerminal(name);
+    std::string text = std::string(kPrefix) + shownName + std::string(status);
+    const auto all = Characters(text);
+    if (columns == 0 || ColumnsOf(all) < columns) {
+        return text;
+    }
+    // Room for the name's end, the last column left free.
+    const std::size_t fixed = kPrefix.size() + kCut.size() + ColumnsOf(Characters(status));
+    if (fixed < columns - 1) {
+        std::size_t room = columns - 1 - fixed;
+        const auto nameCharacters = Characters(shownName);
+        std::size_t start = nameCharacters.size();
+        while (start > 0 && nameCharacters[start - 1].second <= room) {
+            room -= nameCharacters[--start].second;
+        }
+        text = std::string(kPrefix) + std::string(kCut);
+        for (std::size_t i = start; i < nameCharacters.size(); ++i) {
+            text += nameCharacters[i].first;
+        }
+        return text + std::string(status);
+    }
+    std::string cut;
+    std::size_t used = 0;
+    for (const auto& character : all) {
+        if (used + character.second > columns - 1) {
+            break;
+        }
+        cut += character.first;
+        used += character.second;
+    }
+    return cut;
 }
 
 std::string IoErrorExplanation(std::string_view message)
@@ -144,16 +254,20 @@ std::string IoErrorExplanation(std::string_view message)
     }
 }
 
-std::string ShownMessage(std::string_view message)
+std::string ShownMessage(std::string_view message, std::string_view description)
 {
-    const std::string explanation = IoErrorExplanation(message);
+    std::string explanation = IoErrorExplanation(message);
+    if (explanation.empty()) {
+        explanation = description;
+    }
     if (explanation.empty()) {
         return EscapeForTerminal(FailureDisplayText(message));
     }
     return EscapeForTerminal(std::string(message) + " (" + explanation + ").");
 }
 
-std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message)
+std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message,
+                        std::string_view description)
 {
     std::string text = "csv2tav: ";
     text += EscapeForTerminal(name);
@@ -162,7 +276,7 @@ std::string MessageLine(std::string_view name, std::uint64_t line, std::string_v
         text += std::to_string(line);
     }
     text += ": ";
-    text += ShownMessage(message);
+    text += ShownMessage(message, description);
     text += '\n';
     return text;
 }
@@ -170,7 +284,7 @@ std::string MessageLine(std::string_view name, std::uint64_t line, std::string_v
 std::string FailureLine(const RunFailure& failure, std::string_view pointListName, std::string_view boxScriptName)
 {
     const std::string_view name = failure.File() == FailureFile::kBoxScript ? boxScriptName : pointListName;
-    return MessageLine(name, failure.Line(), failure.Message());
+    return MessageLine(name, failure.Line(), failure.Message(), failure.SystemDescription());
 }
 
 }  // namespace csvtotav

@@ -14,10 +14,14 @@ namespace csvtotav {
 // The text with every byte that could steer a terminal written as an escape:
 // control characters (bytes 0 to 31 and 127, and U+0080 to U+009F in UTF-8)
 // and every byte that is not part of a valid UTF-8 sequence. Tab, LF and CR
-// become \t, \n and \r, the others \xHH in upper-case hex; every other valid
-// UTF-8 character stays as it is.
+// become \t, \n and \r, the others \xHH in upper-case hex. Characters that
+// show nothing or reorder the line, so that a text holding them would look
+// like another, become \u{HHHH}: the byte-order mark U+FEFF, the zero-width
+// U+200B to U+200D and U+2060, and the bidirectional controls U+200E,
+// U+200F, U+202A to U+202E and U+2066 to U+2069. Every other valid UTF-8
+// character stays as it is.
 // Example: the bytes "a", 27, "[2J", the two bytes of "é" and 255 give the
-// text a\x1B[2Jé\xFF.
+// text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5.
 std::string EscapeForTerminal(std::string_view text);
 
 // A few plain words on an "I/O error N" message: for 32 that the file is in
@@ -28,15 +32,30 @@ std::string EscapeForTerminal(std::string_view text);
 std::string IoErrorExplanation(std::string_view message);
 
 // The message as csv2tav shows it: FailureDisplayText's, or for an I/O
-// error with an explanation "I/O error N (explanation).", then escaped.
-std::string ShownMessage(std::string_view message);
+// error with an explanation "I/O error N (explanation).", or with the
+// system's description of the failure (RunFailure::SystemDescription)
+// "MESSAGE (description).", then escaped.
+// Example: ("File access denied", "Is a directory") gives "File access
+// denied (Is a directory).".
+std::string ShownMessage(std::string_view message, std::string_view description = {});
+
+// The progress line's text, "csv2tav: NAME: STATUS", cut to fit a terminal
+// `columns` wide without reaching its last column (where a terminal may wrap
+// the line and leave its start behind at the next redraw): NAME is shortened
+// to "..." and as much of its end as fits, and where not even "..." fits the
+// whole text is cut at its end. Characters count one column each, East
+// Asian wide ones two. NAME is escaped here; 0 columns cuts nothing.
+// Example: ("a-rather-long-name.csv", ": 1.0 MiB read, 9 points", 40) gives
+// "csv2tav: ...-name.csv: 1.0 MiB read, 9 points".
+std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns);
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
 // name escaped and TEXT the message as ShownMessage gives it.
 // Example: ("p.csv", 3, "'x' is not a valid floating point value") gives
 // "csv2tav: p.csv:3: 'x' is not a valid floating point value.\n".
-std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message);
+std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message,
+                        std::string_view description = {});
 
 // The line for a failed run, named after the file the failure concerns: the
 // box script's name for a failure of the box script, the point list's name

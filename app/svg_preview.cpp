@@ -76,7 +76,7 @@ BlockWriter CreatePictureWriter(const std::string& name, std::size_t blockSize)
 {
     OwnedFile file;
     if (const IoCode code = file.CreateForWriting(name, FileHandle{}); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code));
+        throw OpenFailure(code, FailureFile::kNone);
     }
     return BlockWriter(std::move(file), blockSize, FailureFile::kNone);
 }

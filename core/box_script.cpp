@@ -14,7 +14,7 @@ BoxScriptWriter CreateBoxScriptWriter(const std::string& name, FileHandle beingR
 {
     OwnedFile file;
     if (const IoCode code = file.CreateForWriting(name, beingRead); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kBoxScript);
+        throw OpenFailure(code, FailureFile::kBoxScript);
     }
     // A kind that cannot be told is as unknown as one that is known to be
     // neither a disk file, a device nor a pipe. The file closes as the

@@ -65,6 +65,12 @@ public:
 
     // Closes the file; the handle is gone afterwards even when this fails.
     virtual IoCode Close(FileHandle file) = 0;
+
+    // The system's own words for the failure behind the last code other
+    // than kIoSuccess that this FileSystem gave on the calling thread
+    // (strerror's on POSIX systems: "Read-only file system" behind a 5, "Too
+    // many levels of symbolic links" behind a 3), or "" where it has none.
+    virtual std::string DescribeLastFailure() const { return ""; }
 };
 
 // The FileSystem the core's runs use: the operating system's, unless a

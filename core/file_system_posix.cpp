@@ -3,6 +3,7 @@
 // codes the failure messages are keyed by.
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -24,8 +25,12 @@ namespace {
 //   ENOSPC, EDQUOT, EFBIG                 112  no room: the disk, a quota or the file-size limit
 //   EPIPE                                 232  the reading end of a pipe is closed
 //   anything else                      -errno  negative, so never a row of the message table
+// The error number is kept for DescribeLastFailure.
+thread_local int t_lastError = 0;
+
 IoCode CodeOf(int error)
 {
+    t_lastError = error;
     switch (error) {
     case ENOENT:
         return kIoFileNotFound;
@@ -111,12 +116,19 @@ IoCode LockWholeFile(int fd, short type)
 }
 
 // A descriptor of its own on one of the process's standard streams, sharing
-// the stream's open file description (its offset and flags).
+// the stream's open file description (its offset and flags). A stream open
+// only the other way is as good as closed (EBADF): a program that finds its
+// standard streams closed at start opens them so on /dev/null.
 IoCode DuplicateStandardStream(int stream, FileHandle& file)
 {
     const int fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         return CodeOf(errno);
+    }
+    const int access = fcntl(fd, F_GETFL) & O_ACCMODE;
+    if (access == (stream == STDIN_FILENO ? O_WRONLY : O_RDONLY)) {
+        close(fd);
+        return CodeOf(EBADF);
     }
     struct stat status {};
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
@@ -148,6 +160,7 @@ public:
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT && !FolderOfPathExists(name)) {
+                t_lastError = error;
                 return kIoPathNotFound;
             }
             return CodeOf(error);
@@ -160,7 +173,7 @@ public:
         }
         if (S_ISDIR(status.st_mode)) {
             close(fd);
-            return kIoAccessDenied;  // a folder is no file to read
+            return CodeOf(EISDIR);  // a folder is no file to read
         }
         if (const IoCode code = LockWholeFile(fd, F_RDLCK); code != kIoSuccess) {
             close(fd);
@@ -190,7 +203,8 @@ public:
         if (fd < 0) {
             const int error = errno;
             // Creating never finds "no such file": ENOENT means a folder is missing.
-            return error == ENOENT ? kIoPathNotFound : CodeOf(error);
+            const IoCode code = CodeOf(error);
+            return error == ENOENT ? kIoPathNotFound : code;
         }
         struct stat status {};
         if (fstat(fd, &status) != 0) {
@@ -198,9 +212,11 @@ public:
             close(fd);
             return CodeOf(error);
         }
+        // A character device reads and writes apart (/dev/null, a terminal):
+        // only a file or a FIFO read and written at once would feed on itself.
         struct stat readStatus {};
-        if (beingRead.value >= 0 && fstat(FdOf(beingRead), &readStatus) == 0 && readStatus.st_dev == status.st_dev &&
-            readStatus.st_ino == status.st_ino) {
+        if (beingRead.value >= 0 && !S_ISCHR(status.st_mode) && fstat(FdOf(beingRead), &readStatus) == 0 &&
+            readStatus.st_dev == status.st_dev && readStatus.st_ino == status.st_ino) {
             close(fd);
             return kIoSharingViolation;
         }
@@ -275,6 +291,8 @@ public:
         // Never retried: the descriptor is gone even when close reports EINTR.
         return close(FdOf(file)) == 0 ? kIoSuccess : CodeOf(errno);
     }
+
+    std::string DescribeLastFailure() const override { return t_lastError == 0 ? "" : std::strerror(t_lastError); }
 };
 
 }  // namespace

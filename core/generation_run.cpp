@@ -53,13 +53,9 @@ private:
 // and hands each to the pointRead hook and then to `take(point)`, which
 // answers whether to go on.
 template <typename Take>
-void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
+void ReadPoints(PointListReader& reader, std::optional<FieldReader>& fields, const RunOptions& options, Take&& take)
 {
     ProgressReport report(options);
-    std::optional<FieldReader> fields;
-    if (options.fields) {
-        fields.emplace(reader.file, *options.fields, reader.blockSize, reader.separator);
-    }
     do {
         if (const std::optional<Point> point = fields ? ReadNextFieldPoint(*fields) : ReadNextPoint(reader)) {
             if (options.pointRead) {
@@ -78,8 +74,8 @@ void ReadPoints(PointListReader& reader, const RunOptions& options, Take&& take)
 // failure on either side ends the reading; the points read before it are
 // still written, and a failed write, which came first, is the failure shown.
 // False, having read nothing, where no thread can be started.
-bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer, double half, char separator,
-                               const RunOptions& options)
+bool WritePointsOnSecondThread(PointListReader& reader, std::optional<FieldReader>& fields, BoxScriptWriter& writer,
+                               double half, char separator, const RunOptions& options)
 {
     std::optional<BoxLineThread> started;
     try {
@@ -92,7 +88,7 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
     batch.reserve(kBoxLineBatchPoints);
     std::exception_ptr readFailure;
     try {
-        ReadPoints(reader, options, [&](const Point& point) {
+        ReadPoints(reader, fields, options, [&](const Point& point) {
             batch.push_back(point);
             return batch.size() < kBoxLineBatchPoints || lines.Hand(batch);
         });
@@ -111,30 +107,75 @@ bool WritePointsOnSecondThread(PointListReader& reader, BoxScriptWriter& writer,
     return true;
 }
 
-// The run, every failure of which but a failure to allocate is already the
-// RunFailure to show. At a failure both files close themselves on the way
-// out, the point list file first, and the script keeps every byte written
-// before it.
-void RunSteps(const std::string& pointListName, const std::string& boxScriptName, const std::string& boxSizeText,
-              const std::string& colorCodeText, const RunOptions& options)
+// Reads the header record, where one is to come, and finds the columns it
+// names, before any output is touched: a name that is in no header leaves
+// them all as they were, for a stream as for a file. Throws RunFailure as
+// ReadFieldRecord does, and with ResolveColumns's problem as a sentence
+// (a capital first, a full stop last), said of the header's line, or of no
+// line where the data holds no record.
+void ReadFieldHeader(FieldReader& reader)
 {
-    ExtendedPrecisionScope precision;
-    // Read once, where the run starts: the reader and the BOX lines take it
-    // from here.
-    const char separator = DecimalSeparator();
-    BoxScriptWriter writer;  // declared before the point list file, so closed after it
-
-    // Nothing touched yet: a point list file that cannot be opened leaves
-    // the box script file as it was.
-    OwnedFile pointList;
-    if (const IoCode code = pointList.OpenForReading(pointListName); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+    if (!reader.headerPending) {
+        return;
     }
+    while (ReadFieldRecord(reader) && reader.fields.empty()) {
+    }
+    reader.headerPending = false;
+    std::string problem = ResolveColumns(reader, reader.fields);
+    if (!problem.empty()) {
+        if (problem[0] >= 'a' && problem[0] <= 'z') {
+            problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
+        }
+        problem += '.';
+        throw RunFailure(std::move(problem), FailureFile::kPointList, reader.fields.empty() ? 0 : reader.lineNumber);
+    }
+}
+
+// Made ahead: telling of a failure to allocate must not need to allocate.
+const RunFailure& OutOfMemory()
+{
+    static const RunFailure outOfMemory("Out of memory");
+    return outOfMemory;
+}
+
+// Closes the run's files at `failure`, the point list file first (a failure
+// to close it loses nothing and is dropped), then the script with the bytes
+// still in its buffer, and throws `failure`, with the script's failure to
+// take them as its ClosingFailure: the script is then shorter than `failure`
+// says, and the user must learn that too.
+[[noreturn]] void CloseAtFailure(OwnedFile& pointList, BoxScriptWriter& writer, const RunFailure& failure)
+{
+    pointList.Close();
+    try {
+        CloseBoxScriptWriter(writer);
+    } catch (const RunFailure& closing) {
+        throw failure.WithClosingFailure(closing);
+    }
+    throw failure;
+}
+
+// The steps after opening the point list file, which each failure leaves at
+// once; RunSteps closes the files.
+void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::string& boxScriptName,
+                    const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options,
+                    char separator)
+{
     PointListReader reader(pointList.Handle(), options.readBlockSize, separator);
+    std::optional<FieldReader> fields;
+    if (options.fields) {
+        fields.emplace(pointList.Handle(), *options.fields, options.readBlockSize, separator);
+        ReadFieldHeader(*fields);
+    }
+    if (options.beforeScript) {
+        options.beforeScript();
+    }
 
     // From here on an existing box script file has been emptied, whatever
     // happens later in the run.
     writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
+    if (options.scriptCreated) {
+        options.scriptCreated();
+    }
     for (const char* line : kPreamble) {
         WriteScriptLine(writer, line);
     }
@@ -143,8 +184,8 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
     // The box size text is looked at only now, after the preamble.
     const double half = HalfBoxSize(boxSizeText, separator);
 
-    if (!(options.secondThread && WritePointsOnSecondThread(reader, writer, half, separator, options))) {
-        ReadPoints(reader, options, [&](const Point& point) {
+    if (!(options.secondThread && WritePointsOnSecondThread(reader, fields, writer, half, separator, options))) {
+        ReadPoints(reader, fields, options, [&](const Point& point) {
             WriteBoxLine(writer, point.x, point.y, half, separator);
             return true;
         });
@@ -161,6 +202,34 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
     CloseBoxScriptWriter(writer);
 }
 
+// The run, every failure of which is already the RunFailure to show, "Out of
+// memory" for a failure to allocate. At a failure both files are closed,
+// the point list file first, and the script keeps every byte written
+// before it.
+void RunSteps(const std::string& pointListName, const std::string& boxScriptName, const std::string& boxSizeText,
+              const std::string& colorCodeText, const RunOptions& options)
+{
+    ExtendedPrecisionScope precision;
+    // Read once, where the run starts: the reader and the BOX lines take it
+    // from here.
+    const char separator = DecimalSeparator();
+    BoxScriptWriter writer;  // declared before the point list file, so closed after it
+
+    // Nothing touched yet: a point list file that cannot be opened leaves
+    // the box script file as it was.
+    OwnedFile pointList;
+    if (const IoCode code = pointList.OpenForReading(pointListName); code != kIoSuccess) {
+        throw OpenFailure(code, FailureFile::kPointList);
+    }
+    try {
+        RunOpenedSteps(pointList, writer, boxScriptName, boxSizeText, colorCodeText, options, separator);
+    } catch (const RunFailure& failure) {
+        CloseAtFailure(pointList, writer, failure);
+    } catch (const std::bad_alloc&) {
+        CloseAtFailure(pointList, writer, OutOfMemory());
+    }
+}
+
 }  // namespace
 
 double HalfBoxSize(std::string_view boxSizeText) { return HalfBoxSize(boxSizeText, DecimalSeparator()); }
@@ -174,12 +243,10 @@ double HalfBoxSize(std::string_view boxSizeText, char separator)
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,
                        const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options)
 {
-    // Made ahead: telling of a failure to allocate must not need to allocate.
-    static const RunFailure outOfMemory("Out of memory");
     try {
         RunSteps(pointListName, boxScriptName, boxSizeText, colorCodeText, options);
     } catch (const std::bad_alloc&) {
-        throw outOfMemory;  // the files closed on the way out, as at any failure
+        throw OutOfMemory();  // the files closed on the way out, as at any failure
     }
 }
 

@@ -39,8 +39,18 @@ struct RunOptions {
     // needs no second reading of the point list file.
     std::function<void(const Point&)> pointRead;
     // When set, the points are read as fields (FieldReader) instead of as
-    // lines split at their last comma.
+    // lines split at their last comma. A header record is read, and the
+    // columns it names are found, before the box script file is created.
     std::optional<FieldLayout> fields;
+    // When set, called once the point list file is open (and its header
+    // read, in field mode), right before the box script file is created:
+    // the place to create another output that only a run that got this far
+    // may touch. A RunFailure it throws stops the run there, the box script
+    // untouched.
+    std::function<void()> beforeScript;
+    // When set, called right after the box script file is created (or
+    // emptied); it must not throw.
+    std::function<void()> scriptCreated;
 };
 
 // Lines between two progress calls: rare enough to cost nothing per line,

@@ -28,4 +28,15 @@ std::string IoFailureMessage(IoCode code)
     return "I/O error " + std::string(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
 }
 
+RunFailure OpenFailure(IoCode code, FailureFile file)
+{
+    RunFailure failure(IoFailureMessage(code), file);
+    if (code == kIoPathNotFound || code == kIoAccessDenied) {
+        if (std::string description = CurrentFileSystem().DescribeLastFailure(); !description.empty()) {
+            return failure.WithSystemDescription(std::move(description));
+        }
+    }
+    return failure;
+}
+
 }  // namespace csvtotav

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "file_system.h"
+#include "run_failure.h"
 
 namespace csvtotav {
 
@@ -12,5 +13,13 @@ namespace csvtotav {
 // (106), and "I/O error <code>" for every other code, in decimal with a
 // minus sign where negative. Example: 112 gives "I/O error 112".
 std::string IoFailureMessage(IoCode code);
+
+// The failure of opening or creating a file through the current file layer:
+// IoFailureMessage of the code, said of `file`, and for "Invalid filename"
+// and "File access denied", whose words say little of why, the layer's
+// DescribeLastFailure as its SystemDescription. Call right after the
+// failed call, on its thread. Example: 5 from a file on a read-only file
+// system gives "File access denied", described as "Read-only file system".
+RunFailure OpenFailure(IoCode code, FailureFile file);
 
 }  // namespace csvtotav

@@ -439,6 +439,9 @@ std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_vi
     if (unknown.size() > 1) {
         problem += " or " + QuotedName(unknown[1]);
     }
+    if (header.empty()) {
+        return problem + " (the file has no header line)";
+    }
     return problem + " (the header's names: " + ListOfNames(header) + ")";
 }
 
@@ -540,12 +543,9 @@ std::string ColumnNameProblem(const std::string& pointListName, const FieldLayou
     std::string problem;
     try {
         FieldReader reader(file, layout);
-        while (ReadFieldRecord(reader)) {
-            if (!reader.fields.empty()) {
-                problem = ResolveColumns(reader, reader.fields);
-                break;
-            }
+        while (ReadFieldRecord(reader) && reader.fields.empty()) {
         }
+        problem = ResolveColumns(reader, reader.fields);  // no fields: no header to find a name in
     } catch (const RunFailure&) {
         problem.clear();
     } catch (const std::bad_alloc&) {

@@ -132,8 +132,9 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader);
 // reader's xIndex and yIndex; numbered columns need no header. Gives the
 // problem in a few words where a name is in no field, or in more than one:
 // "no column is named 'E' (the header's names: 'Name', 'X', 'Y')", "2
-// columns are named 'Z' (3 and 5); choose one by its number". Empty where
-// every column is known.
+// columns are named 'Z' (3 and 5); choose one by its number"; with no
+// header at all (an empty file), "no column is named 'E' (the file has no
+// header line)". Empty where every column is known.
 std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header);
 
 // Takes the next record straight from the buffer where it gives its point

@@ -56,10 +56,48 @@ public:
         return located;
     }
 
+    // The system's own words on why a file could not be opened or created,
+    // where the message says little ("File access denied" for a read-only
+    // file system or a folder): for a caller that shows them beside it
+    // (csv2tav); the window shows the message alone. Empty where there are
+    // none.
+    const std::string& SystemDescription() const noexcept { return *description_; }
+
+    // The same failure, with `description` as its SystemDescription.
+    RunFailure WithSystemDescription(std::string description) const
+    {
+        RunFailure described(*this);
+        described.description_ = std::make_shared<const std::string>(std::move(description));
+        return described;
+    }
+
+    // The failure to pass the box script's last bytes to it, or to close it,
+    // met while the run was closing its files at this failure: the script is
+    // then shorter than this failure alone says. Null where there was none.
+    // This failure stays the run's failure; the window shows it alone.
+    const RunFailure* ClosingFailure() const noexcept { return closing_.get(); }
+
+    // The same failure, with `closing` as its ClosingFailure.
+    RunFailure WithClosingFailure(const RunFailure& closing) const
+    {
+        RunFailure both(*this);
+        both.closing_ = std::make_shared<const RunFailure>(closing);
+        return both;
+    }
+
 private:
     std::shared_ptr<const std::string> message_;
     FailureFile file_;
     std::uint64_t line_;
+    std::shared_ptr<const RunFailure> closing_;
+    // Shared like the message: copying the exception cannot throw.
+    std::shared_ptr<const std::string> description_ = NoDescription();
+
+    static const std::shared_ptr<const std::string>& NoDescription()
+    {
+        static const auto none = std::make_shared<const std::string>();
+        return none;
+    }
 };
 
 }  // namespace csvtotav

@@ -289,6 +289,32 @@ TEST_F(WindowTest, BoxesHoldTextsOfAnyLengthAndTheRunGetsThemWhole)
         << "script of " << script.size() << " bytes";
 }
 
+// The colour text is the COLOR line's: a line end pasted into the box
+// would add a line of its own to the script. The box drops it, and so does
+// the box size's.
+TEST_F(WindowTest, TypedBoxesHoldNoLineEnd)
+{
+    const QString input = InFolder("points.csv");
+    const QString output = InFolder("out.scr");
+    WriteFile(input, "1,2\n");
+    ChooseInput(input);
+    ChooseOutput(output);
+    Activate();
+    for (ui::TEdit* edit : {&form->Edit3, &form->Edit4}) {
+        SCOPED_TRACE(NativeWidget(*edit).objectName().toStdString());
+        TabTo(NativeWidget(*edit));
+        QGuiApplication::clipboard()->setText(QStringLiteral("1\r\nERASE ALL\r2\n"));
+        Type(Qt::Key_A, Qt::ControlModifier);
+        Type(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->Text(), "1ERASE ALL2");
+        Type(Qt::Key_Z);
+        EXPECT_EQ(edit->Text(), "1ERASE ALL2z");
+    }
+    form->Edit3.SetText("10");
+    Create();
+    EXPECT_NE(ReadFile(output).find("\r\nCOLOR 1ERASE ALL2z\r\nBOX "), std::string::npos);
+}
+
 // ---- Keyboard ----
 
 struct KeyRow {

@@ -765,6 +765,29 @@ TEST_F(WindowTest, EditBoxesTakeTextsOfAnyLength)
     EXPECT_NE(ReadFile(output).find("\r\nCOLOR " + ui::Utf8(colour) + "\r\n"), std::string::npos);
 }
 
+// The colour text is the COLOR line's: a line end inserted into the box,
+// as a paste or a drop inserts it, would add a line of its own to the
+// script. The box drops it, and so does the box size's.
+TEST_F(WindowTest, TypedBoxesHoldNoLineEnd)
+{
+    const std::string input = InFolder("points.csv");
+    const std::string output = InFolder("out.scr");
+    WriteFile(input, "1,2\n");
+    ChooseInput(input);
+    ChooseOutput(output);
+    for (ui::TEdit* edit : {&form->Edit3, &form->Edit4}) {
+        const HWND box = NativeWindow(*edit);
+        SendMessageW(box, EM_SETSEL, 0, -1);
+        SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"1\r\nERASE ALL\r2\n"));
+        EXPECT_EQ(edit->Text(), "1ERASE ALL2");
+        SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"z"));
+        EXPECT_EQ(edit->Text(), "1ERASE ALL2z");
+    }
+    form->Edit3.SetText("10");
+    Create();
+    EXPECT_NE(ReadFile(output).find("\r\nCOLOR 1ERASE ALL2z\r\nBOX "), std::string::npos);
+}
+
 // ---- The application's error display, cursor and settings ----
 
 TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler)

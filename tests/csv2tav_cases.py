@@ -74,6 +74,17 @@ def unfinished(ending):
     return lambda content: "complete" if content.endswith(ending) else None
 
 
+def described(message, error):
+    """A message of a failed open with the system's words for `error`, which
+    csv2tav.exe does not give."""
+    if os.environ.get("CSVTOTAV_UNDER_WINE") == "1":
+        return message + "."
+    return f"{message} ({os.strerror(error)})."
+
+
+BLOCKED = "<blocked>"
+
+
 def usage(problem):
     return "csv2tav: " + problem + TRY_HELP
 
@@ -89,7 +100,9 @@ class Row:
     out: Optional[bytes] = None
     stdin: Optional[bytes] = None
     # Sent once `started` exists, with standard input a pipe kept open, so
-    # that the run is waiting for more points.
+    # that the run is waiting for more points; or, where `started` is
+    # BLOCKED, once csv2tav catches the signal and sleeps in a system call
+    # (opening a FIFO that has no other end).
     signal: Optional[int] = None
     started: str = ""
 
@@ -139,6 +152,8 @@ def rows():
             '"$C" p.csv -o - --svg /dev/stdout', 2,
             usage("the box script of 'p.csv' (standard output) and the SVG preview ('/dev/stdout') are one file"),
             files={"p.csv": POINTS}, out=b""),
+        Row("the null device as point list and as box script",
+            '"$C" /dev/null -o /dev/null && "$C" - -o - < /dev/null > /dev/null', 0),
         Row("a script named after a device",
             '"$C" /dev/stdin < p.csv', 2,
             usage("'/dev/stdin' is not a regular file, so its box script needs -o"),
@@ -169,11 +184,14 @@ def rows():
             f"csv2tav: bad.csv:2: 'x' is not a valid floating point value.\n",
             files={"bad.csv": b"1,2\n3,x\n", "p.svg": OLD},
             after={"bad.scr": SCRIPT[:-len(POSTAMBLE)], "p.svg": svg(1, complete=False)}),
-        Row("a point list that cannot be opened: an empty, incomplete preview",
+        Row("a point list that cannot be opened leaves the earlier preview",
             '"$C" missing.csv --svg p.svg', 1, "csv2tav: missing.csv: File not found.\n",
-            files={"p.svg": OLD}, after={"missing.scr": None, "p.svg": svg(0, complete=False)}),
+            files={"p.svg": OLD}, after={"missing.scr": None}),
+        Row("a folder as the point list leaves the earlier preview",
+            'mkdir d && "$C" d -o x.scr --svg p.svg', 1, "csv2tav: d: " + described("File access denied", 21) + "\n",
+            files={"p.svg": OLD}, after={"d": None}),
         Row("a preview that cannot be created stops the run before the script",
-            '"$C" p.csv --svg missing/p.svg', 1, "csv2tav: missing/p.svg: Invalid filename.\n",
+            '"$C" p.csv --svg missing/p.svg', 1, "csv2tav: missing/p.svg: " + described("Invalid filename", 2) + "\n",
             files={"p.csv": POINTS, "p.scr": OLD}),
 
         # ---- The box size, read before any script is emptied ----
@@ -188,11 +206,15 @@ def rows():
 
         # ---- Failures: the file they concern, in plain words ----
         Row("a box script in a folder that does not exist",
-            '"$C" p.csv -o missing/x.scr', 1, f"csv2tav: missing/x.scr: Invalid filename.\n",
+            '"$C" p.csv -o missing/x.scr', 1, "csv2tav: missing/x.scr: " + described("Invalid filename", 2) + "\n",
             files={"p.csv": POINTS}),
         Row("a box script that is a folder",
-            'mkdir out.scr && "$C" p.csv -o out.scr', 1, f"csv2tav: out.scr: File access denied.\n",
+            'mkdir out.scr && "$C" p.csv -o out.scr', 1,
+            "csv2tav: out.scr: " + described("File access denied", 21) + "\n",
             files={"p.csv": POINTS}, after={"out.scr": None}),
+        Row("a box script that is a loop of symbolic links",
+            'ln -s loop loop && "$C" p.csv -o loop', 1, "csv2tav: loop: " + described("Invalid filename", 40) + "\n",
+            files={"p.csv": POINTS}, after={"loop": None}),
         Row("a box script on a full disk",
             '"$C" p.csv -o /dev/full', 1,
             f"csv2tav: /dev/full: I/O error 112 "
@@ -225,17 +247,55 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             '"$C" --version > /dev/full; "$C" --help > /dev/full', 1,
             2 * "csv2tav: standard output: I/O error 112 "
                 "(no room left: the disk is full, or a quota or the file-size limit is reached).\n"),
+        Row("a failed last write while the run is failing: both told, the script's first",
+            'ulimit -f 20 && "$C" fb2.csv -o x.scr', 1,
+            "csv2tav: x.scr: I/O error 112 "
+            "(no room left: the disk is full, or a quota or the file-size limit is reached).\n"
+            "csv2tav: fb2.csv:1001: 'bad' is not a valid floating point value.\n",
+            files={"fb2.csv": POINTS * 1000 + b"bad,line\n"},
+            after={"x.scr": lambda content: None if len(content) == 20480 and content == (
+                PREAMBLE + b"BOX -4.00000,-3.00000 6.00000,7.00000\r\n" * 1000)[:20480] else f"{len(content)} bytes"}),
+        # A standard stream closed at start is /dev/null, unusable: no file
+        # opened later takes its number.
         Row("standard input closed",
-            '"$C" - -o p.scr <&-', 1, f"csv2tav: standard input: I/O error -9 ({os.strerror(9)}).\n"),
+            '"$C" - -o p.scr --svg p.svg <&-', 1, f"csv2tav: standard input: I/O error -9 ({os.strerror(9)}).\n",
+            files={"p.svg": OLD}),
+        Row("standard output closed",
+            '"$C" p.csv -o - >&-', 1, f"csv2tav: standard output: I/O error -9 ({os.strerror(9)}).\n",
+            files={"p.csv": POINTS}),
+        Row("standard error closed: the failure is told nowhere, the preview stays a picture",
+            '"$C" bad.csv --svg p.svg 2>&-', 1,
+            files={"bad.csv": b"1,2\n3,x\n"},
+            after={"bad.scr": SCRIPT[:-len(POSTAMBLE)], "p.svg": svg(1, complete=False)}),
         Row("a point list line that would retitle and clear the terminal",
             '"$C" esc.csv', 1,
             f"csv2tav: esc.csv:1: '\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B2J caf\u00e9' "
             "is not a valid floating point value.\n",
             files={"esc.csv": b"\x1b]0;owned\x07\x1b[2J\xc2\x9b2J caf\xc3\xa9,1\n"},
             after={"esc.scr": PREAMBLE}),
+        Row("a byte-order mark read as a bare line: shown, with a hint",
+            '"$C" bom.csv', 1,
+            "csv2tav: bom.csv:1: '\\u{FEFF}12.5' is not a valid floating point value.\n"
+            "csv2tav: bom.csv: the file starts with a byte-order mark, which field mode drops: "
+            "add --header if its first line names the columns, else --columns 1,2\n",
+            files={"bom.csv": b"\xef\xbb\xbf12.5,3\n"}, after={"bom.scr": PREAMBLE}),
+        Row("a header with a second byte-order mark and a right-to-left override",
+            '"$C" --columns Easting,Northing marks.csv', 2,
+            usage("'marks.csv': no column is named 'Easting' or 'Northing' (the header's names: "
+                  "'\\u{FEFF}Easting', 'North\\u{202E}gni')"),
+            files={"marks.csv": "\ufeff\ufeffEasting,North\u202egni\n1,2\n".encode()}),
         Row("file names with control bytes and others not UTF-8",
             """"$C" $'\\e[2J.csv' $'caf\\xc3\\xa9\\xff.csv'""", 1,
             "csv2tav: \\x1B[2J.csv: File not found.\ncsv2tav: caf\u00e9\\xFF.csv: File not found.\n"),
+        Row("a colour text that would add a line to the script",
+            '"$C" p.csv --color $\'72\\r\\nERASE ALL\'', 2,
+            usage("--color cannot hold a control byte (below 32), but holds byte 13 (CR)"),
+            files={"p.csv": POINTS}),
+        Row("a usage error told to a closed pipe: exit status 2, not SIGPIPE",
+            """python3 -c 'import os, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'""", 2),
         Row("an unknown option with control bytes",
             """"$C" $'--\\e]0;x\\a' p.csv""", 2, usage("unknown option '--\\x1B]0;x\\x07'"),
             files={"p.csv": POINTS}),
@@ -260,11 +320,19 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             usage("'other.csv': no column is named 'Rechtswert' or 'Hochwert' "
                   "(the header's names: 'Punkt', 'X', 'Y', 'H')"),
             files={"survey.csv": SURVEY, "other.csv": b"Punkt;X;Y;H\n", "survey.scr": OLD}),
-        Row("a column name missing from standard input's header fails its run",
-            '"$C" --columns x,Nord --field-separator tab - -o gis.scr < gis.txt', 1,
+        Row("a column name missing from standard input's header fails its run, touching no output",
+            '"$C" --columns x,Nord --field-separator tab - -o gis.scr --svg gis.svg < gis.txt', 1,
             "csv2tav: standard input:1: No column is named 'Nord' "
-            "(the header's names: 'id', 'name', 'x', 'y')\n",
-            files={"gis.txt": GIS}, after={"gis.scr": PREAMBLE}),
+            "(the header's names: 'id', 'name', 'x', 'y').\n",
+            files={"gis.txt": GIS, "gis.scr": OLD, "gis.svg": OLD}),
+        Row("column names and an empty file: no header can hold them",
+            '"$C" --columns x,y empty.csv', 2,
+            usage("'empty.csv': no column is named 'x' or 'y' (the file has no header line)"),
+            files={"empty.csv": b"\r\n\n", "empty.scr": OLD}),
+        Row("column names and an empty stream",
+            '"$C" --columns 1,y - -o o.scr < /dev/null', 1,
+            "csv2tav: standard input: No column is named 'y' (the file has no header line).\n",
+            files={"o.scr": OLD}),
         Row("the field separator is the decimal separator",
             '"$C" --decimal-separator , --header sheet.csv', 2,
             usage("the field separator and the decimal separator are both ','; "
@@ -290,6 +358,13 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             'exec "$C" - -o p.scr', 130, "csv2tav: standard input: interrupted; the script is incomplete\n",
             signal=signal.SIGINT, started="p.scr",
             after={"p.scr": unfinished(POSTAMBLE)}),
+        Row("SIGINT while opening a FIFO with no writer: nothing touched",
+            'mkfifo fifo && exec "$C" fifo -o p.scr', 130, "csv2tav: interrupted before p.scr was created\n",
+            signal=signal.SIGINT, started=BLOCKED, after={"fifo": None}),
+        Row("SIGTERM while opening a preview FIFO with no reader: nothing touched",
+            'mkfifo p.svg && exec "$C" p.csv --svg p.svg', 143,
+            "csv2tav: interrupted before p.scr was changed and p.svg was written\n",
+            signal=signal.SIGTERM, started=BLOCKED, files={"p.csv": POINTS, "p.scr": OLD}, after={"p.svg": None}),
         Row("SIGTERM during a run with a preview",
             'exec "$C" - -o p.scr --svg p.svg', 143,
             "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
@@ -314,10 +389,17 @@ NOT_UNDER_WINE = {
     "a point list that is a socket": "Unix sockets",
     "a file-size limit in a batch: reported like a full disk, the batch goes on": "Unix resource limits",
     "standard input closed": "Unix descriptors",
+    "the null device as point list and as box script": "/dev/null is a Unix name",
+    "a box script that is a loop of symbolic links": "Unix symbolic links",
+    "standard output closed": "Unix descriptors",
+    "standard error closed: the failure is told nowhere, the preview stays a picture": "Unix descriptors",
+    "a failed last write while the run is failing: both told, the script's first": "Unix resource limits",
     "file names with control bytes and others not UTF-8":
         "Windows names take no control characters, and wine converts arguments from the Unix locale",
     "SIGINT during a run": "Unix signals; Windows has console control events",
     "SIGTERM during a run with a preview": "Unix signals; Windows has console control events",
+    "SIGINT while opening a FIFO with no writer: nothing touched": "Unix signals and FIFOs",
+    "SIGTERM while opening a preview FIFO with no reader: nothing touched": "Unix signals and FIFOs",
 }
 
 
@@ -326,16 +408,35 @@ def read(path):
         return file.read()
 
 
+def started(row, folder, pid, csv2tav):
+    if row.started != BLOCKED:
+        return os.path.exists(os.path.join(folder, row.started))
+    # csv2tav itself (bash, before its exec, catches the signal too).
+    try:
+        if os.readlink(f"/proc/{pid}/exe") != os.path.realpath(csv2tav):
+            return False
+        with open(f"/proc/{pid}/status") as status:
+            fields = dict(line.split(":\t", 1) for line in status if ":\t" in line)
+    except OSError:
+        return False
+    caught = int(fields.get("SigCgt", "0"), 16) >> (row.signal - 1) & 1
+    return caught and fields.get("State", "").startswith("S")
+
+
 def interrupt(row, folder, environment):
     with subprocess.Popen(["bash", "-c", row.command], cwd=folder, env=environment, stdin=subprocess.PIPE,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
         process.stdin.write(POINTS * 1000)
         process.stdin.flush()
         deadline = time.monotonic() + 60
-        while not os.path.exists(os.path.join(folder, row.started)) and time.monotonic() < deadline:
+        while not started(row, folder, process.pid, environment["C"]) and time.monotonic() < deadline:
             time.sleep(0.01)
         process.send_signal(row.signal)
-        out, err = process.communicate(timeout=60)
+        try:
+            out, err = process.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            process.kill()  # else leaving the with statement waits for it
+            raise
         return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
 

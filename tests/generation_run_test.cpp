@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,11 @@
 
 #include "run_failure.h"
 #include "test_files.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace csvtotav {
 namespace {
@@ -103,19 +109,25 @@ protected:
 
     // Runs with the given point list bytes; gives the failure's message, or
     // "" for success, and keeps the failure's file and line in failedFile_
-    // and failedLine_. The point list file must come out as it went in.
+    // and failedLine_, and the message of the script's ClosingFailure in
+    // closingFailure_. The point list file must come out as it went in.
     std::string Run(const std::string& points, const std::string& size = "10", const std::string& color = "72")
     {
         WriteBytes(input_, points);
         std::string message;
         failedFile_ = FailureFile::kNone;
         failedLine_ = 0;
+        closingFailure_.clear();
         try {
             GenerateBoxScript(input_, output_, size, color, options_);
         } catch (const RunFailure& failure) {
             message = failure.what();
             failedFile_ = failure.File();
             failedLine_ = failure.Line();
+            if (const RunFailure* closing = failure.ClosingFailure()) {
+                EXPECT_EQ(FailureFile::kBoxScript, closing->File());
+                closingFailure_ = closing->Message();
+            }
         }
         EXPECT_EQ(points, ReadBytes(input_)) << "the point list file changed";
         return message;
@@ -130,6 +142,7 @@ protected:
     std::string output_;
     FailureFile failedFile_ = FailureFile::kNone;
     std::uint64_t failedLine_ = 0;
+    std::string closingFailure_;
 };
 
 // Compared as bits: a negative half stays negative.
@@ -342,6 +355,33 @@ TEST_F(GenerationRunTest, TheFileBeingReadIsNeverTheScript)
     output_ = dir_.path() + "/./points.csv";
     EXPECT_EQ("I/O error 32", Run(points));
 
+#ifndef _WIN32
+    {
+        // Standard output appending to the point list, as "csv2tav - -o - <
+        // p.csv >> p.csv" would have it where the plan did not refuse it
+        // first: the file layer's own check refuses it. Nothing may print
+        // while descriptor 1 is the point list.
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int appending = open(input_.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(appending, 0);
+        dup2(appending, STDOUT_FILENO);
+        close(appending);
+        output_ = StandardOutputName();
+        WriteBytes(input_, points);
+        std::string message;
+        try {
+            GenerateBoxScript(input_, output_, "10", "72", options_);
+        } catch (const RunFailure& failure) {
+            message = failure.Message();
+        }
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        EXPECT_EQ("I/O error 32", message);
+        EXPECT_EQ(points, ReadBytes(input_));
+    }
+#endif
+
     if (test::RunningUnderWine()) {
         GTEST_SKIP() << "wine makes an empty file in place of a symbolic link";
     }
@@ -379,6 +419,8 @@ TEST_F(GenerationRunTest, DeviceScripts)
 {
     output_ = test::NullDeviceName();
     EXPECT_EQ("", Run("1,2\n"));
+    // The null device read and written at once: each side is its own.
+    EXPECT_NO_THROW(GenerateBoxScript(test::NullDeviceName(), test::NullDeviceName(), "10", "72", options_));
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no device that is always full";
 #else
@@ -422,6 +464,51 @@ TEST_F(GenerationRunTest, InjectedFileFailures)
         EXPECT_EQ("I/O error -5", Run(points));
         EXPECT_EQ(row.script, Script());
         EXPECT_EQ(0, faulty.openHandles);
+    }
+}
+
+// A run that fails keeps its own failure, and where passing the script's
+// last bytes to it or closing it fails as well, that failure comes with it:
+// the script is shorter than the run's failure alone says. The bad number
+// ends a script of 181 bytes, which large blocks hold back until then.
+TEST_F(GenerationRunTest, AFailureToCloseAtAFailureIsKept)
+{
+    const std::string points = "1,1\n2,2\n3,3\nbad,line\n";
+    const std::string written = kPreamble + "BOX -4.00000,-4.00000 6.00000,6.00000\r\n" +
+                                "BOX -3.00000,-3.00000 7.00000,7.00000\r\n" +
+                                "BOX -2.00000,-2.00000 8.00000,8.00000\r\n";
+    ASSERT_EQ(181u, written.size());
+    struct Row {
+        const char* name;
+        std::size_t blockSize;
+        int failWrite;
+        bool failCloseScript;
+        std::string script;
+    };
+    const Row rows[] = {
+        {"the last write, 128-byte blocks", 128, 2, false, written.substr(0, 128)},
+        {"the last write, 64 KiB blocks", 65536, 1, false, ""},
+        {"closing, 128-byte blocks", 128, 0, true, written},
+        {"closing, 64 KiB blocks", 65536, 0, true, written},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool secondThread : {false, true}) {
+            SCOPED_TRACE(secondThread ? "second thread" : "one thread");
+            FaultyFileSystem faulty;
+            faulty.failWriteNumber = row.failWrite;
+            faulty.failCloseOfScript = row.failCloseScript;
+            faulty.failCode = -5;
+            ScopedFileSystem route(faulty);
+            options_.readBlockSize = options_.writeBlockSize = row.blockSize;
+            options_.secondThread = secondThread;
+            EXPECT_EQ("'bad' is not a valid floating point value", Run(points));
+            EXPECT_EQ(FailureFile::kPointList, failedFile_);
+            EXPECT_EQ(4u, failedLine_);
+            EXPECT_EQ("I/O error -5", closingFailure_);
+            EXPECT_EQ(row.script, Script());
+            EXPECT_EQ(0, faulty.openHandles);
+        }
     }
 }
 

@@ -33,6 +33,22 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
         {"\xE2\x82", "\\xE2\\x82"},                               // cut short
         {"\xE2\x82x", "\\xE2\\x82x"},
         {"back\\slash", "back\\slash"},
+        // Characters that show nothing or reorder the line.
+        {"\xEF\xBB\xBF"
+         "12.5",
+         "\\u{FEFF}12.5"},
+        {"a\xE2\x80\x8B"
+         "b\xE2\x80\x8D"
+         "c\xE2\x81\xA0"
+         "d",
+         "a\\u{200B}b\\u{200D}c\\u{2060}d"},
+        {"\xE2\x80\xAE"
+         "vsc.txt",
+         "\\u{202E}vsc.txt"},  // right-to-left override
+        {"\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9",
+         "\\u{200E}\\u{200F}\\u{202A}\\u{2066}\\u{2069}"},
+        {"\xE2\x80\x8A\xE2\x80\x8E\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0",  // U+200A, U+2010, U+202F, U+2070 beside them
+         "\xE2\x80\x8A\\u{200E}\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0"},    // are seen: they stay
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
@@ -67,6 +83,35 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
     }
 }
 
+// The progress line stays short of the terminal's last column, where a
+// terminal may wrap it and leave its start behind: the name gives way first.
+TEST(ProgressText, FitsTheTerminalWidth)
+{
+    const std::string status = ": 1.0 MiB read, 9 points";  // 24 columns
+    const std::string longName(200, 'n');
+    const struct {
+        std::string_view name;
+        std::size_t columns;
+        std::string shown;
+    } rows[] = {
+        {"a-rather-long-name.csv", 0, "csv2tav: a-rather-long-name.csv" + status},   // no terminal width known
+        {"a-rather-long-name.csv", 56, "csv2tav: a-rather-long-name.csv" + status},  // 55 columns
+        {"a-rather-long-name.csv", 55, "csv2tav: ...ther-long-name.csv" + status},   // the last one stays free
+        {"a-rather-long-name.csv", 40, "csv2tav: ...csv" + status},
+        {longName, 80, "csv2tav: ..." + std::string(43, 'n') + status},
+        {"\x1B[2J", 80, "csv2tav: \\x1B[2J" + status},  // escaped first
+        // Two columns for each of the wide characters.
+        {"\xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv", 46,
+         "csv2tav: \xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv" + status},
+        {"\xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv", 44, "csv2tav: ...\xE5\x9B\xBE.csv" + status},
+        {"p.csv", 20, "csv2tav: p.csv: 1.0"},  // not even "..." fits: cut at 19
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        EXPECT_EQ(ProgressText(row.name, status, row.columns), row.shown);
+    }
+}
+
 TEST(FailureLine, NamesTheFileTheFailureConcernsAndItsLine)
 {
     const struct {
@@ -77,6 +122,8 @@ TEST(FailureLine, NamesTheFileTheFailureConcernsAndItsLine)
         {RunFailure("'x' is not a valid floating point value", FailureFile::kPointList, 12),
          "csv2tav: in.csv:12: 'x' is not a valid floating point value.\n"},
         {RunFailure("Invalid filename", FailureFile::kBoxScript), "csv2tav: out\\x1B.scr: Invalid filename.\n"},
+        {RunFailure("File access denied", FailureFile::kBoxScript).WithSystemDescription("Read-only file system"),
+         "csv2tav: out\\x1B.scr: File access denied (Read-only file system).\n"},
         {RunFailure("I/O error 32", FailureFile::kBoxScript),
          "csv2tav: out\\x1B.scr: I/O error 32 (the file is in use by another program, or is the point list itself).\n"},
         // The box size: no file of its own, so the point list being converted.

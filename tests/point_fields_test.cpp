@@ -572,11 +572,14 @@ TEST(ColumnNameProblemTest, ReadsTheHeaderAlone)
     layout.y = {0, "Nord"};
     EXPECT_EQ("no column is named 'Nord' (the header's names: 'Point', 'East', 'North')",
               ColumnNameProblem(name, layout));
-    // The run says why it cannot read a file; a file without records has
-    // no points to place.
+    // The run says why it cannot read a file. A file without records has
+    // no header that could hold a name.
     EXPECT_EQ("", ColumnNameProblem(dir.File("missing.csv"), layout));
     WriteBytes(name, "\n\r\n");
-    EXPECT_EQ("", ColumnNameProblem(name, layout));
+    EXPECT_EQ("no column is named 'East' or 'Nord' (the file has no header line)", ColumnNameProblem(name, layout));
+    layout.x = {1, {}};
+    WriteBytes(name, "");
+    EXPECT_EQ("no column is named 'Nord' (the file has no header line)", ColumnNameProblem(name, layout));
 }
 
 // A record gives the point of the line "x,y" that holds its x and y texts:

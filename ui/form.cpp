@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QValidator>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -26,6 +27,28 @@ namespace {
 // plus leading.
 constexpr int kDesignFontPixelSize = 11;
 constexpr int kDesignLineHeight = 13;
+
+// Keeps a line end out of an edit box the user types in: Qt's line edit
+// takes the CR and LF of a pasted or dropped text as they are, and the
+// box's text goes into one line of the script. They are dropped, as a
+// browser's single-line field drops them; nothing else changes.
+class SingleLineValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& position) const override
+    {
+        for (qsizetype i = input.size(); i-- > 0;) {
+            if (input[i] == u'\r' || input[i] == u'\n') {
+                input.remove(i, 1);
+                if (position > i) {
+                    --position;
+                }
+            }
+        }
+        return Acceptable;
+    }
+};
 
 QFont LayerFont()
 {
@@ -195,6 +218,9 @@ TEdit::TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::s
     edit.setObjectName(QString::fromLatin1(name));
     edit.setText(FromLocal8Bit(text));
     edit.setReadOnly(readOnly == ReadOnly::Yes);
+    if (readOnly == ReadOnly::No) {
+        edit.setValidator(new SingleLineValidator(&edit));
+    }
     // Qt's own limit is 32,767 characters; a text is only limited by memory.
     edit.setMaxLength(std::numeric_limits<int>::max());
     ImplOf(owner).Place(edit, bounds);

@@ -90,6 +90,8 @@ enum class ReadOnly : bool {
 };
 
 // A single-line edit box with a border and no limit on its text's length.
+// One the user types in never holds a line end: CR and LF are dropped from
+// whatever is typed, pasted or dropped into it.
 class TEdit : public TObject {
 public:
     TEdit(TForm& owner, const std::string& name, TBounds bounds, const std::string& text, ReadOnly readOnly,

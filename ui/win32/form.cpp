@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -246,6 +247,36 @@ void Press(TButton& button, const TNotifyEvent& onClick)
     }
 }
 
+// Keeps a line end out of an edit box the user types in, as its text goes
+// into one line of the script: a single-line edit control stops a paste at
+// its first LF, but keeps a CR alone, and EM_REPLACESEL or a drop inserts
+// either. The text is set again without them, the caret where it was.
+void DropLineEnds(HWND edit)
+{
+    if ((GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0) {
+        return;
+    }
+    const int length = GetWindowTextLengthW(edit);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), length + 1)));
+    if (text.find_first_of(L"\r\n") == std::wstring::npos) {
+        return;
+    }
+    DWORD caret = 0;
+    SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    std::wstring kept;
+    DWORD keptCaret = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' || text[i] == L'\n') {
+            continue;
+        }
+        keptCaret += i < caret ? 1 : 0;
+        kept += text[i];
+    }
+    SetWindowTextW(edit, kept.c_str());  // its EN_CHANGE finds no line end
+    SendMessageW(edit, EM_SETSEL, keptCaret, keptCaret);
+}
+
 }  // namespace
 
 LRESULT TForm::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM l)
@@ -263,6 +294,10 @@ LRESULT TForm::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM l)
     switch (message) {
     case WM_COMMAND: {
         const Control* entry = impl->Find(reinterpret_cast<HWND>(l));
+        if (entry != nullptr && entry->kind == Kind::Edit && HIWORD(w) == EN_CHANGE) {
+            DropLineEnds(entry->window);
+            return 0;
+        }
         if (entry == nullptr || entry->kind != Kind::Button) {
             return 0;  // IDOK and IDCANCEL from Enter and Esc among them: nothing is pressed
         }
