@@ -86,6 +86,10 @@ void BM_ScanCoordinate(benchmark::State& state)
 BENCHMARK(BM_ScanCoordinate);
 
 // One BOX line of such coordinates, as a run writes it into its block.
+// Measured when the digit writing was chosen (core/fixed_form.h): with the
+// digits written by a call into another unit, a line took about 70 more
+// instructions (callgrind); with std::to_chars in place of WriteDecimal,
+// about 5 ns (8%) more.
 void BM_FormatBoxLineUnderScope(benchmark::State& state)
 {
     csvtotav::ExtendedPrecisionScope precision;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Writing the digits of a rounded fixed-point value. Inline, because the BOX
-// line writes four such numbers a line from another unit: called across
-// units, a BOX line took about 70 more instructions (callgrind).
+// line writes four such numbers a line from another unit, and a call across
+// units costs more than the digits themselves (the figure is beside
+// BM_FormatBoxLineUnderScope in bench/number_text_bench.cpp).
 
 #include <bit>
 #include <cstdint>
@@ -32,8 +33,8 @@ inline int DecimalDigits(std::uint64_t value)
 }
 
 // Writes `value` in decimal, at least one digit, and gives the end. Kept by
-// hand on the BOX line's path: std::to_chars in its place made a line about
-// 5 ns (8%) slower in number_text_bench (BM_FormatBoxLineUnderScope).
+// hand on the BOX line's path, where std::to_chars measured slower
+// (BM_FormatBoxLineUnderScope in bench/number_text_bench.cpp).
 inline char* WriteDecimal(char* out, std::uint64_t value)
 {
     char* const end = out + DecimalDigits(value);
