@@ -7,13 +7,13 @@ namespace csvtotav {
 std::string IoFailureMessage(IoCode code)
 {
     switch (code) {
-    case 2:
+    case kIoFileNotFound:
         return "File not found";
-    case 3:
+    case kIoPathNotFound:
         return "Invalid filename";
-    case 4:
+    case kIoTooManyOpenFiles:
         return "Too many open files";
-    case 5:
+    case kIoAccessDenied:
         return "File access denied";
     case 100:
         return "Read beyond end of file";
