@@ -10,6 +10,9 @@ namespace csvtotav {
 
 namespace {
 
+// The usage text below spells out the default block size.
+static_assert(kCommandLineBlockSize == 65536, "say the new default of --block-size in kUsage");
+
 constexpr std::string_view kUsage =
     "Usage: csv2tav [options] POINTS...\n"
     "Writes a Tav box script for each point list file: a fixed preamble, one BOX line\n"
