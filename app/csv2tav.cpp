@@ -114,8 +114,8 @@ private:
 };
 
 // What an interrupt says during one run, as far as the run has come: an
-// output is named until it has been created, and said to be incomplete once
-// it has.
+// output is named until its creation begins, and said to be incomplete from
+// then on.
 struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
@@ -134,7 +134,7 @@ struct InterruptTexts {
 
     std::string beforeOutputs;  // from the start of the run
     std::string beforeScript;   // once the preview is created
-    std::string duringRun;      // once the script is created
+    std::string duringRun;      // from right before the script is created
 
 private:
     // "NAME was created", or "changed" for a file that is there already, or
@@ -188,7 +188,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         options.pointRead = [&preview](const csvtotav::Point& point) { preview->Add(point); };
     }
 
-    options.scriptCreated = [&] { interruptText.store(&interruptTexts.duringRun); };
+    options.creatingScript = [&] { interruptText.store(&interruptTexts.duringRun); };
 
     bool succeeded = true;
     try {

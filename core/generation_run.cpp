@@ -172,10 +172,10 @@ void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::st
 
     // From here on an existing box script file has been emptied, whatever
     // happens later in the run.
-    writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
-    if (options.scriptCreated) {
-        options.scriptCreated();
+    if (options.creatingScript) {
+        options.creatingScript();
     }
+    writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
     for (const char* line : kPreamble) {
         WriteScriptLine(writer, line);
     }

@@ -48,9 +48,12 @@ struct RunOptions {
     // may touch. A RunFailure it throws stops the run there, the box script
     // untouched.
     std::function<void()> beforeScript;
-    // When set, called right after the box script file is created (or
-    // emptied); it must not throw.
-    std::function<void()> scriptCreated;
+    // When set, called right before the box script file is created (or
+    // emptied), so that from the call on a caller counts the script as
+    // touched: a caller that marked it only after the creation would leave
+    // a moment in which the file on disk is emptied but said untouched. It
+    // must not throw.
+    std::function<void()> creatingScript;
 };
 
 // Lines between two progress calls: rare enough to cost nothing per line,
