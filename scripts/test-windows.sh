@@ -73,8 +73,11 @@ stop_display() {
     kill "${openbox_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
 }
 
+# A test that fails is run once more, in the open (ctest prints both runs):
+# now and then wine fails to start a program at all, with no output and no
+# word of why, which says nothing of the program.
 run_tests() {
-    (cd "$1" && ctest --output-on-failure --parallel "$(nproc)")
+    (cd "$1" && ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2)
 }
 
 make_prefix() {
