@@ -8,37 +8,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include "text_win32.h"
+
 namespace csvtotav {
 
 namespace {
-
-std::string Utf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) {
-        return {};
-    }
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-    result.pop_back();  // the terminator
-    return result;
-}
-
-// Bytes that are not UTF-8 (such as a point list's own text quoted in a
-// message) become U+FFFD: a console can only show characters.
-std::wstring Wide(std::string_view text)
-{
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), size);
-    }
-    return result;
-}
 
 bool IsConsole(HANDLE handle, DWORD& mode) { return handle != nullptr && GetConsoleMode(handle, &mode) != 0; }
 
@@ -60,7 +34,7 @@ std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv)
     }
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments.push_back(Utf8(argv[i]));
+        arguments.push_back(Utf8FromWide(argv[i]));
     }
     return arguments;
 }
@@ -73,7 +47,9 @@ void WriteStandardError(std::string_view text)
         std::fwrite(text.data(), 1, text.size(), stderr);
         return;
     }
-    const std::wstring wide = Wide(text);
+    // Bytes that are not UTF-8 (such as a point list's own text quoted in a
+    // message) become U+FFFD: a console can only show characters.
+    const std::wstring wide = WideFromUtf8(text);
     const wchar_t* next = wide.data();
     std::size_t left = wide.size();
     while (left > 0) {

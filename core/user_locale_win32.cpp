@@ -4,37 +4,11 @@
 
 #include <windows.h>
 
+#include "text_win32.h"
+
 namespace csvtotav {
 
 namespace {
-
-std::wstring WideFromUtf8(std::string_view text)
-{
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), size);
-    }
-    return result;
-}
-
-std::string Utf8FromWide(std::wstring_view text)
-{
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), size, nullptr, nullptr);
-    }
-    return result;
-}
 
 // The text in the code page, where each of its characters has bytes of its
 // own there: the bytes must read back as the very same text, which rules
