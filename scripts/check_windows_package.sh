@@ -59,10 +59,11 @@ done
 "$wine" "$unix_folder/csv2tav.exe" --version | grep -q '^csv2tav [0-9]' || fail "the installed csv2tav does not run"
 
 # The uninstaller copies itself away and returns at once; it is done when
-# the folder is gone.
+# the folder and the Start-menu entries are gone (it takes the folder
+# first, so the folder alone says too early).
 "$wine" "$folder\\Uninstall.exe" /S || fail "the silent uninstall failed"
 for _ in $(seq 100); do
-    [ -e "$unix_folder" ] || break
+    [ -e "$unix_folder" ] || [ -e "$menu" ] || break
     sleep 0.2
 done
 [ ! -e "$unix_folder" ] || fail "the uninstaller left $unix_folder"
