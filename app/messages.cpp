@@ -81,13 +81,17 @@ bool IsInvisible(char32_t c)
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-// The code point of a valid three-byte UTF-8 sequence.
-char32_t ThreeByteCodePoint(std::string_view sequence)
+// The code point of one valid UTF-8 sequence of one to four bytes.
+char32_t CodePoint(std::string_view sequence)
 {
-    const auto byte = [&sequence](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
-    };
-    return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    char32_t c = static_cast<unsigned char>(sequence[0]);
+    if (sequence.size() > 1) {
+        c &= 0xFF >> (sequence.size() + 1);
+        for (std::size_t i = 1; i < sequence.size(); ++i) {
+            c = (c << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+        }
+    }
+    return c;
 }
 
 // Columns a valid UTF-8 character takes on a terminal: two for the East
@@ -95,13 +99,7 @@ char32_t ThreeByteCodePoint(std::string_view sequence)
 // one for every other.
 std::size_t ColumnsOf(std::string_view character)
 {
-    char32_t c = static_cast<unsigned char>(character[0]);
-    if (character.size() > 1) {
-        c &= 0xFF >> (character.size() + 1);
-        for (std::size_t i = 1; i < character.size(); ++i) {
-            c = (c << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
-        }
-    }
+    const char32_t c = CodePoint(character);
     const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
                       (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
                       (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
@@ -177,7 +175,7 @@ std::string EscapeForTerminal(std::string_view text)
             continue;
         }
         if (length == 3) {
-            if (const char32_t c = ThreeByteCodePoint(text); IsInvisible(c)) {
+            if (const char32_t c = CodePoint(text.substr(0, length)); IsInvisible(c)) {
                 constexpr char kHex[] = "0123456789ABCDEF";
                 out += "\\u{";
                 for (int shift = 12; shift >= 0; shift -= 4) {
