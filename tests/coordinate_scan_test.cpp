@@ -191,12 +191,11 @@ TEST(ScanCoordinate, EveryLengthAtEveryOffsetMatchesTheStepByStepReading)
                                                 << ", then " << testing::PrintToString(tail));
                 double value = 0;
                 const std::size_t read = ScanCoordinate(rest, kSeparator, value);
-                if (read == 0) {
-                    continue;  // declined: the step-by-step path decides
+                // Declined (0) exactly where no plain text starts.
+                ASSERT_EQ(read, PlainLength(rest.substr(0, length + tail.size()), kSeparator));
+                if (read != 0) {
+                    EXPECT_EQ(std::to_string(BitsOf(value)), Reference(std::string(rest.substr(0, read))));
                 }
-                const std::string_view whole = rest.substr(0, length + tail.size());
-                ASSERT_EQ(read, PlainLength(whole, kSeparator));
-                EXPECT_EQ(std::to_string(BitsOf(value)), Reference(std::string(rest.substr(0, read))));
             }
         }
     }
