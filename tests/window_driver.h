@@ -1,0 +1,113 @@
+#pragma once
+
+// What the window's behaviour tests ask of a toolkit backend: choose a file,
+// press a button or a key, paste into a box, read a box's text colour,
+// answer a dialog and look at what the error boxes showed. Each backend has
+// one implementation, made by MakeWindowDriver, that drives the real form
+// in-process; names and texts are UTF-8 throughout.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+
+namespace csvtotav::ui {
+class TButton;
+class TEdit;
+class TForm;
+}  // namespace csvtotav::ui
+
+namespace csvtotav::test {
+
+// A colour as 0xRRGGBB.
+using Rgb = std::uint32_t;
+constexpr Rgb kRed = 0xFF0000;
+constexpr Rgb kBlack = 0x000000;
+
+enum class Key { Enter, KeypadEnter, Space, Escape, Tab };
+
+// What a file dialog offered, in the terms both backends share.
+struct FileDialogShown {
+    bool save = false;           // or else an open dialog
+    std::string filter;          // the filter as the user sees it
+    bool modal = false;          // no other window of the application takes input meanwhile
+    bool asksOverwrite = false;  // asks before an existing file is taken
+    bool addsExtension = false;  // appends an extension of its own to a typed name
+    // The name it started with; Qt's dialog gives its folder where none was
+    // given, so only a name given counts.
+    std::string startName;
+};
+
+// What an error box showed.
+struct ErrorBoxSeen {
+    std::string text;
+    std::string caption;
+    ui::TCursor cursor{};  // the application's cursor while it showed
+};
+
+class WindowDriver {
+public:
+    virtual ~WindowDriver() = default;
+
+    // Empty where windows can be made; else why not, for a visible skip.
+    virtual std::string WhyNoWindows() const = 0;
+    // Shows the form and waits until it takes input.
+    virtual void Show(ui::TForm& form) = 0;
+    virtual bool Visible(const ui::TForm& form) const = 0;
+    // Makes the form the active window, as a click on its frame would.
+    virtual void Activate(const ui::TForm& form) = 0;
+
+    // A name in a fresh folder of the driver's own, removed with it.
+    virtual std::string InFolder(const std::string& name) const = 0;
+    virtual void WriteFile(const std::string& name, const std::string& bytes) const = 0;
+    virtual std::string ReadFile(const std::string& name) const = 0;
+    virtual bool Exists(const std::string& name) const = 0;
+    // The running program's file name, from which error boxes take their caption.
+    virtual std::string ProgramFileName() const = 0;
+
+    // Answers for the next dialogs, taken in order. A dialog with none left
+    // is cancelled and counted in Unexpected.
+    virtual void ChooseFile(const std::string& name) = 0;
+    virtual void CancelFileDialog() = 0;
+    virtual void CloseMessageBox() = 0;
+    virtual int Unexpected() const = 0;
+    virtual int Pending() const = 0;
+
+    // The file dialogs and the error boxes shown so far.
+    virtual std::vector<FileDialogShown> FileDialogs() const = 0;
+    virtual std::vector<ErrorBoxSeen> ErrorBoxes() const = 0;
+
+    // A click on the button, as the mouse gives it.
+    virtual void Click(const ui::TButton& button) = 0;
+    // A key pressed and released on whatever has the keyboard focus.
+    virtual void Press(Key key) = 0;
+    // Presses Tab until the control has the focus, at most once round.
+    virtual void TabTo(const ui::TButton& button) = 0;
+    virtual void TabTo(const ui::TEdit& edit) = 0;
+    virtual bool HasFocus(const ui::TButton& button) const = 0;
+    // Replaces the box's whole text as a paste over a selection of all does,
+    // and then types the text at the caret as keys would.
+    virtual void PasteOver(const ui::TEdit& edit, const std::string& text) = 0;
+    virtual void Type(const ui::TEdit& edit, const std::string& text) = 0;
+
+    virtual Rgb TextColor(const ui::TEdit& edit) const = 0;
+};
+
+std::unique_ptr<WindowDriver> MakeWindowDriver();
+
+// A driver's part that forwards to its backend's modal answers.
+template <class Answers>
+class AnsweringDriver : public WindowDriver {
+public:
+    void CancelFileDialog() override { answers.CancelFileDialog(); }
+    void CloseMessageBox() override { answers.CloseMessageBox(); }
+    int Unexpected() const override { return answers.unexpected; }
+    int Pending() const override { return answers.pending(); }
+
+    Answers answers;
+};
+
+}  // namespace csvtotav::test

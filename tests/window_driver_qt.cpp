@@ -1,0 +1,169 @@
+#include "window_driver_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "form.h"
+#include "native.h"
+
+namespace csvtotav::test {
+namespace {
+
+using ui::NativeWidget;
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void KeyOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void TabToWidget(const QWidget& control)
+{
+    for (int i = 0; i < 8 && QApplication::focusWidget() != &control; ++i) {
+        KeyOnFocus(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), &control);
+}
+
+class QtWindowDriver final : public AnsweringDriver<ui::testing::ModalAnswers> {
+public:
+    std::string WhyNoWindows() const override { return {}; }
+
+    void Show(ui::TForm& form) override
+    {
+        ASSERT_TRUE(folder.isValid());
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&NativeWidget(form)));
+    }
+
+    bool Visible(const ui::TForm& form) const override { return NativeWidget(form).isVisible(); }
+
+    void Activate(const ui::TForm& form) override
+    {
+        QWidget& window = NativeWidget(form);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    std::string InFolder(const std::string& name) const override
+    {
+        return folder.filePath(FromUtf8(name)).toStdString();
+    }
+
+    void WriteFile(const std::string& name, const std::string& bytes) const override
+    {
+        std::ofstream(QFile::encodeName(FromUtf8(name)).toStdString(), std::ios::binary) << bytes;
+    }
+
+    std::string ReadFile(const std::string& name) const override
+    {
+        QFile file(FromUtf8(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return "<cannot read " + name + ">";
+        }
+        return file.readAll().toStdString();
+    }
+
+    bool Exists(const std::string& name) const override { return QFile::exists(FromUtf8(name)); }
+
+    std::string ProgramFileName() const override
+    {
+        return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    }
+
+    void ChooseFile(const std::string& name) override { answers.ChooseFile(FromUtf8(name)); }
+
+    std::vector<FileDialogShown> FileDialogs() const override
+    {
+        std::vector<FileDialogShown> dialogs;
+        for (const auto& seen : answers.fileDialogs) {
+            dialogs.push_back({
+                .save = seen.acceptMode == QFileDialog::AcceptSave,
+                .filter = seen.shownFilterText.toStdString(),
+                .modal = seen.modality == Qt::ApplicationModal,
+                .asksOverwrite = !seen.options.testFlag(QFileDialog::DontConfirmOverwrite),
+                .addsExtension = !seen.defaultSuffix.isEmpty(),
+                // Several names would show joined, and so unlike any one name.
+                .startName = seen.startFiles.join(u'|').toStdString(),
+            });
+        }
+        return dialogs;
+    }
+
+    std::vector<ErrorBoxSeen> ErrorBoxes() const override
+    {
+        std::vector<ErrorBoxSeen> boxes;
+        for (const auto& box : answers.messageBoxes) {
+            boxes.push_back({box.text.toStdString(), box.title.toStdString(), box.cursor});
+        }
+        return boxes;
+    }
+
+    void Click(const ui::TButton& button) override { QTest::mouseClick(&NativeWidget(button), Qt::LeftButton); }
+
+    void Press(Key key) override
+    {
+        switch (key) {
+        case Key::Enter:
+            return KeyOnFocus(Qt::Key_Return);
+        case Key::KeypadEnter:
+            return KeyOnFocus(Qt::Key_Enter, Qt::KeypadModifier);
+        case Key::Space:
+            return KeyOnFocus(Qt::Key_Space);
+        case Key::Escape:
+            return KeyOnFocus(Qt::Key_Escape);
+        case Key::Tab:
+            return KeyOnFocus(Qt::Key_Tab);
+        }
+    }
+
+    void TabTo(const ui::TButton& button) override { TabToWidget(NativeWidget(button)); }
+    void TabTo(const ui::TEdit& edit) override { TabToWidget(NativeWidget(edit)); }
+    bool HasFocus(const ui::TButton& button) const override
+    {
+        return QApplication::focusWidget() == &NativeWidget(button);
+    }
+
+    // Through the clipboard and the keys a person uses.
+    void PasteOver(const ui::TEdit& edit, const std::string& text) override
+    {
+        TabToWidget(NativeWidget(edit));
+        QGuiApplication::clipboard()->setText(FromUtf8(text));
+        KeyOnFocus(Qt::Key_A, Qt::ControlModifier);
+        KeyOnFocus(Qt::Key_V, Qt::ControlModifier);
+    }
+
+    void Type(const ui::TEdit& edit, const std::string& text) override
+    {
+        QTest::keyClicks(&NativeWidget(edit), FromUtf8(text));
+    }
+
+    Rgb TextColor(const ui::TEdit& edit) const override
+    {
+        return NativeWidget(edit).palette().color(QPalette::Text).rgb() & 0xFFFFFFu;
+    }
+
+    QTemporaryDir folder;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowDriver> MakeWindowDriver() { return std::make_unique<QtWindowDriver>(); }
+
+ui::testing::ModalAnswers& AnswersOf(WindowDriver& driver) { return static_cast<QtWindowDriver&>(driver).answers; }
+
+}  // namespace csvtotav::test
