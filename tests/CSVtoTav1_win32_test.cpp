@@ -1,6 +1,7 @@
-// The main window on its Win32 backend, driven in-process: the real TForm1
-// and its controls, keys through the layer's message loop, the dialogs and
-// error boxes answered through the modal seam, and once the system's own.
+// What the window shows on its Win32 backend, where it differs from one
+// backend to another: fonts, places, styles, the ANSI code page, the
+// settings messages and the system's own dialogs, once for real. The
+// behaviour the backends share is in window_suite.cpp.
 
 #include "CSVtoTav1.h"
 
@@ -8,13 +9,9 @@
 
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,44 +20,22 @@
 #include <commdlg.h>
 
 #include "application.h"
-#include "file_system.h"
 #include "number_text.h"
 #include "test_files.h"
 #include "win32/native.h"
 #include "win32/text.h"
 #include "win32_answers.h"
+#include "window_driver_win32.h"
+#include "window_suite.h"
 
 namespace {
 
 namespace ui = csvtotav::ui;
+using csvtotav::test::PressKey;
+using csvtotav::test::Pump;
+using csvtotav::test::RgbOf;
 using ui::NativeWindow;
 using ui::testing::ModalAnswers;
-
-const std::string kMissing = "Missing file name";
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
-// Runs what the message loop would run for every message queued.
-void Pump()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (!ui::PreTranslateLayerMessage(message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-}
-
-// A key pressed and released on the control with the focus, through the
-// message loop, as the keyboard gives it.
-void PressKey(UINT key)
-{
-    const HWND focus = GetFocus();
-    PostMessageW(focus, WM_KEYDOWN, key, 1);
-    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-    Pump();
-}
 
 struct Rect {
     int left, top, width, height;
@@ -107,76 +82,8 @@ SIZE TextExtent(HWND control, const std::wstring& text)
     return size;
 }
 
-// The colour an edit box draws its text in: what the form answers the
-// box's own colour question (read-only boxes ask as static controls do).
-COLORREF TextColor(const ui::TEdit& edit)
-{
-    const HWND box = NativeWindow(edit);
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const UINT question = (StyleOf(box) & ES_READONLY) != 0 ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    SendMessageW(GetParent(box), question, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box));
-    const COLORREF color = GetTextColor(dc);
-    DeleteDC(dc);
-    return color;
-}
-
-// Files by UTF-8 name, as the layer names them.
-std::filesystem::path PathOf(const std::string& name) { return std::filesystem::path(ui::Wide(name)); }
-
-void WriteFile(const std::string& name, const std::string& bytes)
-{
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& name)
-{
-    std::ifstream in(PathOf(name), std::ios::binary);
-    if (!in) {
-        return "<cannot read " + name + ">";
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WindowsCanBeMade() { return !csvtotav::test::RunningUnderWine() || std::getenv("DISPLAY") != nullptr; }
-
-class WindowTest : public ::testing::Test {
+class Win32WindowTest : public csvtotav::test::WindowTest {
 protected:
-    void SetUp() override
-    {
-        if (!WindowsCanBeMade()) {
-            GTEST_SKIP() << "wine makes no window without an X display";
-        }
-        csvtotav::SetDecimalSeparator('.');
-        form.emplace();
-        form->Show();
-        Pump();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(answers.unexpected, 0);
-        EXPECT_EQ(answers.pending(), 0) << "a queued answer found no dialog";
-    }
-
-    std::string InFolder(const std::string& name) const { return folder.path() + "\\" + name; }
-
-    // A click, as the mouse gives it.
-    void Click(const ui::TButton& button)
-    {
-        SendMessageW(NativeWindow(button), BM_CLICK, 0, 0);
-        Pump();
-    }
-    void ChooseInput(const std::string& name)
-    {
-        answers.ChooseFile(name);
-        Click(form->Button1);
-    }
-    void ChooseOutput(const std::string& name)
-    {
-        answers.ChooseFile(name);
-        Click(form->Button2);
-    }
-    void Create() { Click(form->Button3); }
-
     int LineHeight() const
     {
         TEXTMETRICW metrics{};
@@ -190,14 +97,12 @@ protected:
         return metrics.tmHeight;
     }
 
-    csvtotav::test::TempDir folder;
-    ModalAnswers answers;
-    std::optional<TForm1> form;
+    ModalAnswers& answers = csvtotav::test::AnswersOf(*driver);
 };
 
 // ---- Layout ----
 
-TEST_F(WindowTest, WindowHasItsCaptionPlaceAndOuterSize)
+TEST_F(Win32WindowTest, WindowHasItsCaptionPlaceAndOuterSize)
 {
     const HWND window = NativeWindow(*form);
     EXPECT_EQ(TextOf(window), L"CSV to Tav by Olv");
@@ -225,7 +130,7 @@ TEST_F(WindowTest, WindowHasItsCaptionPlaceAndOuterSize)
     DeleteObject(info.hbmMask);
 }
 
-TEST_F(WindowTest, FontIsEightPointSansSerifInLinesOfThirteen)
+TEST_F(Win32WindowTest, FontIsEightPointSansSerifInLinesOfThirteen)
 {
     const HFONT font = reinterpret_cast<HFONT>(SendMessageW(NativeWindow(form->Label1), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
@@ -242,7 +147,7 @@ TEST_F(WindowTest, FontIsEightPointSansSerifInLinesOfThirteen)
     EXPECT_EQ(LineHeight(), 13) << ui::Utf8(description.lfFaceName);
 }
 
-TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags)
+TEST_F(Win32WindowTest, ControlsHaveTheirPlacesTextsAndFlags)
 {
     if (LineHeight() != 13) {
         GTEST_SKIP() << "the layout is scaled for this font's line height";
@@ -315,7 +220,7 @@ TEST_F(WindowTest, ControlsHaveTheirPlacesTextsAndFlags)
     }
 }
 
-TEST_F(WindowTest, TabOrderStartsInEdit1)
+TEST_F(Win32WindowTest, TabOrderStartsInEdit1)
 {
     const HWND window = NativeWindow(*form);
     EXPECT_EQ(GetFocus(), NativeWindow(form->Edit1));
@@ -332,7 +237,7 @@ TEST_F(WindowTest, TabOrderStartsInEdit1)
     EXPECT_EQ(GetFocus(), NativeWindow(form->Button1));
 }
 
-TEST_F(WindowTest, ResizingMovesNoControl)
+TEST_F(Win32WindowTest, ResizingMovesNoControl)
 {
     const HWND controls[] = {NativeWindow(form->Label1), NativeWindow(form->Edit1), NativeWindow(form->Button1),
                              NativeWindow(form->Button3), NativeWindow(form->Edit4)};
@@ -349,164 +254,65 @@ TEST_F(WindowTest, ResizingMovesNoControl)
     }
 }
 
-TEST_F(WindowTest, EnterPressesTheFocusedButtonAndNothingElse)
-{
-    // In an edit box, Enter and Esc press nothing.
-    for (const ui::TEdit* edit : {&form->Edit1, &form->Edit3, &form->Edit4}) {
-        SetFocus(NativeWindow(*edit));
-        PressKey(VK_RETURN);
-        PressKey(VK_ESCAPE);
-    }
-    EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
-    EXPECT_EQ(form->Edit3.Text(), "10");
+// ---- Keyboard ----
 
-    // Tab to the create button: it looks like the default button while it
-    // has the focus, and Enter presses it, as Space does.
+TEST_F(Win32WindowTest, FocusedButtonLooksLikeTheDefaultButton)
+{
     SetFocus(NativeWindow(form->Button2));
     PressKey(VK_TAB);
     ASSERT_EQ(GetFocus(), NativeWindow(form->Button3));
     EXPECT_EQ(StyleOf(NativeWindow(form->Button3)) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
     EXPECT_EQ(StyleOf(NativeWindow(form->Button2)) & BS_TYPEMASK, BS_PUSHBUTTON);
-    PressKey(VK_RETURN);
-    EXPECT_EQ(form->Edit1.Text(), kMissing);
-    EXPECT_EQ(form->Edit2.Text(), kMissing);
-    form->Edit1.SetText("");
-    PressKey(VK_SPACE);
-    EXPECT_EQ(form->Edit1.Text(), kMissing);
     PressKey(VK_TAB);
     EXPECT_EQ(StyleOf(NativeWindow(form->Button3)) & BS_TYPEMASK, BS_PUSHBUTTON) << "the look goes with the focus";
 }
 
 // ---- File choosers ----
 
-TEST_F(WindowTest, OpenDialogOffersCsvFilesAndTakesAnyName)
+// What the system's dialogs are asked for beyond what the window suite
+// reads: the whole filter lists, the name buffer and the flags.
+TEST_F(Win32WindowTest, FileDialogsGetTheirSettings)
 {
-    const std::string name = InFolder("does-not-exist.csv");
-    ChooseInput(name);
-    ASSERT_EQ(answers.fileDialogs.size(), 1u);
-    const auto& seen = answers.fileDialogs[0];
-    EXPECT_EQ(seen.kind, ui::FileDialogKind::Open);
-    EXPECT_EQ(seen.owner, NativeWindow(*form)) << "modal for the window";
-    EXPECT_EQ(seen.filter, Whole(L"CSV files (*.csv)\0*.CSV\0\0"));
-    EXPECT_EQ(seen.filterIndex, 1u);
-    EXPECT_EQ(seen.startName, L"");
-    EXPECT_EQ(seen.bufferSize, 260u) << "names of at most 259 characters";
-    EXPECT_FALSE(seen.title);
-    EXPECT_FALSE(seen.initialFolder);
-    EXPECT_FALSE(seen.defaultExtension);
-    EXPECT_NE(seen.flags & OFN_HIDEREADONLY, 0u);
-    EXPECT_NE(seen.flags & OFN_ENABLESIZING, 0u);
+    answers.CancelFileDialog();
+    driver->Click(form->Button1);
+    answers.CancelFileDialog();
+    driver->Click(form->Button2);
+    ASSERT_EQ(answers.fileDialogs.size(), 2u);
+    for (const auto& seen : answers.fileDialogs) {
+        EXPECT_EQ(seen.owner, NativeWindow(*form)) << "modal for the window";
+        EXPECT_EQ(seen.filterIndex, 1u);
+        EXPECT_NE(seen.flags & OFN_HIDEREADONLY, 0u);
+    }
+    const auto& open = answers.fileDialogs[0];
+    EXPECT_EQ(open.filter, Whole(L"CSV files (*.csv)\0*.CSV\0\0"));
+    EXPECT_EQ(open.startName, L"") << "nothing chosen yet";
+    EXPECT_EQ(open.bufferSize, 260u) << "names of at most 259 characters";
+    EXPECT_FALSE(open.title);
+    EXPECT_FALSE(open.initialFolder);
+    EXPECT_NE(open.flags & OFN_ENABLESIZING, 0u);
     for (const DWORD check : {OFN_FILEMUSTEXIST, OFN_PATHMUSTEXIST, OFN_OVERWRITEPROMPT, OFN_CREATEPROMPT,
                               OFN_ALLOWMULTISELECT, OFN_NOVALIDATE}) {
-        EXPECT_EQ(seen.flags & check, 0u) << std::hex << check;
+        EXPECT_EQ(open.flags & check, 0u) << std::hex << check;
     }
-    EXPECT_EQ(form->OpenDialog1.FileName, name);
-    EXPECT_EQ(form->Edit1.Text(), name);
+    EXPECT_EQ(answers.fileDialogs[1].filter, Whole(L"SCR file (*.scr)\0*.scr\0\0"));
 }
 
-TEST_F(WindowTest, CancelKeepsTheNameHeldBefore)
+// The longest name the dialog exchanges, 259 characters, whole.
+TEST_F(Win32WindowTest, DialogsExchangeTheLongestNameWhole)
 {
-    answers.CancelFileDialog();
-    Click(form->Button1);
-    EXPECT_EQ(form->OpenDialog1.FileName, "");
-    EXPECT_EQ(form->Edit1.Text(), "");
-
-    const std::string name = InFolder("points.csv");
-    ChooseInput(name);
-    answers.CancelFileDialog();
-    Click(form->Button1);
-    ASSERT_EQ(answers.fileDialogs.size(), 3u);
-    EXPECT_EQ(answers.fileDialogs[2].startName, ui::Wide(name)) << "the dialog starts with the name";
-    EXPECT_EQ(form->Edit1.Text(), name);
-}
-
-TEST_F(WindowTest, CancelWithNoNameEmptiesAMarkedBoxAndKeepsItRed)
-{
-    Create();
-    ASSERT_EQ(form->Edit1.Text(), kMissing);
-    answers.CancelFileDialog();
-    Click(form->Button1);
-    EXPECT_EQ(form->Edit1.Text(), "");
-    EXPECT_EQ(TextColor(form->Edit1), kRed);
-
-    answers.CancelFileDialog();
-    Click(form->Button2);
-    EXPECT_EQ(form->SaveDialog1.FileName, "");
-    EXPECT_EQ(form->Edit2.Text(), "");
-    EXPECT_EQ(TextColor(form->Edit2), kRed);
-}
-
-TEST_F(WindowTest, SaveDialogOffersScrFilesAndAsksNothingOverAnExistingFile)
-{
-    const std::string existing = InFolder("old.scr");
-    WriteFile(existing, "old");
-    ChooseOutput(existing);
-    ASSERT_EQ(answers.fileDialogs.size(), 1u);
-    const auto& seen = answers.fileDialogs[0];
-    EXPECT_EQ(seen.kind, ui::FileDialogKind::Save);
-    EXPECT_EQ(seen.owner, NativeWindow(*form));
-    EXPECT_EQ(seen.filter, Whole(L"SCR file (*.scr)\0*.scr\0\0"));
-    EXPECT_EQ(seen.filterIndex, 1u);
-    EXPECT_EQ(seen.flags & OFN_OVERWRITEPROMPT, 0u);
-    EXPECT_NE(seen.flags & OFN_HIDEREADONLY, 0u);
-    EXPECT_FALSE(seen.defaultExtension);
-    EXPECT_EQ(form->Edit2.Text(), existing);
-    EXPECT_EQ(ReadFile(existing), "old") << "choosing writes nothing";
-}
-
-TEST_F(WindowTest, SaveChooserHoldsTheNameWithItsExtension)
-{
-    ChooseOutput(InFolder("out"));
-    const std::string held = InFolder("out.scr");
-    EXPECT_EQ(form->SaveDialog1.FileName, held);
-    EXPECT_EQ(form->Edit2.Text(), held);
-    answers.CancelFileDialog();
-    Click(form->Button2);
-    EXPECT_EQ(answers.fileDialogs[1].startName, ui::Wide(held));
-    EXPECT_EQ(form->SaveDialog1.FileName, held) << "a held name passes the rule unchanged";
-
-    // The longest name the dialog exchanges, 259 characters, whole.
     const std::string longest = "C:\\" + std::string(252, 'n') + ".csv";
     ASSERT_EQ(longest.size(), 259u);
     ChooseInput(longest);
     EXPECT_EQ(form->OpenDialog1.FileName, longest);
     answers.CancelFileDialog();
-    Click(form->Button1);
+    driver->Click(form->Button1);
     EXPECT_EQ(answers.fileDialogs.back().startName, ui::Wide(longest));
-}
-
-TEST(ExtensionRule, FourthCharacterFromTheEndDecides)
-{
-    struct Row {
-        const char* given;
-        const char* held;
-    };
-    const Row rows[] = {
-        {"C:\\d\\out.scr", "C:\\d\\out.scr"},
-        {"C:\\d\\out", "C:\\d\\out.scr"},
-        {"C:\\d\\out.txt", "C:\\d\\out.txt"},
-        {"C:\\d\\OUT.SCR", "C:\\d\\OUT.SCR"},
-        {"C:\\d\\out.sc", "C:\\d\\out.sc.scr"},
-        {"C:\\d\\out.html", "C:\\d\\out.html.scr"},
-        {"C:\\d\\out.2", "C:\\d\\out.2.scr"},
-        {".", "."},
-        {".ab", ".ab"},
-        {"a.b", "a.b.scr"},
-        // Counted in characters: in bytes the fourth from the end is not ".".
-        {"C:\\d\\out.\xC3\xA4\xC3\xB6\xC3\xBC", "C:\\d\\out.\xC3\xA4\xC3\xB6\xC3\xBC"},
-        {"C:\\d\\\xC3\xA4\xC3\xB6.x", "C:\\d\\\xC3\xA4\xC3\xB6.x.scr"},
-        {"C:\\d\\\xF0\x9F\x98\x80.ab", "C:\\d\\\xF0\x9F\x98\x80.ab.scr"},  // one character of four bytes
-        {"", ""},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.given);
-        EXPECT_EQ(WithScriptExtension(row.given), row.held);
-    }
 }
 
 // ---- Title ----
 
-TEST(Title, DerivedFromTheProgramFileName)
+// Windows separates folders by '\\' too.
+TEST(Title, DerivedFromAWindowsProgramFileName)
 {
     struct Row {
         std::string programFileName;
@@ -530,64 +336,9 @@ TEST(Title, DerivedFromTheProgramFileName)
 
 // ---- Create command ----
 
-struct MissingRow {
-    const char* what;
-    bool inputChosen;
-    bool outputChosen;
-};
-
-void PrintTo(const MissingRow& row, std::ostream* out) { *out << row.what; }
-
-class MissingNameTest : public WindowTest, public ::testing::WithParamInterface<MissingRow> {};
-
-TEST_P(MissingNameTest, MarksEachMissingNameInRedAndTouchesNoFile)
+TEST_F(Win32WindowTest, BoxesOfBothKindsTakeTheSystemsColours)
 {
-    const std::string input = InFolder("points.csv");
-    const std::string output = InFolder("out.scr");
-    WriteFile(input, "1,2\n");
-    if (GetParam().inputChosen) {
-        ChooseInput(input);
-    }
-    if (GetParam().outputChosen) {
-        ChooseOutput(output);
-    }
-    for (int press = 1; press <= 2; ++press) {
-        SCOPED_TRACE(press);
-        Create();
-        EXPECT_EQ(form->Edit1.Text(), GetParam().inputChosen ? input : kMissing);
-        EXPECT_EQ(TextColor(form->Edit1), GetParam().inputChosen ? kBlack : kRed);
-        EXPECT_EQ(form->Edit2.Text(), GetParam().outputChosen ? output : kMissing);
-        EXPECT_EQ(TextColor(form->Edit2), GetParam().outputChosen ? kBlack : kRed);
-        EXPECT_EQ(form->OpenDialog1.FileName.empty(), !GetParam().inputChosen) << "the name stays as it was";
-        EXPECT_EQ(form->SaveDialog1.FileName.empty(), !GetParam().outputChosen);
-    }
-    EXPECT_FALSE(std::filesystem::exists(PathOf(output)));
-    EXPECT_TRUE(answers.messageBoxes.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, MissingNameTest,
-                         ::testing::Values(MissingRow{"BothMissing", false, false},
-                                           MissingRow{"InputMissing", false, true},
-                                           MissingRow{"OutputMissing", true, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
-
-TEST_F(WindowTest, ColoursAreExactlyRedAndBlackOnBothKindsOfBox)
-{
-    EXPECT_EQ(form->Edit1.FontColor(), ui::clWindowText);
-    EXPECT_EQ(TextColor(form->Edit1), GetSysColor(COLOR_WINDOWTEXT));
-    Create();
-    EXPECT_EQ(form->Edit1.FontColor(), ui::clRed);
-    EXPECT_EQ(TextColor(form->Edit1), kRed);
-    ChooseInput(InFolder("points.csv"));
-    ChooseOutput(InFolder("out.scr"));
-    answers.CloseMessageBox();  // the points file does not exist
-    Create();
-    EXPECT_EQ(TextColor(form->Edit1), kBlack);
-    EXPECT_EQ(TextColor(form->Edit2), kBlack);
-    // The same colour on an editable box, which asks another question.
-    form->Edit3.SetFontColor(ui::clRed);
-    EXPECT_EQ(TextColor(form->Edit3), kRed);
-    form->Edit3.SetFontColor(ui::clWindowText);
+    EXPECT_EQ(driver->TextColor(form->Edit1), RgbOf(GetSysColor(COLOR_WINDOWTEXT)));
     // Every box on the window background, read-only ones too.
     const HDC dc = CreateCompatibleDC(nullptr);
     for (const auto& [box, question] : {std::pair{NativeWindow(form->Edit1), WM_CTLCOLORSTATIC},
@@ -600,91 +351,12 @@ TEST_F(WindowTest, ColoursAreExactlyRedAndBlackOnBothKindsOfBox)
     DeleteDC(dc);
 }
 
-TEST_F(WindowTest, RedBoxStaysRedAfterAChoiceUntilTheNextPress)
+TEST_F(Win32WindowTest, ErrorBoxIsAnApplicationModalErrorBoxWithOk)
 {
-    const std::string input = InFolder("points.csv");
-    WriteFile(input, "1,2\n");
-    Create();
-    ChooseInput(input);
-    EXPECT_EQ(form->Edit1.Text(), input);
-    EXPECT_EQ(TextColor(form->Edit1), kRed);
-    Create();
-    EXPECT_EQ(TextColor(form->Edit1), kBlack);
-    EXPECT_EQ(TextColor(form->Edit2), kRed);
-    ChooseOutput(InFolder("out.scr"));
-    EXPECT_EQ(TextColor(form->Edit2), kRed);
-    Create();
-    EXPECT_EQ(TextColor(form->Edit2), kBlack);
-    EXPECT_TRUE(std::filesystem::exists(PathOf(InFolder("out.scr"))));
-}
-
-TEST_F(WindowTest, SuccessfulRunWritesTheScriptAndShowsNothing)
-{
-    const std::string input = InFolder("points.csv");
-    const std::string output = InFolder("out.scr");
-    WriteFile(input, "1,2\r\n\r\nno comma\n3.5,-4\n");
-    WriteFile(output, std::string(1000, 'x'));
-    ChooseInput(input);
-    ChooseOutput(output);
-    const std::string expected =
-        "ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOLOR 72\r\n"
-        "BOX -4.00000,-3.00000 6.00000,7.00000\r\n"
-        "BOX -1.50000,-9.00000 8.50000,1.00000\r\n"
-        "SELREST\r\nGETSETTINGS\r\nECON\r\n";
-    for (int press = 1; press <= 2; ++press) {
-        SCOPED_TRACE(press);
-        Create();
-        EXPECT_EQ(ReadFile(output), expected);
-        EXPECT_EQ(form->Edit1.Text(), input);
-        EXPECT_EQ(form->Edit2.Text(), output);
-        EXPECT_EQ(form->Edit3.Text(), "10");
-        EXPECT_EQ(form->Edit4.Text(), "72");
-    }
-    EXPECT_TRUE(answers.messageBoxes.empty());
-    EXPECT_EQ(ReadFile(input), "1,2\r\n\r\nno comma\n3.5,-4\n");
-}
-
-TEST_F(WindowTest, FailedRunShowsItsMessageWithAFullStopAndCanBeRepeated)
-{
-    const std::string input = InFolder("missing.csv");
-    ChooseInput(input);
-    ChooseOutput(InFolder("out.scr"));
-    answers.CloseMessageBox();
-    answers.CloseMessageBox();
-    Create();
-    Create();
-    wchar_t program[256] = {};
-    GetModuleFileNameW(nullptr, program, 256);
-    ASSERT_EQ(answers.messageBoxes.size(), 2u);
-    for (const auto& box : answers.messageBoxes) {
-        EXPECT_EQ(box.text, L"File not found.");
-        EXPECT_EQ(ui::Utf8(box.caption), ui::DeriveTitle(ui::Utf8(program)));
-        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_APPLMODAL));
-        EXPECT_EQ(box.owner, NativeWindow(*form));
-    }
-    EXPECT_EQ(form->Edit1.Text(), input);
-    EXPECT_EQ(form->OpenDialog1.FileName, input);
-
-    WriteFile(input, "1,2\n");
-    form->Edit3.SetText("ten");
-    answers.CloseMessageBox();
-    Create();
-    ASSERT_EQ(answers.messageBoxes.size(), 3u);
-    EXPECT_EQ(answers.messageBoxes[2].text, L"'ten' is not a valid floating point value.");
-}
-
-TEST_F(WindowTest, NonAsciiNamesSurviveTheRoundTrip)
-{
-    const std::string input = InFolder("Punkte-\xC3\xA4\xC3\x9F-\xD1\x82\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB8.csv");
-    const std::string output = InFolder("Ergebnis-\xC3\xB6");
-    WriteFile(input, "1,2\n");
-    ChooseInput(input);
-    ChooseOutput(output);
-    EXPECT_EQ(form->Edit2.Text(), output + ".scr");
-    Create();
-    EXPECT_TRUE(answers.messageBoxes.empty());
-    const std::string script = ReadFile(output + ".scr");
-    EXPECT_NE(script.find("\r\nBOX -4.00000,-3.00000 6.00000,7.00000\r\n"), std::string::npos) << script;
+    FailARun();
+    ASSERT_EQ(answers.messageBoxes.size(), 1u);
+    EXPECT_EQ(answers.messageBoxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_APPLMODAL));
+    EXPECT_EQ(answers.messageBoxes[0].owner, NativeWindow(*form));
 }
 
 // The run's texts are 8-bit texts in the ANSI code page, in which the
@@ -692,7 +364,7 @@ TEST_F(WindowTest, NonAsciiNamesSurviveTheRoundTrip)
 // so, and a text read from the point list is shown as the code page reads
 // it. A typed character that the code page cannot hold is refused before
 // any file is touched, never replaced ("\u0151" would become "o").
-TEST_F(WindowTest, TextsAreInTheAnsiCodePage)
+TEST_F(Win32WindowTest, TextsAreInTheAnsiCodePage)
 {
     if (GetACP() != 1252) {
         GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
@@ -721,8 +393,8 @@ TEST_F(WindowTest, TextsAreInTheAnsiCodePage)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.boxSize) + " " + row.colorCode);
-        WriteFile(input, row.points);
-        WriteFile(output, "old");
+        driver->WriteFile(input, row.points);
+        driver->WriteFile(output, "old");
         form->Edit3.SetText(row.boxSize);
         form->Edit4.SetText(row.colorCode);
         const std::size_t boxesBefore = answers.messageBoxes.size();
@@ -736,7 +408,7 @@ TEST_F(WindowTest, TextsAreInTheAnsiCodePage)
         } else {
             EXPECT_EQ(answers.messageBoxes.size(), boxesBefore);
         }
-        const std::string script = ReadFile(output);
+        const std::string script = driver->ReadFile(output);
         if (row.scriptHolds != nullptr) {
             EXPECT_NE(script.find(row.scriptHolds), std::string::npos) << script;
         } else {
@@ -746,141 +418,23 @@ TEST_F(WindowTest, TextsAreInTheAnsiCodePage)
     }
 }
 
-TEST_F(WindowTest, EditBoxesTakeTextsOfAnyLength)
+TEST_F(Win32WindowTest, EditBoxesTakeTextsOfAnyLength)
 {
-    const std::string input = InFolder("points.csv");
     const std::string output = InFolder("out.scr");
-    WriteFile(input, "");
-    ChooseInput(input);
-    ChooseOutput(output);
+    ChooseFiles("");
     // Inserted as typing or pasting inserts, which the box's limit governs:
     // beyond the 32,767 characters a box takes by default. (Wine's edit box
     // takes seconds for a line of this length, so it is no longer.)
-    std::wstring colour(40960, L'7');
-    const HWND box = NativeWindow(form->Edit4);
-    SendMessageW(box, EM_SETSEL, 0, -1);
-    SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(colour.c_str()));
+    const std::string colour(40960, '7');
+    driver->PasteOver(form->Edit4, colour);
     EXPECT_EQ(form->Edit4.Text().size(), colour.size());
     Create();
-    EXPECT_NE(ReadFile(output).find("\r\nCOLOR " + ui::Utf8(colour) + "\r\n"), std::string::npos);
+    EXPECT_NE(driver->ReadFile(output).find("\r\nCOLOR " + colour + "\r\n"), std::string::npos);
 }
 
-// The colour text is the COLOR line's: a line end inserted into the box,
-// as a paste or a drop inserts it, would add a line of its own to the
-// script. The box drops it, and so does the box size's.
-TEST_F(WindowTest, TypedBoxesHoldNoLineEnd)
-{
-    const std::string input = InFolder("points.csv");
-    const std::string output = InFolder("out.scr");
-    WriteFile(input, "1,2\n");
-    ChooseInput(input);
-    ChooseOutput(output);
-    for (ui::TEdit* edit : {&form->Edit3, &form->Edit4}) {
-        const HWND box = NativeWindow(*edit);
-        SendMessageW(box, EM_SETSEL, 0, -1);
-        SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"1\r\nERASE ALL\r2\n"));
-        EXPECT_EQ(edit->Text(), "1ERASE ALL2");
-        SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"z"));
-        EXPECT_EQ(edit->Text(), "1ERASE ALL2z");
-    }
-    form->Edit3.SetText("10");
-    Create();
-    EXPECT_NE(ReadFile(output).find("\r\nCOLOR 1ERASE ALL2z\r\nBOX "), std::string::npos);
-}
+// ---- The application's cursor and settings ----
 
-// ---- The application's error display, cursor and settings ----
-
-TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler)
-{
-    if (!WindowsCanBeMade()) {
-        GTEST_SKIP() << "wine makes no window without an X display";
-    }
-    ModalAnswers answers;
-    ui::TForm other("Other", {0, 0, 200, 100});
-    other.Show();
-    struct Row {
-        std::function<void()> fail;
-        const wchar_t* shown;
-    };
-    const Row rows[] = {
-        {[] { throw std::runtime_error("Disk full"); }, L"Disk full."},
-        {[] { throw std::runtime_error("Already ends."); }, L"Already ends."},
-        {[] { throw std::runtime_error(""); }, L""},
-        {[] { throw 42; }, L"Unexpected failure of an unknown kind."},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(ui::Utf8(row.shown));
-        ui::TButton button(other, "Fail", {0, 0, 50, 20}, "Fail", 0, [&](ui::TObject&) { row.fail(); });
-        answers.CloseMessageBox();
-        SendMessageW(NativeWindow(button), BM_CLICK, 0, 0);
-        Pump();
-        ASSERT_FALSE(answers.messageBoxes.empty());
-        EXPECT_EQ(answers.messageBoxes.back().text, row.shown);
-    }
-    EXPECT_EQ(answers.unexpected, 0);
-}
-
-// Notes the application's cursor at every call of the file layer.
-class CursorSpy final : public csvtotav::FileSystem {
-public:
-    std::vector<ui::TCursor> seen;
-
-    csvtotav::IoCode OpenForReading(const std::string& name, csvtotav::FileHandle& file) override
-    {
-        return Note(platform_.OpenForReading(name, file));
-    }
-    csvtotav::IoCode CreateForWriting(const std::string& name, csvtotav::FileHandle beingRead,
-                                      csvtotav::FileHandle& file) override
-    {
-        return Note(platform_.CreateForWriting(name, beingRead, file));
-    }
-    csvtotav::IoCode KindOf(csvtotav::FileHandle file, csvtotav::FileKind& kind) override
-    {
-        return Note(platform_.KindOf(file, kind));
-    }
-    csvtotav::IoCode Read(csvtotav::FileHandle file, char* buffer, std::size_t size, std::size_t& got) override
-    {
-        return Note(platform_.Read(file, buffer, size, got));
-    }
-    csvtotav::IoCode Write(csvtotav::FileHandle file, const char* data, std::size_t size) override
-    {
-        return Note(platform_.Write(file, data, size));
-    }
-    csvtotav::IoCode Close(csvtotav::FileHandle file) override { return Note(platform_.Close(file)); }
-
-private:
-    csvtotav::IoCode Note(csvtotav::IoCode code)
-    {
-        seen.push_back(ui::ScreenCursor());
-        return code;
-    }
-    csvtotav::FileSystem& platform_ = csvtotav::PlatformFileSystem();
-};
-
-TEST_F(WindowTest, WaitCursorShowsWhileTheRunGoesOn)
-{
-    const std::string input = InFolder("points.csv");
-    ChooseInput(input);
-    ChooseOutput(InFolder("out.scr"));
-    CursorSpy spy;
-    const csvtotav::ScopedFileSystem route(spy);
-    WriteFile(input, "1,2\n3,4\n");
-    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
-    Create();
-    ASSERT_GE(spy.seen.size(), 4u) << "open, create, read, write and close, at the least";
-    EXPECT_EQ(spy.seen, std::vector<ui::TCursor>(spy.seen.size(), ui::TCursor::crHourGlass));
-    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault) << "the run has ended";
-
-    // A failed run gives the cursor back before its error box shows.
-    WriteFile(input, "1,2\nx,4\n");
-    answers.CloseMessageBox();
-    Create();
-    ASSERT_EQ(answers.messageBoxes.size(), 1u);
-    EXPECT_EQ(answers.messageBoxes[0].cursor, ui::TCursor::crDefault);
-    EXPECT_EQ(ui::ScreenCursor(), ui::TCursor::crDefault);
-}
-
-TEST_F(WindowTest, ScreenCursorIsTheWaitCursorOverTheWindow)
+TEST_F(Win32WindowTest, ScreenCursorIsTheWaitCursorOverTheWindow)
 {
     const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
     {
@@ -941,7 +495,7 @@ private:
     std::string saved_;
 };
 
-TEST_F(WindowTest, SettingsChangeReadsTheUsersSeparatorAgain)
+TEST_F(Win32WindowTest, SettingsChangeReadsTheUsersSeparatorAgain)
 {
     UserSeparator user;
     const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
@@ -1030,7 +584,7 @@ SystemDialogs::Step TypeName(const std::string& name)
     };
 }
 
-TEST_F(WindowTest, SystemDialogsTakeTypedNamesAndGiveTheFocusBack)
+TEST_F(Win32WindowTest, SystemDialogsTakeTypedNamesAndGiveTheFocusBack)
 {
     const std::string input = InFolder("typed.csv");
     const std::string output = InFolder("typed");

@@ -1,0 +1,200 @@
+#include "window_driver_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <commdlg.h>
+
+#include "form.h"
+#include "test_files.h"
+#include "win32/native.h"
+#include "win32/text.h"
+
+namespace csvtotav::test {
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (!ui::PreTranslateLayerMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+void PressKey(UINT key, bool extended)
+{
+    // Bit 24 of the key's data marks the keypad's Enter; bits 30 and 31 a release.
+    const LPARAM data = extended ? 0x01000001 : 1;
+    const HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, key, data);
+    PostMessageW(focus, WM_KEYUP, key, data | static_cast<LPARAM>(0xC0000000));
+    Pump();
+}
+
+namespace {
+
+using ui::NativeWindow;
+
+// Files by UTF-8 name, as the layer names them.
+std::filesystem::path PathOf(const std::string& name) { return std::filesystem::path(ui::Wide(name)); }
+
+void TabToWindow(HWND control)
+{
+    for (int i = 0; i < 8 && GetFocus() != control; ++i) {
+        PressKey(VK_TAB);
+    }
+    ASSERT_EQ(GetFocus(), control);
+}
+
+class Win32WindowDriver final : public AnsweringDriver<ui::testing::ModalAnswers> {
+public:
+    std::string WhyNoWindows() const override
+    {
+        if (RunningUnderWine() && std::getenv("DISPLAY") == nullptr) {
+            return "wine makes no window without an X display";
+        }
+        return {};
+    }
+
+    void Show(ui::TForm& form) override
+    {
+        form.Show();
+        Pump();
+    }
+
+    bool Visible(const ui::TForm& form) const override { return IsWindowVisible(NativeWindow(form)) != 0; }
+
+    void Activate(const ui::TForm& form) override
+    {
+        SetActiveWindow(NativeWindow(form));
+        Pump();
+    }
+
+    std::string InFolder(const std::string& name) const override { return folder.path() + "\\" + name; }
+
+    void WriteFile(const std::string& name, const std::string& bytes) const override
+    {
+        std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    }
+
+    std::string ReadFile(const std::string& name) const override
+    {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        if (!in) {
+            return "<cannot read " + name + ">";
+        }
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    bool Exists(const std::string& name) const override { return std::filesystem::exists(PathOf(name)); }
+
+    std::string ProgramFileName() const override
+    {
+        wchar_t program[256] = {};
+        GetModuleFileNameW(nullptr, program, 256);
+        return ui::Utf8(program);
+    }
+
+    void ChooseFile(const std::string& name) override { answers.ChooseFile(name); }
+
+    // Modal for the owner, which the layer gives as its form.
+    std::vector<FileDialogShown> FileDialogs() const override
+    {
+        std::vector<FileDialogShown> dialogs;
+        for (const auto& seen : answers.fileDialogs) {
+            dialogs.push_back({
+                .save = seen.kind == ui::FileDialogKind::Save,
+                .filter = ui::Utf8(seen.filter.c_str()),  // the first entry's shown part, up to its NUL
+                .modal = seen.owner != nullptr,
+                .asksOverwrite = (seen.flags & OFN_OVERWRITEPROMPT) != 0,
+                .addsExtension = seen.defaultExtension,
+                .startName = ui::Utf8(seen.startName),
+            });
+        }
+        return dialogs;
+    }
+
+    std::vector<ErrorBoxSeen> ErrorBoxes() const override
+    {
+        std::vector<ErrorBoxSeen> boxes;
+        for (const auto& box : answers.messageBoxes) {
+            boxes.push_back({ui::Utf8(box.text), ui::Utf8(box.caption), box.cursor});
+        }
+        return boxes;
+    }
+
+    void Click(const ui::TButton& button) override
+    {
+        SendMessageW(NativeWindow(button), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    void Press(Key key) override
+    {
+        switch (key) {
+        case Key::Enter:
+            return PressKey(VK_RETURN);
+        case Key::KeypadEnter:
+            return PressKey(VK_RETURN, true);
+        case Key::Space:
+            return PressKey(VK_SPACE);
+        case Key::Escape:
+            return PressKey(VK_ESCAPE);
+        case Key::Tab:
+            return PressKey(VK_TAB);
+        }
+    }
+
+    void TabTo(const ui::TButton& button) override { TabToWindow(NativeWindow(button)); }
+    void TabTo(const ui::TEdit& edit) override { TabToWindow(NativeWindow(edit)); }
+    bool HasFocus(const ui::TButton& button) const override { return GetFocus() == NativeWindow(button); }
+
+    // As a paste or a drop inserts: through the box's own replace, which its
+    // limit governs and which the layer's line-end filter sees.
+    void PasteOver(const ui::TEdit& edit, const std::string& text) override
+    {
+        const HWND box = NativeWindow(edit);
+        SendMessageW(box, EM_SETSEL, 0, -1);
+        SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(ui::Wide(text).c_str()));
+    }
+
+    void Type(const ui::TEdit& edit, const std::string& text) override
+    {
+        SendMessageW(NativeWindow(edit), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(ui::Wide(text).c_str()));
+    }
+
+    // What the form answers the box's own colour question (read-only boxes
+    // ask as static controls do).
+    Rgb TextColor(const ui::TEdit& edit) const override
+    {
+        const HWND box = NativeWindow(edit);
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const UINT question =
+            (GetWindowLongPtrW(box, GWL_STYLE) & ES_READONLY) != 0 ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+        SendMessageW(GetParent(box), question, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box));
+        const COLORREF color = GetTextColor(dc);
+        DeleteDC(dc);
+        return RgbOf(color);
+    }
+
+    TempDir folder;
+};
+
+}  // namespace
+
+Rgb RgbOf(COLORREF color)
+{
+    return (static_cast<Rgb>(GetRValue(color)) << 16) | (static_cast<Rgb>(GetGValue(color)) << 8) | GetBValue(color);
+}
+
+std::unique_ptr<WindowDriver> MakeWindowDriver() { return std::make_unique<Win32WindowDriver>(); }
+
+ui::testing::ModalAnswers& AnswersOf(WindowDriver& driver) { return static_cast<Win32WindowDriver&>(driver).answers; }
+
+}  // namespace csvtotav::test
