@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_system.h"
@@ -59,7 +60,10 @@ TEST_F(WindowTest, EnterKeypadEnterAndSpacePressTheFocusedButton)
 TEST_F(WindowTest, EnterAndEscInABoxPressNothing)
 {
     driver->Activate(*form);
-    for (const ui::TEdit* box : {&form->Edit1, &form->Edit2, &form->Edit3, &form->Edit4}) {
+    const std::pair<const char*, const ui::TEdit*> boxes[] = {
+        {"Edit1", &form->Edit1}, {"Edit2", &form->Edit2}, {"Edit3", &form->Edit3}, {"Edit4", &form->Edit4}};
+    for (const auto& [name, box] : boxes) {
+        SCOPED_TRACE(name);
         driver->TabTo(form->Button3);
         driver->TabTo(*box);
         driver->Press(Key::Enter);
@@ -80,7 +84,8 @@ TEST_F(WindowTest, TypedBoxesHoldNoLineEnd)
     const std::string output = InFolder("out.scr");
     ChooseFiles("1,2\n");
     driver->Activate(*form);
-    for (ui::TEdit* edit : {&form->Edit3, &form->Edit4}) {
+    for (const auto& [name, edit] : {std::pair{"Edit3", &form->Edit3}, std::pair{"Edit4", &form->Edit4}}) {
+        SCOPED_TRACE(name);
         driver->PasteOver(*edit, "1\r\nERASE ALL\r2\n");
         EXPECT_EQ(edit->Text(), "1ERASE ALL2");
         driver->Type(*edit, "z");
