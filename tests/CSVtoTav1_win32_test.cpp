@@ -27,7 +27,7 @@
 #include "number_text.h"
 #include "test_files.h"
 #include "win32/native.h"
-#include "win32/text.h"
+#include "win32/text_conversion.h"
 #include "win32_answers.h"
 
 namespace {
