@@ -8,7 +8,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "text_win32.h"
+#include "win32/text.h"
 
 namespace csvtotav {
 
