@@ -32,8 +32,8 @@
 #include "application.h"
 #include "file_system.h"
 #include "modal_answers.h"
-#include "native.h"
 #include "number_text.h"
+#include "qt/native.h"
 
 namespace {
 
