@@ -321,17 +321,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
 
 std::string DefaultBoxScriptName(std::string_view pointListName)
 {
-#ifdef _WIN32
-    // "\" separates folders as well as "/", and "C:points" is "points" in
-    // the current folder of drive C.
-    std::size_t slash = pointListName.find_last_of("/\\");
-    if (slash == std::string_view::npos && pointListName.size() >= 2 && pointListName[1] == ':') {
-        slash = 1;
-    }
-#else
-    const std::size_t slash = pointListName.find_last_of('/');
-#endif
-    const std::size_t componentStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t componentStart = LastComponentStart(pointListName);
     const std::size_t dot = pointListName.find_last_of('.');
     std::string name(pointListName);
     if (dot != std::string_view::npos && dot > componentStart) {
