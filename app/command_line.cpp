@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "console.h"
 #include "file_identity.h"
 #include "file_system.h"
-#include "user_locale.h"
 
 namespace csvtotav {
 
@@ -228,16 +228,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (const std::string problem = ColorTextProblem(value); !problem.empty()) {
                 return fail(problem);
             }
-            line.colorCodeText = value;
-#ifdef _WIN32
-            // The arguments come in UTF-8; the script is read in the ANSI code page.
             std::string refusal;
-            std::optional<std::string> inCodePage = ToAnsiCodePage(value, refusal);
-            if (!inCodePage) {
+            std::optional<std::string> scriptText = ScriptTextFromArgument(value, refusal);
+            if (!scriptText) {
                 return fail("--color: " + refusal);
             }
-            line.colorCodeText = *std::move(inCodePage);
-#endif
+            line.colorCodeText = *std::move(scriptText);
         } else if (argument == "--decimal-separator") {
             if (!takeValue(value) || value.size() != 1) {
                 return fail("--decimal-separator needs exactly one character");
