@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "console.h"
 #include "file_identity.h"
 #include "file_system.h"
-#include "user_locale.h"
 
 namespace csvtotav {
 
@@ -228,16 +228,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (const std::string problem = ColorTextProblem(value); !problem.empty()) {
                 return fail(problem);
             }
-            line.colorCodeText = value;
-#ifdef _WIN32
-            // The arguments come in UTF-8; the script is read in the ANSI code page.
             std::string refusal;
-            std::optional<std::string> inCodePage = ToAnsiCodePage(value, refusal);
-            if (!inCodePage) {
+            std::optional<std::string> scriptText = ScriptTextFromArgument(value, refusal);
+            if (!scriptText) {
                 return fail("--color: " + refusal);
             }
-            line.colorCodeText = *std::move(inCodePage);
-#endif
+            line.colorCodeText = *std::move(scriptText);
         } else if (argument == "--decimal-separator") {
             if (!takeValue(value) || value.size() != 1) {
                 return fail("--decimal-separator needs exactly one character");
@@ -321,17 +317,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
 
 std::string DefaultBoxScriptName(std::string_view pointListName)
 {
-#ifdef _WIN32
-    // "\" separates folders as well as "/", and "C:points" is "points" in
-    // the current folder of drive C.
-    std::size_t slash = pointListName.find_last_of("/\\");
-    if (slash == std::string_view::npos && pointListName.size() >= 2 && pointListName[1] == ':') {
-        slash = 1;
-    }
-#else
-    const std::size_t slash = pointListName.find_last_of('/');
-#endif
-    const std::size_t componentStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t componentStart = LastComponentStart(pointListName);
     const std::size_t dot = pointListName.find_last_of('.');
     std::string name(pointListName);
     if (dot != std::string_view::npos && dot > componentStart) {

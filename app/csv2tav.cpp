@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "csv2tav.h"
 #include "file_identity.h"
 #include "file_system.h"
 #include "generation_run.h"
@@ -235,7 +236,9 @@ int UsageError(const std::string& problem)
     return kExitUsage;
 }
 
-int Csv2tav(const std::vector<std::string_view>& arguments)
+}  // namespace
+
+int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
 {
     // A reader that goes away must give a failed write, not end the process,
     // even that of a usage error's message (exit status 2 all the same);
@@ -309,19 +312,3 @@ int Csv2tav(const std::vector<std::string_view>& arguments)
     interruptText.store(nullptr);
     return anyFailed ? kExitFailure : kExitSuccess;
 }
-
-}  // namespace
-
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv)
-{
-    const std::vector<std::string> arguments = csvtotav::StartConsoleProgram(argc, argv);
-    return Csv2tav(std::vector<std::string_view>(arguments.begin(), arguments.end()));
-}
-#else
-int main(int argc, char** argv)
-{
-    csvtotav::OpenClosedStandardStreams();
-    return Csv2tav(std::vector<std::string_view>(argv + 1, argv + argc));
-}
-#endif

@@ -1,11 +1,14 @@
 #pragma once
 
-// What makes two file names one file, for csv2tav's plan: the one place of
-// csv2tav that asks the operating system about files by name.
+// What makes two file names one file, and where a name's folders end, for
+// csv2tav's plan: the one place of csv2tav that asks the operating system
+// about files by name.
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 namespace csvtotav {
@@ -39,5 +42,11 @@ FileIdentity IdentityOf(const std::string& name);
 // process substitution's /dev/fd/63 and their like live), or a name that
 // names nothing, whose run then fails without touching a script.
 bool NamesRegularFileOrNothing(const std::string& name);
+
+// Where the last component of a name starts: after its last folder
+// separator, or at 0 where it has none. The separator is "/"; on Windows
+// "\" as well, and the ":" of a drive, since "C:points" is "points" in the
+// current folder of drive C.
+std::size_t LastComponentStart(std::string_view name);
 
 }  // namespace csvtotav

@@ -6,23 +6,7 @@
 // of the core never names `long double`: it uses `Extended`, which is either
 // the processor's own format or an exact software model of it.
 
-#include <cstdint>
-
-namespace csvtotav {
-
-// The raw fields of an 80-bit extended value, as the processor stores them.
-struct ExtendedBits {
-    // The value of a normal number is significand * 2^(exponent - kExponentBias - 63).
-    static constexpr int kExponentBias = 16383;
-
-    bool negative = false;
-    std::uint16_t exponent = 0;     // biased; 0x7FFF marks infinities and NaNs
-    std::uint64_t significand = 0;  // explicit integer bit at bit 63
-
-    friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
-};
-
-}  // namespace csvtotav
+#include "extended_bits.h"
 
 // CSVTOTAV_SOFT_EXTENDED (a CMake option, forced where `long double` is not
 // the 80-bit format) selects the software model; the hardware header is then

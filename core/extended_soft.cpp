@@ -1,4 +1,3 @@
-#include "extended.h"
 #include "extended_soft.h"
 
 #include <bit>

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-namespace csvtotav {
+#include "extended_bits.h"
 
-struct ExtendedBits;
+namespace csvtotav {
 
 class SoftExtended {
 public:

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "extended_bits.h"
+
 #if !(defined(__x86_64__) || defined(__i386__)) || !(defined(__GNUC__) || defined(__clang__))
 #error "X87Extended needs the x87 unit of an x86 processor and GCC or Clang"
 #endif

@@ -25,8 +25,8 @@
 
 #include "application.h"
 #include "modal_answers.h"
-#include "native.h"
 #include "number_text.h"
+#include "qt/native.h"
 #include "window_driver_qt.h"
 #include "window_suite.h"
 

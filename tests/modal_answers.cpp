@@ -7,7 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "modal.h"
+#include "qt/modal.h"
 
 namespace csvtotav::ui::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "win32/text.h"
+#include "win32/text_conversion.h"
 
 namespace csvtotav::ui::testing {
 

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "form.h"
-#include "native.h"
+#include "qt/native.h"
 
 namespace csvtotav::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "form.h"
 #include "test_files.h"
 #include "win32/native.h"
-#include "win32/text.h"
+#include "win32/text_conversion.h"
 
 namespace csvtotav::test {
 

@@ -7,7 +7,7 @@
 #include "failure_display.h"
 #include "run_failure.h"
 #include "win32/modal.h"
-#include "win32/text.h"
+#include "win32/text_conversion.h"
 
 namespace csvtotav::ui {
 

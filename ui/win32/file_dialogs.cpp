@@ -8,7 +8,7 @@
 
 #include "win32/modal.h"
 #include "win32/native.h"
-#include "win32/text.h"
+#include "win32/text_conversion.h"
 
 namespace csvtotav::ui {
 namespace {

@@ -15,7 +15,7 @@
 #include "user_locale.h"
 #include "win32/layer.h"
 #include "win32/native.h"
-#include "win32/text.h"
+#include "win32/text_conversion.h"
 
 namespace csvtotav::ui {
 namespace {

@@ -110,4 +110,10 @@ bool NamesRegularFileOrNothing(const std::string& name)
     return !folder.starts_with("/dev/") && !folder.starts_with("/proc/");
 }
 
+std::size_t LastComponentStart(std::string_view name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
 }  // namespace csvtotav

@@ -1,4 +1,4 @@
-#include "modal.h"
+#include "qt/modal.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -6,7 +6,7 @@
 # for byte with csv2tav's; then a box size that is no number shows the error
 # box captioned with the application title, which Enter closes; Alt+F4 ends
 # the program with status 0. Exits 77 (skipped) where an X tool is missing.
-# Usage: tests/e2e_window_windows.sh RUN_UNDER_WINE CSVtoTav.exe csv2tav.exe WORK [PICTURE]
+# Usage: tests/e2e_window_win32.sh RUN_UNDER_WINE CSVtoTav.exe csv2tav.exe WORK [PICTURE]
 # With PICTURE, also saves a picture of the window with both names chosen
 # (how docs/window-windows.png is made).
 set -euo pipefail

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "text_win32.h"
+#include "win32/text.h"
 
 namespace csvtotav {
 

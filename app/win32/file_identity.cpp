@@ -168,4 +168,13 @@ bool NamesRegularFileOrNothing(const std::string& name)
     return regular;
 }
 
+std::size_t LastComponentStart(std::string_view name)
+{
+    std::size_t slash = name.find_last_of("/\\");
+    if (slash == std::string_view::npos && name.size() >= 2 && name[1] == ':') {
+        slash = 1;
+    }
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
 }  // namespace csvtotav

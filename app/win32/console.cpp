@@ -8,7 +8,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include "text_win32.h"
+#include "user_locale.h"
+#include "win32/text.h"
 
 namespace csvtotav {
 
@@ -37,6 +38,11 @@ std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv)
         arguments.push_back(Utf8FromWide(argv[i]));
     }
     return arguments;
+}
+
+std::optional<std::string> ScriptTextFromArgument(std::string_view argument, std::string& refusal)
+{
+    return ToAnsiCodePage(argument, refusal);
 }
 
 void WriteStandardError(std::string_view text)

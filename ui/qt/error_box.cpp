@@ -11,9 +11,9 @@
 #include <exception>
 
 #include "failure_display.h"
-#include "modal.h"
+#include "qt/modal.h"
+#include "qt/text_conversion.h"
 #include "run_failure.h"
-#include "text_conversion.h"
 
 namespace csvtotav::ui {
 namespace {

@@ -1,10 +1,10 @@
-#include "win32/text.h"
+#include "win32/text_conversion.h"
 
 #include <climits>
 
 #include <windows.h>
 
-#include "text_win32.h"
+#include "win32/text.h"
 
 namespace csvtotav::ui {
 

@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "modal.h"
-#include "native.h"
-#include "text_conversion.h"
+#include "qt/modal.h"
+#include "qt/native.h"
+#include "qt/text_conversion.h"
 
 namespace csvtotav::ui {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "error_box.h"
-#include "native.h"
-#include "text_conversion.h"
+#include "qt/native.h"
+#include "qt/text_conversion.h"
 
 namespace csvtotav::ui {
 namespace {

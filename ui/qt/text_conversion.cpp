@@ -1,4 +1,4 @@
-#include "text_conversion.h"
+#include "qt/text_conversion.h"
 
 #include <QFile>
 

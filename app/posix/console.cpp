@@ -63,6 +63,11 @@ void OpenClosedStandardStreams()
     }
 }
 
+std::optional<std::string> ScriptTextFromArgument(std::string_view argument, std::string&)
+{
+    return std::string(argument);
+}
+
 void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 bool StandardErrorShowsProgress() { return isatty(STDERR_FILENO) == 1; }

@@ -1,4 +1,4 @@
-#include "text_win32.h"
+#include "win32/text.h"
 
 #include <climits>
 

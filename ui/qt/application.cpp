@@ -13,7 +13,7 @@
 #include "error_box.h"
 #include "form.h"
 #include "number_text.h"
-#include "text_conversion.h"
+#include "qt/text_conversion.h"
 
 namespace csvtotav::ui {
 namespace {
