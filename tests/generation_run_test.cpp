@@ -343,6 +343,7 @@ TEST_F(GenerationRunTest, OpenFailuresTouchNothing)
 
 TEST_F(GenerationRunTest, TheFileBeingReadIsNeverTheScript)
 {
+    CSVTOTAV_SKIP_UNDER_NODE("no hard links (EMLINK), no dup2 onto standard output");
     const std::string points = "1,2\n3,4\n";
     output_ = input_;
     EXPECT_EQ("I/O error 32", Run(points));
@@ -401,6 +402,7 @@ TEST_F(GenerationRunTest, TheFileBeingReadIsNeverTheScript)
 
 TEST_F(GenerationRunTest, FilesHeldForWritingElsewhereAreRefused)
 {
+    CSVTOTAV_SKIP_UNDER_NODE("no file locks (F_OFD_SETLK fails)");
     WriteBytes(output_, "keep me");
     WriteBytes(input_, "1,2\n");
     {

@@ -40,6 +40,15 @@ const std::string& NullDeviceName();
 // in a few places a test must skip.
 bool RunningUnderWine();
 
+// Ends a test as skipped, with the reason, in the WebAssembly build under
+// node, which lacks what the test needs (the file layer is Emscripten's
+// over node's, the C library Emscripten's).
+#ifdef __EMSCRIPTEN__
+#define CSVTOTAV_SKIP_UNDER_NODE(reason) GTEST_SKIP() << "under node: " reason
+#else
+#define CSVTOTAV_SKIP_UNDER_NODE(reason) static_cast<void>(0)
+#endif
+
 // Holds a file open for reading and writing for its lifetime, as another
 // program would: an open-file-description write lock on POSIX systems,
 // which conflicts with the run's locks even inside this process; on Windows

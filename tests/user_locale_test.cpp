@@ -61,6 +61,7 @@ bool GermanLocaleInstalled()
 
 TEST(LoadDecimalSeparatorTest, ReadsTheUsersNumericLocale)
 {
+    CSVTOTAV_SKIP_UNDER_NODE("the C library's locales all have '.' as the decimal point");
     if (!GermanLocaleInstalled()) {
         GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/setup.sh generates it)";
     }

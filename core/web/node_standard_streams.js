@@ -1,0 +1,14 @@
+// For the programs that run under node on the machine's own files
+// (NODERAWFS). Emscripten's fstat looks a descriptor up by its stream's file
+// name, and it gives the standard streams none, so fstat on them fails
+// (ENOENT). Linux names them /dev/stdin, /dev/stdout and /dev/stderr, links
+// to what the process holds, which the look-up then follows. Their writes
+// and reads go by descriptor as before. Emscripten also takes all three for
+// terminals; node knows which are.
+Module['onRuntimeInitialized'] = function () {
+    var tty = require('tty');
+    ['/dev/stdin', '/dev/stdout', '/dev/stderr'].forEach(function (name, fd) {
+        FS.streams[fd].path = name;
+        FS.streams[fd].tty = tty.isatty(fd);
+    });
+};
