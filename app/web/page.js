@@ -353,7 +353,7 @@ async function endRun(result) {
   if (ended.script.failure !== null && failure === '') {
     failure = writeFailureText(ended.script.failure);
   }
-  const whole = failure === '' && result.outcome !== -2;
+  const whole = failure === '' && (result.outcome === kConverted || result.outcome === kPreviewFailed);
   if (whole) {
     if (blob !== null) {
       const anchor = link(blob, name, name);
