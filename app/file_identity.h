@@ -3,7 +3,6 @@
 // What makes two file names one file, for csv2tav's plan: the one place of
 // csv2tav that asks the operating system about files by name.
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -20,9 +19,9 @@ struct FileIdentity {
     std::string path;              // of a name that names nothing: the path it would be created at
     bool characterDevice = false;  // a terminal or /dev/null, which may be read and written at once
 
-    auto operator<=>(const FileIdentity& other) const
+    bool operator<(const FileIdentity& other) const
     {
-        return std::tie(exists, device, index, path) <=> std::tie(other.exists, other.device, other.index, other.path);
+        return std::tie(exists, device, index, path) < std::tie(other.exists, other.device, other.index, other.path);
     }
 };
 

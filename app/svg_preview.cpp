@@ -1,12 +1,12 @@
 #include "svg_preview.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "io_failure.h"
+#include "number_picture_text.h"
 #include "run_failure.h"
 
 namespace csvtotav {
@@ -36,22 +36,16 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 // would overflow the pixel scale.
 constexpr double kNarrowest8 = 0x1p-1000;
 
-// Shortest text that reads back as the same double (the picture's own
-// numbers: the box script's number text plays no part here). Finite only.
 void AppendNumber(std::string& out, double value)
 {
-    char text[32];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+    char text[kPictureNumberRoom];
+    out.append(text, ShortestNumberText(text, value));
 }
 
-// A grid label: at most 12 significant digits, so that k * step shows as
-// "0.6", not "0.6000000000000001".
 void AppendLabel(std::string& out, double value)
 {
-    char text[32];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 12);
-    out.append(text, result.ptr);
+    char text[kPictureNumberRoom];
+    out.append(text, LabelNumberText(text, value));
 }
 
 // 1, 2 or 5 times a power of ten, near span / kGridLines; 0 where there is

@@ -17,6 +17,16 @@
 
 namespace csvtotav {
 
+// Whether a run may write its BOX lines on a second thread at all. Not in
+// the WebAssembly build, by choice: it has no threads (a browser gives them
+// only to a page its host isolates with cross-origin headers), so there
+// the run's own thread writes them, to the same bytes.
+#ifdef CSVTOTAV_ONE_THREAD
+inline constexpr bool kBoxLineThreadBuilt = false;
+#else
+inline constexpr bool kBoxLineThreadBuilt = true;
+#endif
+
 // Points per batch: enough that handing a batch over (a wake-up of the
 // other thread) costs next to nothing per point; the two batches take 1 MiB.
 inline constexpr std::size_t kBoxLineBatchPoints = 32768;

@@ -115,25 +115,39 @@ IoCode LockWholeFile(int fd, short type)
     return CodeOf(errno);
 }
 
+#ifdef __EMSCRIPTEN__
+// Emscripten duplicates a descriptor by opening its file's name again, and
+// a standard stream has none under node: the stream's own descriptor serves,
+// and closing it leaves it open. Nothing else ever gets a descriptor below
+// 3, since the streams are never closed there.
+constexpr bool kStandardStreamsShared = true;
+int DuplicateForOwnUse(int stream) { return stream; }
+void ReleaseDuplicate(int) {}
+#else
+constexpr bool kStandardStreamsShared = false;
+int DuplicateForOwnUse(int stream) { return fcntl(stream, F_DUPFD_CLOEXEC, 0); }
+void ReleaseDuplicate(int fd) { close(fd); }
+#endif
+
 // A descriptor of its own on one of the process's standard streams, sharing
 // the stream's open file description (its offset and flags). A stream open
 // only the other way is as good as closed (EBADF): a program that finds its
 // standard streams closed at start opens them so on /dev/null.
 IoCode DuplicateStandardStream(int stream, FileHandle& file)
 {
-    const int fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    const int fd = DuplicateForOwnUse(stream);
     if (fd < 0) {
         return CodeOf(errno);
     }
     const int access = fcntl(fd, F_GETFL) & O_ACCMODE;
     if (access == (stream == STDIN_FILENO ? O_WRONLY : O_RDONLY)) {
-        close(fd);
+        ReleaseDuplicate(fd);
         return CodeOf(EBADF);
     }
     struct stat status {};
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
-        close(fd);
+        ReleaseDuplicate(fd);
         return CodeOf(error);
     }
     file.value = fd;
@@ -191,7 +205,7 @@ public:
                 return code;
             }
             if (SameRegularFile(FdOf(output), beingRead)) {
-                close(FdOf(output));
+                ReleaseDuplicate(FdOf(output));
                 return kIoSharingViolation;
             }
             file = output;
@@ -288,6 +302,9 @@ public:
 
     IoCode Close(FileHandle file) override
     {
+        if (kStandardStreamsShared && FdOf(file) <= STDERR_FILENO) {
+            return kIoSuccess;
+        }
         // Never retried: the descriptor is gone even when close reports EINTR.
         return close(FdOf(file)) == 0 ? kIoSuccess : CodeOf(errno);
     }

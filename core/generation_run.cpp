@@ -184,7 +184,8 @@ void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::st
     // The box size text is looked at only now, after the preamble.
     const double half = HalfBoxSize(boxSizeText, separator);
 
-    if (!(options.secondThread && WritePointsOnSecondThread(reader, fields, writer, half, separator, options))) {
+    const bool secondThread = options.secondThread && kBoxLineThreadBuilt;
+    if (!(secondThread && WritePointsOnSecondThread(reader, fields, writer, half, separator, options))) {
         ReadPoints(reader, fields, options, [&](const Point& point) {
             WriteBoxLine(writer, point.x, point.y, half, separator);
             return true;

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# A cross-built csv2tav (csv2tav.exe under wine, or csv2tav for another
-# processor under qemu-user) against the build machine's csv2tav, as whole
+# A cross-built csv2tav (csv2tav.exe under wine, csv2tav for another
+# processor under qemu-user, or csv2tav.js, WebAssembly, under node) against the build machine's csv2tav, as whole
 # runs: every file of the fuzz corpora, and the varied point lists of
 # scripts/varied_points.py, in batches with "." and "," as the decimal
 # separator, at two block sizes, as bare x,y lines and as fields (the
 # corpora's files once more with ";" between fields and columns 2 and 1).
 # The scripts, the messages and the exit status must be the same, byte for
-# byte. Called by scripts/test-windows.sh (with wine's prefix and server up)
-# and scripts/test-processors.sh.
+# byte. Called by scripts/test-windows.sh (with wine's prefix and server up),
+# scripts/test-processors.sh and scripts/test-web.sh.
 # Usage: scripts/compare_builds.sh REFERENCE_CSV2TAV CROSS_BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,7 @@ build_dir=$(realpath "$2")
 emulator=$build_dir/run-emulated
 cross=$build_dir/app/csv2tav
 [ -e "$cross" ] || cross=$build_dir/app/csv2tav.exe
+[ -e "$cross" ] || cross=$build_dir/app/csv2tav.js
 name=$(basename "$build_dir")
 
 fail() { echo "compare_builds: $name: $*" >&2; exit 1; }

@@ -11,6 +11,8 @@
 #                                 cross-building for 64-bit ARM and s390x and
 #                                 testing under qemu-user, with Debian's arm64
 #                                 Qt beside the build machine's (multiarch)
+#   bash scripts/setup.sh web     building for WebAssembly with emscripten,
+#                                 testing under node and in headless Chromium
 set -euo pipefail
 
 # The compiler, ccache and CMake, Qt with the translations the window loads at run
@@ -51,6 +53,14 @@ processors_packages=(
     qemu-user g++-aarch64-linux-gnu g++-s390x-linux-gnu
     qt6-base-dev:arm64 libgl-dev:arm64 qt6-qpa-plugins:arm64
 )
+# Debian's emscripten with its prebuilt library cache, node to run what it
+# builds (and its modules, which the linker loads), Python and GoogleTest's
+# sources for the tests, and Chromium driven by Selenium for the page.
+web_packages=(
+    cmake make ccache python3 googletest
+    emscripten nodejs
+    chromium chromium-driver python3-selenium
+)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -61,6 +71,7 @@ case "$set_name" in
     run) packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
     windows) packages=("${windows_packages[@]}") ;;
+    web) packages=("${web_packages[@]}") ;;
     processors)
         packages=("${processors_packages[@]}")
         if ! dpkg --print-foreign-architectures | grep -qx arm64; then
@@ -69,7 +80,7 @@ case "$set_name" in
         fi
         ;;
     *)
-        echo "usage: scripts/setup.sh [run|test|windows|processors]" >&2
+        echo "usage: scripts/setup.sh [run|test|windows|processors|web]" >&2
         exit 2
         ;;
 esac

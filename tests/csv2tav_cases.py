@@ -486,14 +486,40 @@ def run_row(csv2tav, folder, row):
     return problems
 
 
+# Rows that csv2tav.js under node cannot meet: Emscripten's file layer goes
+# through node's fs, and its C library has no signals. Skipped there, with
+# the reason. (The command line, the run and the messages are the same
+# code; the WebAssembly build's other rows and tests check them.)
+NOT_UNDER_NODE = {
+    "a preview of a process substitution": "node's fs opens /dev/fd names anew",
+    "a preview of a named FIFO": "node's fs opens FIFOs as files",
+    "a box script that is a loop of symbolic links": "node's fs resolves links itself",
+    "a box script another program holds locked": "no file locks (F_OFD_SETLK fails)",
+    "a point list that is a socket": "node's fs opens no sockets",
+    "standard input closed": "node holds descriptors 0 to 2 itself",
+    "standard output closed": "node holds descriptors 0 to 2 itself",
+    "file names with control bytes and others not UTF-8": "node's fs takes names as UTF-8 text",
+    "SIGINT during a run": "no signal handlers: node ends on the signal",
+    "SIGINT while opening a FIFO with no writer: nothing touched": "no signal handlers: node ends on the signal",
+    "SIGTERM while opening a preview FIFO with no reader: nothing touched":
+        "no signal handlers: node ends on the signal",
+    "SIGTERM during a run with a preview": "no signal handlers: node ends on the signal",
+}
+
+
 def main():
     csv2tav, work = os.path.abspath(sys.argv[1]), sys.argv[2]
     under_wine = os.environ.get("CSVTOTAV_UNDER_WINE") == "1"
     failed = 0
     table = rows()
+    under_node = os.environ.get("CSVTOTAV_UNDER_NODE") == "1"
     skipped = [row for row in table if under_wine and row.name in NOT_UNDER_WINE]
     for row in skipped:
         print(f"skipped under wine: {row.name} ({NOT_UNDER_WINE[row.name]})")
+    for row in table:
+        if under_node and row.name in NOT_UNDER_NODE:
+            skipped.append(row)
+            print(f"skipped under node: {row.name} ({NOT_UNDER_NODE[row.name]})")
     for number, row in enumerate(table):
         if row in skipped:
             continue
