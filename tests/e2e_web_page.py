@@ -14,6 +14,7 @@ With --picture, the page after a run is saved there (docs/web.png).
 
 import argparse
 import functools
+import math
 import http.server
 import os
 import random
@@ -164,6 +165,25 @@ def converts_like_csv2tav(page, work, csv2tav, point_list, options=(), **fields)
     check(got == expected, f"{point_list.name}: the page's script is csv2tav's ({len(got)} and {len(expected)} bytes)")
 
 
+def take_picture(page, work, picture):
+    """The page after a run on a small spiral of points, its boxes apart."""
+    spiral = work / "spiral.csv"
+    with open(spiral, "w") as out:
+        for step in range(120):
+            angle = step * 0.35
+            out.write(f"{step * math.cos(angle):.3f},{step * math.sin(angle):.3f}\n")
+    page.set("box-size", "6")
+    page.by_id("fields").find_element(By.TAG_NAME, "summary").click()
+    check(page.run(spiral) is None, "the picture's run")
+    page.driver.execute_script("document.activeElement.blur()")
+    page.driver.set_window_size(760, 1180)
+    page.driver.save_screenshot(str(picture))
+    page.driver.set_window_size(900, 900)
+    page.by_id("fields").find_element(By.TAG_NAME, "summary").click()
+    page.set("box-size", "10")
+    page.download("spiral.scr")
+
+
 def from_local_host(page, work, csv2tav, picture):
     # The red names: the window's mark, before any file is chosen.
     page.create()
@@ -182,7 +202,7 @@ def from_local_host(page, work, csv2tav, picture):
         "const image = document.getElementById('preview-image');"
         "return !document.getElementById('preview').hidden && image.complete && image.naturalWidth"), "the preview shows")
     if picture:
-        page.driver.save_screenshot(str(picture))
+        take_picture(page, work, picture)
 
     survey = work / "survey.csv"
     survey.write_text('Punkt;Rechts;Hoch\n"P;1";3512345.678;5412345.123\nP2;-1.5;2e3\n')
