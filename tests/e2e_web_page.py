@@ -117,7 +117,8 @@ class Page:
         self.by_id("create").click()
 
     def wait_idle(self):
-        WebDriverWait(self.driver, TIMEOUT).until(lambda d: d.find_element(By.ID, "create").is_enabled())
+        WebDriverWait(self.driver, TIMEOUT, poll_frequency=0.05).until(
+            lambda d: d.find_element(By.ID, "create").is_enabled())
 
     def download(self, name):
         """The bytes of the download named `name`, once it has landed."""
