@@ -34,7 +34,8 @@ configure_and_build() {
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S . -B "$build_dir" --toolchain cmake/emscripten.cmake -DCSVTOTAV_WERROR=ON \
-        -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+        -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF -DCSVTOTAV_REFERENCE_CSV2TAV="$(realpath "$reference")" \
+        "${launcher[@]}" >/dev/null
     cmake --build "$build_dir" --parallel "$(nproc)"
 }
 

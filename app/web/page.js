@@ -1,0 +1,398 @@
+// The page: the window's controls in the browser. The run itself happens in
+// a worker (csvtotav-worker.js defines csvtotavWorker, its whole code), so
+// the page stays responsive and can cancel it.
+'use strict';
+
+const kMissingFileName = 'Missing file name';
+const kScriptExtension = '.scr';
+// The caption of the window's error box: its application title, derived
+// from the program file's name CSVtoTav.
+const kErrorCaption = 'Csvtotav';
+// A run shows its progress and Cancel once it has taken this long.
+const kProgressDelayMs = 400;
+// A larger preview is offered as a file only: an image of millions of boxes
+// would take the page's memory and time to draw.
+const kLargestShownPreview = 16 * 1024 * 1024;
+
+// What the worker's module gives back (PageOutcome).
+const kConverted = 0;
+const kFailed = 1;
+const kOptionsRefused = 2;
+const kPreviewFailed = 3;
+
+const byId = (id) => document.getElementById(id);
+const inputName = byId('input-name');
+const inputFile = byId('input-file');
+const outputName = byId('output-name');
+const boxSize = byId('box-size');
+const colorCode = byId('color-code');
+const decimalSeparator = byId('decimal-separator');
+const fieldSeparator = byId('field-separator');
+const columns = byId('columns');
+const header = byId('header');
+const create = byId('create');
+const progress = byId('progress');
+const progressBar = byId('progress-bar');
+const progressText = byId('progress-text');
+const outcome = byId('outcome');
+const preview = byId('preview');
+const previewImage = byId('preview-image');
+const previewCaption = byId('preview-caption');
+const errorBox = byId('error-box');
+
+let chosenFile = null;  // the point list File; null while none is chosen
+let saveHandle = null;  // the save-file picker's file for the output name, where the browser has one
+let worker = null;      // started for the first run, again after a cancel
+let run = null;         // the run under way
+const objectUrls = [];  // of the last run's outputs, released at the next
+
+// ---- The decimal separator ----
+
+function utf8Length(text) {
+  return new TextEncoder().encode(text).length;
+}
+
+// The browser's language's decimal separator, as the window takes the
+// locale's: one that is not exactly one byte gives ".".
+function languageDecimalSeparator() {
+  const part = new Intl.NumberFormat(navigator.languages).formatToParts(1.5).find((p) => p.type === 'decimal');
+  return part !== undefined && utf8Length(part.value) === 1 ? part.value : '.';
+}
+
+decimalSeparator.value = languageDecimalSeparator();
+byId('separator-source').textContent =
+  `from the browser's language (${navigator.languages[0] || navigator.language}); changeable`;
+
+// ---- Names ----
+
+// The script beside a point list, as csv2tav names it: the extension
+// replaced by ".scr", or ".scr" appended where there is none (a leading
+// "." starts no extension). "points.csv" gives "points.scr".
+function defaultScriptName(name) {
+  const dot = name.lastIndexOf('.');
+  return (dot > 0 ? name.slice(0, dot) : name) + kScriptExtension;
+}
+
+// The window's rule for a typed output name: it stays when the fourth
+// character from the end (or the first, in a shorter name) is ".", and gains
+// ".scr" otherwise. "out" gives "out.scr"; "out.txt" stays.
+function withScriptExtension(name) {
+  const characters = Array.from(name);
+  if (characters.length === 0) {
+    return name;
+  }
+  return characters[Math.max(characters.length - 4, 0)] === '.' ? name : name + kScriptExtension;
+}
+
+function markMissing(box, missing) {
+  box.classList.toggle('red', missing);
+}
+
+function chooseInput(file) {
+  chosenFile = file;
+  inputName.value = file.name;
+  outputName.value = defaultScriptName(file.name);
+  saveHandle = null;
+}
+
+byId('choose-input').addEventListener('click', () => inputFile.click());
+inputFile.addEventListener('change', () => {
+  // A cancelled choice keeps the file chosen before, as the window does.
+  if (inputFile.files.length > 0) {
+    chooseInput(inputFile.files[0]);
+  }
+});
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  if (event.dataTransfer.files.length > 0) {
+    chooseInput(event.dataTransfer.files[0]);
+  }
+});
+
+outputName.addEventListener('input', () => {
+  saveHandle = null;
+});
+outputName.addEventListener('change', () => {
+  outputName.value = withScriptExtension(outputName.value);
+});
+
+// Where the browser has a save-file picker the script goes straight to the
+// file chosen there; elsewhere the name is typed, and Create offers the
+// script as a download under it.
+byId('choose-output').addEventListener('click', async () => {
+  if (typeof window.showSaveFilePicker !== 'function') {
+    outputName.focus();
+    outputName.select();
+    return;
+  }
+  try {
+    const handle = await window.showSaveFilePicker({
+      suggestedName: outputName.value || undefined,
+      types: [{ description: 'SCR file (*.scr)', accept: { 'application/octet-stream': [kScriptExtension] } }],
+    });
+    saveHandle = handle;
+    outputName.value = handle.name;
+  } catch (error) {
+    if (error.name !== 'AbortError') {
+      showError(String(error.message || error));
+    }
+  }
+});
+
+// ---- The error box ----
+
+function showError(text) {
+  byId('error-caption').textContent = kErrorCaption;
+  byId('error-text').textContent = text;
+  errorBox.showModal();
+  byId('error-ok').focus();
+}
+
+byId('error-ok').addEventListener('click', () => errorBox.close());
+errorBox.addEventListener('close', () => create.focus());
+
+// ---- Outputs ----
+
+// Where a run's script goes: straight into the picked file, a block at a
+// time in order, or into a Blob of blocks that the browser may keep on disk.
+// Either way the page holds no more than the blocks not yet passed on.
+class ScriptSink {
+  constructor(name, handle) {
+    this.name = name;
+    this.handle = handle;
+    this.created = false;
+    this.parts = [];
+    this.queue = Promise.resolve();
+    this.failure = null;
+  }
+
+  // The run creates (or empties) the script: the picked file is opened only
+  // now, so that a run that fails before leaves it as it was.
+  open() {
+    this.created = true;
+    if (this.handle !== null) {
+      this.then(async () => {
+        this.writable = await this.handle.createWritable();
+      });
+    }
+  }
+
+  add(bytes) {
+    if (this.handle !== null) {
+      this.then(() => this.writable.write(bytes));
+    } else {
+      this.parts.push(new Blob([bytes]));
+    }
+  }
+
+  then(step) {
+    this.queue = this.queue.then(() => (this.failure === null ? step() : undefined)).catch((error) => {
+      this.failure ??= error;
+    });
+  }
+
+  // Closes the picked file (keeping what was written, as the window keeps a
+  // failed run's bytes), or gives the Blob.
+  async finish() {
+    if (this.handle !== null) {
+      if (this.created) {
+        this.then(() => this.writable.close());
+      }
+      await this.queue;
+      return null;
+    }
+    return new Blob(this.parts, { type: 'application/octet-stream' });
+  }
+}
+
+function link(blob, name, text, className) {
+  const url = URL.createObjectURL(blob);
+  objectUrls.push(url);
+  const anchor = document.createElement('a');
+  anchor.href = url;
+  anchor.download = name;
+  anchor.textContent = text;
+  if (className) {
+    anchor.className = className;
+  }
+  return anchor;
+}
+
+function releaseOutputs() {
+  for (const url of objectUrls.splice(0)) {
+    URL.revokeObjectURL(url);
+  }
+  outcome.replaceChildren();
+  preview.hidden = true;
+  previewImage.removeAttribute('src');
+}
+
+// The failure to pass the script on to its file, as the error box says it:
+// the texts of the run's own failures to write (IoFailureMessage).
+function writeFailureText(error) {
+  return error && error.name === 'QuotaExceededError' ? 'I/O error 112.' : 'File access denied.';
+}
+
+// ---- The run ----
+
+function startWorker() {
+  const source = `(${csvtotavWorker.toString()})();`;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  const started = new Worker(url);
+  URL.revokeObjectURL(url);
+  started.onmessage = ({ data }) => onWorkerMessage(data);
+  started.onerror = (event) => {
+    event.preventDefault();
+    endRun({ outcome: -1, message: event.message || 'The page could not start its converter.' });
+  };
+  return started;
+}
+
+create.addEventListener('click', () => {
+  if (run !== null) {
+    return;
+  }
+  markMissing(outputName, false);
+  markMissing(inputName, false);
+  if (chosenFile === null || outputName.value === '') {
+    if (chosenFile === null) {
+      markMissing(inputName, true);
+      inputName.value = kMissingFileName;
+    }
+    if (outputName.value === '') {
+      markMissing(outputName, true);
+      outputName.placeholder = kMissingFileName;
+    }
+    return;
+  }
+  outputName.placeholder = '';
+  if (utf8Length(decimalSeparator.value) !== 1) {
+    showError('The decimal separator must be one character of one byte, such as "." or ",".');
+    return;
+  }
+  releaseOutputs();
+  const name = outputName.value;
+  run = {
+    script: new ScriptSink(name, saveHandle),
+    previewParts: [],
+    points: 0,
+    size: chosenFile.size,
+    progressTimer: setTimeout(() => {
+      progress.hidden = false;
+    }, kProgressDelayMs),
+  };
+  create.disabled = true;
+  progressBar.max = Math.max(chosenFile.size, 1);
+  progressBar.value = 0;
+  progressText.textContent = '';
+  worker ??= startWorker();
+  worker.postMessage({
+    file: chosenFile,
+    script: name,
+    preview: 'preview.svg',
+    boxSize: boxSize.value,
+    colorCode: colorCode.value,
+    decimalSeparator: decimalSeparator.value.charCodeAt(0),
+    fieldSeparator: fieldSeparator.value,
+    columns: columns.value,
+    header: header.checked,
+  });
+});
+
+function onWorkerMessage(data) {
+  if (run === null) {
+    return;
+  }
+  switch (data.type) {
+  case 'created':
+    if (data.target === 'script') {
+      run.script.open();
+    }
+    break;
+  case 'chunk':
+    if (data.target === 'script') {
+      run.script.add(data.bytes);
+    } else {
+      run.previewParts.push(new Blob([data.bytes]));
+    }
+    break;
+  case 'progress':
+    run.points = data.points;
+    progressBar.value = data.bytes;
+    progressText.textContent = `${data.points.toLocaleString()} points read`;
+    break;
+  case 'done':
+    endRun(data);
+    break;
+  }
+}
+
+byId('cancel').addEventListener('click', () => {
+  if (run === null) {
+    return;
+  }
+  // The run cannot be reached inside the module; the worker goes with it,
+  // and the next run starts a new one.
+  worker.terminate();
+  worker = null;
+  endRun({ outcome: -2, message: '' });
+});
+
+async function endRun(result) {
+  const ended = run;
+  clearTimeout(ended.progressTimer);
+  progress.hidden = true;
+  if (result.outcome === -1) {
+    worker.terminate();
+    worker = null;
+  }
+  const name = ended.script.name;
+  const blob = await ended.script.finish();
+  let failure = result.outcome === kFailed || result.outcome === -1 ? result.message : '';
+  if (ended.script.failure !== null && failure === '') {
+    failure = writeFailureText(ended.script.failure);
+  }
+  const whole = failure === '' && (result.outcome === kConverted || result.outcome === kPreviewFailed);
+  if (whole) {
+    if (blob !== null) {
+      const anchor = link(blob, name, name);
+      outcome.append('Created ', anchor, '.');
+      anchor.click();
+    } else {
+      outcome.textContent = `Written to ${name}.`;
+    }
+  } else if (ended.script.created) {
+    const said = result.outcome === -2 ? 'Cancelled: the script is incomplete.' : 'The run failed: the script is incomplete.';
+    outcome.append(said);
+    if (blob !== null) {
+      outcome.append(' ', link(blob, name, `${name} (incomplete)`, 'incomplete'));
+    } else {
+      outcome.append(` ${name} holds what was written before.`);
+    }
+  } else if (result.outcome === -2) {
+    outcome.textContent = 'Cancelled before the script was created.';
+  }
+  if (ended.previewParts.length > 0 && result.outcome !== kOptionsRefused) {
+    showPreview(new Blob(ended.previewParts, { type: 'image/svg+xml' }));
+  }
+  run = null;
+  create.disabled = false;
+  if (result.outcome === kOptionsRefused || result.outcome === kPreviewFailed || failure !== '') {
+    showError(failure || result.message);
+  }
+}
+
+function showPreview(blob) {
+  const downloadable = link(blob, 'preview.svg', 'preview.svg');
+  if (blob.size <= kLargestShownPreview) {
+    previewImage.src = link(blob, 'preview.svg', '').href;
+    previewImage.hidden = false;
+    previewCaption.replaceChildren('The boxes: ', downloadable);
+  } else {
+    previewImage.hidden = true;
+    previewCaption.replaceChildren(
+      `The preview (${(blob.size / 1048576).toFixed(0)} MB) is too large to show here: `, downloadable);
+  }
+  preview.hidden = false;
+}

@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""The page end to end in headless Chromium, driven by Selenium: served from
+127.0.0.1 (a server of its own on a free port) and opened from disk
+(file://). Scripts are compared byte for byte with the native csv2tav's,
+and a failure's dialog text with csv2tav's message.
+
+Usage: tests/e2e_web_page.py PAGE_FOLDER NATIVE_CSV2TAV [--picture PNG]
+
+From 127.0.0.1: the red names; a run against csv2tav; field options; a
+failing file's dialog and its partial script; a German browser language's
+decimal comma; 1,000,000 points; Cancel. From disk: a run against csv2tav.
+With --picture, the page after a run is saved there (docs/web.png).
+"""
+
+import argparse
+import functools
+import math
+import http.server
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+TIMEOUT = 60  # seconds for a run of a million points on a loaded machine
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def points_file(path, count, seed, sep="."):
+    """`count` lines x,y of one to six decimals, either sign, as a survey's."""
+    rng = random.Random(seed)
+    with open(path, "w", newline="") as out:
+        lines = []
+        for _ in range(count):
+            x = f"{rng.randint(-999999, 999999)}{sep}{rng.randint(0, 999999):0{rng.randint(1, 6)}d}"
+            y = f"{rng.randint(-999999, 999999)}"
+            lines.append(f"{x},{y}\n")
+            if len(lines) == 65536:
+                out.write("".join(lines))
+                lines.clear()
+        out.write("".join(lines))
+
+
+def native(csv2tav, point_list, script, *options):
+    """csv2tav's script bytes and its message as the window shows it: the
+    text after "csv2tav: NAME:LINE: "."""
+    result = subprocess.run([csv2tav, "-q", *options, str(point_list), "-o", str(script)],
+                            capture_output=True, text=True)
+    message = ""
+    if result.returncode != 0:
+        line = result.stderr.strip().splitlines()[-1]
+        prefix = f"csv2tav: {point_list}:"
+        check(line.startswith(prefix), f"csv2tav said {result.stderr!r}")
+        message = line[len(prefix):].split(": ", 1)[1]
+    return Path(script).read_bytes(), message
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Page:
+    def __init__(self, url, downloads, languages=None):
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=900,900"):
+            options.add_argument(argument)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": str(downloads),
+            "download.prompt_for_download": False,
+            # A download the page starts when a run ends, long after the
+            # click, needs the user's leave from the second on.
+            "profile.default_content_setting_values.automatic_downloads": 1,
+        })
+        self.downloads = downloads
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.url = url
+        self.driver.get(url)
+
+    def quit(self):
+        self.driver.quit()
+
+    def by_id(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def value(self, name):
+        return self.by_id(name).get_property("value")
+
+    def set(self, name, text):
+        self.driver.execute_script(
+            "const box = document.getElementById(arguments[0]); box.value = arguments[1];"
+            "box.dispatchEvent(new Event('input')); box.dispatchEvent(new Event('change'));", name, text)
+
+    def choose(self, path):
+        self.by_id("input-file").send_keys(str(path))
+
+    def create(self):
+        self.by_id("create").click()
+
+    def wait_idle(self):
+        WebDriverWait(self.driver, TIMEOUT, poll_frequency=0.05).until(
+            lambda d: d.find_element(By.ID, "create").is_enabled())
+
+    def download(self, name):
+        """The bytes of the download named `name`, once it has landed."""
+        path = self.downloads / name
+        # Chromium reserves the name with an empty file while the bytes go
+        # to a .crdownload file, renamed when complete.
+        try:
+            WebDriverWait(self.driver, TIMEOUT, poll_frequency=0.1).until(
+                lambda d: path.exists() and not any(self.downloads.glob("*.crdownload")) and path.stat().st_size > 0)
+        except TimeoutException:
+            raise Failure(f"no download {name}: the folder holds {sorted(p.name for p in self.downloads.iterdir())}, "
+                          f"the page says {self.by_id('outcome').text!r}")
+        data = path.read_bytes()
+        path.unlink()
+        return data
+
+    def dialog_text(self):
+        if not self.driver.execute_script("return document.getElementById('error-box').open"):
+            return None
+        text = self.by_id("error-text").text
+        check(self.by_id("error-caption").text == "Csvtotav", "the dialog's caption")
+        self.by_id("error-ok").click()
+        return text
+
+    def run(self, point_list, script_name=None, **fields):
+        """Chooses the file, sets the field options, creates; gives the
+        dialog's text (None for none)."""
+        self.choose(point_list)
+        if script_name is not None:
+            self.set("output-name", script_name)
+        for name in ("field-separator", "columns"):
+            self.set(name, fields.get(name.replace("-", "_"), ""))
+        if self.by_id("header").is_selected() != bool(fields.get("header")):
+            self.driver.execute_script("document.getElementById('header').click()")
+        self.create()
+        self.wait_idle()
+        return self.dialog_text()
+
+
+def converts_like_csv2tav(page, work, csv2tav, point_list, options=(), **fields):
+    expected, _ = native(csv2tav, point_list, work / "expected.scr", *options)
+    said = page.run(point_list, **fields)
+    check(said is None, f"{point_list.name}: no dialog, but {said!r}")
+    got = page.download(point_list.stem + ".scr")
+    check(got == expected, f"{point_list.name}: the page's script is csv2tav's ({len(got)} and {len(expected)} bytes)")
+
+
+def take_picture(page, work, picture):
+    """The page after a run on a small spiral of points, its boxes apart."""
+    spiral = work / "spiral.csv"
+    with open(spiral, "w") as out:
+        for step in range(120):
+            angle = step * 0.35
+            out.write(f"{step * math.cos(angle):.3f},{step * math.sin(angle):.3f}\n")
+    page.set("box-size", "6")
+    page.by_id("fields").find_element(By.TAG_NAME, "summary").click()
+    check(page.run(spiral) is None, "the picture's run")
+    page.driver.execute_script("document.activeElement.blur()")
+    page.driver.set_window_size(760, 1180)
+    page.driver.save_screenshot(str(picture))
+    page.driver.set_window_size(900, 900)
+    page.by_id("fields").find_element(By.TAG_NAME, "summary").click()
+    page.set("box-size", "10")
+    page.download("spiral.scr")
+
+
+def from_local_host(page, work, csv2tav, picture):
+    # The red names: the window's mark, before any file is chosen.
+    page.create()
+    check(page.value("input-name") == "Missing file name", "the input box says a name is missing")
+    check("red" in page.by_id("input-name").get_attribute("class"), "the input box is red")
+    page.set("output-name", "")
+    page.create()
+    check("red" in page.by_id("output-name").get_attribute("class"), "the output box is red")
+    check(page.dialog_text() is None, "a missing name shows no dialog")
+    check(page.value("decimal-separator") == ".", "an English browser's separator is '.'")
+
+    small = work / "points.csv"
+    points_file(small, 2000, seed=1)
+    converts_like_csv2tav(page, work, csv2tav, small, ("--decimal-separator", "."))
+    check(page.driver.execute_script(
+        "const image = document.getElementById('preview-image');"
+        "return !document.getElementById('preview').hidden && image.complete && image.naturalWidth"), "the preview shows")
+    if picture:
+        take_picture(page, work, picture)
+
+    survey = work / "survey.csv"
+    survey.write_text('Punkt;Rechts;Hoch\n"P;1";3512345.678;5412345.123\nP2;-1.5;2e3\n')
+    converts_like_csv2tav(page, work, csv2tav, survey,
+                          ("--decimal-separator", ".", "--field-separator", ";", "--columns", "Rechts,Hoch"),
+                          field_separator=";", columns="Rechts,Hoch")
+
+    # A failing line after enough good ones that the script has had blocks
+    # written: the dialog says csv2tav's message, and the partial script is
+    # offered, labelled incomplete.
+    failing = work / "failing.csv"
+    points_file(failing, 30000, seed=2)
+    with open(failing, "a") as out:
+        out.write("12.5,1x\n1,2\n")
+    expected, message = native(csv2tav, failing, work / "expected.scr", "--decimal-separator", ".")
+    check(page.run(failing) == message, f"the dialog says {message!r}")
+    partial = page.by_id("outcome").find_element(By.CSS_SELECTOR, "a.incomplete")
+    check(partial.text == "failing.scr (incomplete)", "the partial script's label")
+    partial.click()
+    check(page.download("failing.scr") == expected, "the partial script is csv2tav's")
+
+    # A field option csv2tav refuses: its words, and nothing touched.
+    check(page.run(small, columns="0,1") .startswith("--columns needs X,Y"), "a refused option's words")
+
+    big = work / "million.csv"
+    points_file(big, 1_000_000, seed=3)
+    converts_like_csv2tav(page, work, csv2tav, big, ("--decimal-separator", "."))
+
+    # Cancel, on a run long enough to show it: three times the million.
+    longer = work / "longer.csv"
+    with open(longer, "wb") as out:
+        data = big.read_bytes()
+        for _ in range(3):
+            out.write(data)
+    page.choose(longer)
+    page.create()
+    WebDriverWait(page.driver, TIMEOUT).until(lambda d: d.find_element(By.ID, "cancel").is_displayed())
+    page.by_id("cancel").click()
+    page.wait_idle()
+    check(page.by_id("outcome").text.startswith("Cancelled"), "a cancelled run says so")
+    check(page.dialog_text() is None, "a cancel shows no dialog")
+    converts_like_csv2tav(page, work, csv2tav, small, ("--decimal-separator", "."))
+
+    # A German browser language: the decimal comma, shown and used.
+    page.driver.execute_cdp_cmd("Emulation.setUserAgentOverride", {
+        "userAgent": page.driver.execute_script("return navigator.userAgent"), "acceptLanguage": "de-DE"})
+    page.driver.get(page.url)
+    check(page.value("decimal-separator") == ",", "a German browser's separator is ','")
+    german = work / "komma.csv"
+    points_file(german, 2000, seed=4, sep=",")
+    converts_like_csv2tav(page, work, csv2tav, german, ("--decimal-separator", ","))
+
+
+def from_disk(page, work, csv2tav):
+    small = work / "disk.csv"
+    points_file(small, 2000, seed=5)
+    converts_like_csv2tav(page, work, csv2tav, small, ("--decimal-separator", "."))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page", type=Path)
+    parser.add_argument("csv2tav")
+    parser.add_argument("--picture", type=Path)
+    arguments = parser.parse_args()
+    page_dir = arguments.page.resolve()
+    with tempfile.TemporaryDirectory() as scratch:
+        work = Path(scratch)
+        downloads = work / "downloads"
+        downloads.mkdir()
+        handler = functools.partial(QuietHandler, directory=str(page_dir))
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            for url, checks in ((f"http://127.0.0.1:{server.server_port}/index.html",
+                                 lambda page: from_local_host(page, work, arguments.csv2tav, arguments.picture)),
+                                (page_dir.joinpath("index.html").as_uri(),
+                                 lambda page: from_disk(page, work, arguments.csv2tav))):
+                start = time.monotonic()
+                page = Page(url, downloads)
+                try:
+                    checks(page)
+                    errors = [entry for entry in page.driver.get_log("browser") if entry["level"] == "SEVERE"]
+                    check(not errors, f"the console stays clean: {errors}")
+                finally:
+                    page.quit()
+                print(f"{url.split(':')[0]}: passed in {time.monotonic() - start:.1f} s")
+        except Failure as failure:
+            print(f"e2e_web_page: {failure}", file=sys.stderr)
+            return 1
+        finally:
+            server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
