@@ -52,26 +52,6 @@ openbox >/dev/null 2>&1 &
 wm=$!
 wait_for_window_manager
 
-# Prints the id of the visible window whose name is exactly $1, waiting up to
-# 10 seconds for it; prints nothing if none appears.
-wait_for_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-        [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.1
-    done
-}
-
-# Waits up to 5 seconds until no visible window is named exactly $1.
-wait_for_window_gone() {
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Saves the client area of window $1 as the picture $2.
 take_picture() { import -window "$1" "$2"; }
 
@@ -227,7 +207,7 @@ done
 sleep 0.3
 echo "error box frame at $geometry"
 [ -n "$placed" ] || fail "the window manager did not place the error box"
-import -window root -crop "$(frame_geometry "$box")" +repage "$pictures/error-box.png"
+save_framed_picture "$box" "$pictures/error-box.png"
 take_title_bar "$box" "$pictures/title-bar-box.png"
 shown=$(white_pixels "$pictures/title-bar-box.png")
 echo "white pixels of the caption in the error box's title bar: $((shown - empty))"
