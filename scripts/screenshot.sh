@@ -18,7 +18,7 @@ if [ "${1:-}" = windows ]; then
     program=$win_build_dir/app/CSVtoTav.exe
     starter=("$win_build_dir/run-emulated")
     picture=docs/window-windows.png
-    built_by=scripts/test-windows.sh
+    built_by=scripts/test_windows.sh
 else
     program=${1:-${BUILD_DIR:-build}/app/CSVtoTav}
     starter=()

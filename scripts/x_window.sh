@@ -1,6 +1,6 @@
 # Shell functions for the scripts that put the window on a virtual X server
 # (scripts/screenshot.sh, tests/e2e_window.sh, tests/e2e_window_windows.sh,
-# scripts/test-windows.sh). Sourced, not run.
+# scripts/test_windows.sh). Sourced, not run.
 
 # Waits until a window manager manages the screen: a window that appears
 # before that is never framed.

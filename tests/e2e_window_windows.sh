@@ -18,13 +18,13 @@ work=$4
 if [ -z "${CSVTOTAV_E2E_INSIDE:-}" ]; then
     for tool in xvfb-run xauth Xvfb xdotool xprop xwininfo openbox; do
         if ! command -v "$tool" >/dev/null; then
-            echo "SKIP: $tool is missing (scripts/test-windows.sh installs it)"
+            echo "SKIP: $tool is missing (scripts/test_windows.sh installs it)"
             exit 77
         fi
     done
     # Wine's desktop process serves the whole prefix on the display its
     # first program started on: a display with a window manager that is
-    # given (scripts/test-windows.sh gives one) is the one to use.
+    # given (scripts/test_windows.sh gives one) is the one to use.
     if [ -n "${DISPLAY:-}" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
         CSVTOTAV_E2E_INSIDE=1 CSVTOTAV_E2E_WM=given exec bash "$0" "$@"
     fi
