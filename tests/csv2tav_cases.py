@@ -50,6 +50,17 @@ SHEET = (b"\xef\xbb\xbfX,Y,Label\r\n"
          b'-599578.125795,1e-3,""\r\n')
 SHEET_BARE = b"1.5,-2\n0.1,40.48663539\n-599578.125795,1e-3\n"
 
+# 300 lines of 10 to about 170 bytes, ended by LF, CR LF and LF CR, so that
+# at 128, 1000 and 65536 bytes a block ends inside lines, CR LF pairs and
+# numbers.
+STRADDLING = b"".join(
+    b" " * ((i - 1) % 150) + b"%d.%d,-%d.25e-1" % (i * 7919 % 100003, i, i) + (b"\r\n", b"\n", b"\n\r")[i % 3]
+    for i in range(1, 301))
+
+# Names outside any one ANSI code page.
+GERMAN = "p\u00fcnkte"
+RUSSIAN = "\u0442\u043e\u0447\u043a\u0438"
+
 
 def svg(points, complete=True):
     """A check that a preview is a whole SVG document with a box for each of
@@ -353,6 +364,48 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             files={"open.csv": b"x,y,name\n1,2,a\n3,4,\"b\n5,6,c\n"},
             after={"open.scr": SCRIPT[:-len(POSTAMBLE)]}),
 
+        # ---- Batches: every file converted that can be, each failure told ----
+        *[Row(f"a usage error writes nothing: {arguments or 'no point list'}",
+              f'"$C" --decimal-separator . {arguments}', 2,
+              re.compile(r"csv2tav: [^\n]+" + re.escape(TRY_HELP)),
+              files={"a.csv": POINTS})
+          for arguments in ("--no-such-option a.csv", "a.csv b.csv -o x.scr", "-", "a.csv --block-size 0", "")],
+        Row("three point lists, the second bad, and a missing one",
+            '"$C" --decimal-separator . --size 1 first.csv second.csv third missing.csv', 1,
+            "csv2tav: second.csv:2: 'abc' is not a valid floating point value.\n"
+            "csv2tav: missing.csv: File not found.\n",
+            files={"first.csv": b"100,50\n", "second.csv": b"1,2\n3,abc\n5,6\n", "third": b"-2.5,0\r\n"},
+            after={"first.scr": PREAMBLE + b"BOX 99.50000,49.50000 100.50000,50.50000\r\n" + POSTAMBLE,
+                   "second.scr": PREAMBLE + b"BOX 0.50000,1.50000 1.50000,2.50000\r\n",
+                   "third.scr": PREAMBLE + b"BOX -3.00000,-0.50000 -2.00000,0.50000\r\n" + POSTAMBLE,
+                   "missing.scr": None},
+            out=b""),
+        Row("lines, line ends and numbers across block boundaries: the same script at every block size",
+            'for size in 128 1000 65536; do "$C" --block-size $size p.csv -o $size.scr || exit; done'
+            ' && cmp 128.scr 1000.scr && cmp 128.scr 65536.scr',
+            0, files={"p.csv": STRADDLING},
+            # 92 bytes of fixed lines and 300 BOX lines of at least 40 bytes.
+            after={"128.scr": lambda content: None if len(content) >= 12092 else f"{len(content)} bytes",
+                   "1000.scr": ANY, "65536.scr": ANY}),
+        Row("standard input to standard output: the bytes of the script beside the point list",
+            '"$C" p.csv && "$C" - -o - < p.csv > piped.scr && cmp p.scr piped.scr',
+            0, files={"p.csv": b"100,50\n1.5,2.25\n"}, after={"p.scr": ANY, "piped.scr": ANY}),
+        # Outside ASCII, and outside any one ANSI code page; the messages end
+        # in a bare LF, as the version line does.
+        Row("names outside ASCII name their own files and stand in the messages byte for byte",
+            f'LC_ALL=C.UTF-8 "$C" --decimal-separator . {GERMAN}.csv {RUSSIAN}.csv', 1,
+            f"csv2tav: {RUSSIAN}.csv:2: 'x' is not a valid floating point value.\n",
+            files={f"{GERMAN}.csv": b"100,50\n", f"{RUSSIAN}.csv": b"1,2\n3,x\n"},
+            after={f"{GERMAN}.scr": PREAMBLE + b"BOX 95.00000,45.00000 105.00000,55.00000\r\n" + POSTAMBLE,
+                   f"{RUSSIAN}.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        Row("the version line ends in a bare LF",
+            '"$C" --version > version.txt', 0,
+            after={"version.txt": lambda content: None if content.endswith(b"\n") and not content.endswith(b"\r\n")
+                   else f"ends in {content[-2:]!r}"}),
+        Row("the default script of a point list in a folder written with a backslash goes beside it",
+            '"$C" --decimal-separator . \'v1.2\\points\'', 0,
+            files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
+
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",
             'exec "$C" - -o p.scr', 130, "csv2tav: standard input: interrupted; the script is incomplete\n",
@@ -403,6 +456,13 @@ NOT_UNDER_WINE = {
 }
 
 
+# Rows that stand on Windows' own names: skipped on Unix, with the reason.
+ONLY_UNDER_WINE = {
+    "the default script of a point list in a folder written with a backslash goes beside it":
+        "a backslash is no folder separator on Unix",
+}
+
+
 def read(path):
     with open(path, "rb") as file:
         return file.read()
@@ -445,6 +505,7 @@ def run_row(csv2tav, folder, row):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for name, content in row.files.items():
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
         with open(os.path.join(folder, name), "wb") as file:
             file.write(content)
     # The C locale: "." as the decimal separator.
@@ -480,7 +541,8 @@ def run_row(csv2tav, folder, row):
                 problems.append(f"{name}: {problem}")
         elif read(path) != expected:
             problems.append(f"{name} holds {read(path)[:300]!r}")
-    unexpected = sorted(set(os.listdir(folder)) - set(row.files) - set(row.after))
+    named = {name.split("/")[0] for name in expectations}
+    unexpected = sorted(set(os.listdir(folder)) - named)
     if unexpected:
         problems.append(f"files appeared: {unexpected}")
     return problems
@@ -491,9 +553,10 @@ def main():
     under_wine = os.environ.get("CSVTOTAV_UNDER_WINE") == "1"
     failed = 0
     table = rows()
-    skipped = [row for row in table if under_wine and row.name in NOT_UNDER_WINE]
+    skips = NOT_UNDER_WINE if under_wine else ONLY_UNDER_WINE
+    skipped = [row for row in table if row.name in skips]
     for row in skipped:
-        print(f"skipped under wine: {row.name} ({NOT_UNDER_WINE[row.name]})")
+        print(f"skipped {'under wine' if under_wine else 'on Unix'}: {row.name} ({skips[row.name]})")
     for number, row in enumerate(table):
         if row in skipped:
             continue
