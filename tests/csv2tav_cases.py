@@ -1,5 +1,6 @@
-"""csv2tav on the command lines where data is easily lost or a message easily
-unclear: one row per case.
+"""csv2tav's whole runs, one row per case: small point lists byte for byte,
+batches, and the command lines where data is easily lost or a message easily
+unclear.
 
 Usage: csv2tav_cases.py CSV2TAV WORK
 
@@ -118,10 +119,45 @@ class Row:
     started: str = ""
 
 
+def converted(name, options, points, boxes):
+    """A row that converts `points` with `options` and expects the script of
+    the BOX lines `boxes`."""
+    return Row(name, f'"$C" {options} p.csv -o p.scr', 0, files={"p.csv": points},
+               after={"p.scr": PREAMBLE + boxes + POSTAMBLE})
+
+
 def rows():
     """The cases."""
     many = b"123456.125,-654321.5\n" * 20000
     return [
+        # ---- Small point lists, byte for byte ----
+        converted("a point with the decimal point", "--decimal-separator .", b"100,50\n",
+                  b"BOX 95.00000,45.00000 105.00000,55.00000\r\n"),
+        converted("a point with the decimal comma", "--decimal-separator ,", b"100,50\n",
+                  b"BOX 95,00000,45,00000 105,00000,55,00000\r\n"),
+        converted("a box size of its own", "--decimal-separator . --size 2.5", b"10.1,-3\n",
+                  b"BOX 8.85000,-4.25000 11.35000,-1.75000\r\n"),
+        converted("an empty point list", "--decimal-separator .", b"", b""),
+        # Any one byte is a decimal separator, those with another role in a
+        # line or a number text too; the run reads with them as the
+        # step-by-step definition does.
+        converted("a blank as the decimal separator", "--decimal-separator ' '", b" 1,5\n",
+                  b"BOX -4 00000,0 00000 6 00000,10 00000\r\n"),
+        converted("CR as the decimal separator", "--decimal-separator $'\\r'", b"\n5,\r9\n",
+                  b"BOX 0\r00000,4\r00000 10\r00000,14\r00000\r\n"),
+        Row("LF as the decimal separator",
+            '"$C" --decimal-separator $\'\\n\' p.csv -o p.scr', 1,
+            "csv2tav: p.csv:2: '' is not a valid floating point value.\n",
+            files={"p.csv": b"\n6,\n5\n"}, after={"p.scr": PREAMBLE}),
+        Row("a point that is no number",
+            '"$C" --decimal-separator . p.csv -o p.scr', 1,
+            "csv2tav: p.csv:2: 'x' is not a valid floating point value.\n",
+            files={"p.csv": b"1,2\nx,3\n"}, after={"p.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        # An empty argument is an empty text, not a missing one.
+        Row("an empty box size",
+            '"$C" --size "" p.csv -o p.scr', 1, "csv2tav: p.csv: '' is not a valid floating point value.\n",
+            files={"p.csv": POINTS}),
+
         # ---- Two outputs that are one file, or an output that is an input ----
         Row("the preview named as the box script",
             '"$C" --svg p.scr p.csv', 2,
