@@ -1,5 +1,5 @@
-#include "extended.h"
 #include "extended_soft.h"
+#include "extended.h"
 
 #include <bit>
 #include <utility>

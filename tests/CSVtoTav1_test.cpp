@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include <QTest>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <fstream>
 #include <optional>
 #include <ostream>
