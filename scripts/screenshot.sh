@@ -38,11 +38,7 @@ fi
 source scripts/x_window.sh
 
 pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+trap 'stop_processes "${pids[@]}"' EXIT
 
 openbox >/dev/null 2>&1 & pids+=($!)
 wait_for_window_manager

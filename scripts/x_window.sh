@@ -34,6 +34,29 @@ wait_for_window_gone() {
     return 1
 }
 
+# Closes window $1 with Alt+F4 and waits up to 10 seconds for the program
+# started as process $2 to end, with status 0; else fails through the
+# sourcing script's own `fail`. A function, not a subshell: only the shell
+# that started the program can wait for it.
+close_window_program() {
+    local window=$1 pid=$2 status=0
+    xdotool windowactivate --sync "$window" key alt+F4
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs after its window was closed"
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# Ends the processes given (none is fine) and waits for each.
+stop_processes() {
+    local pid
+    for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
+}
+
 # Prints WIDTHxHEIGHT+X+Y of the window manager's frame around window $1:
 # the window's ancestor just below the root.
 frame_geometry() {

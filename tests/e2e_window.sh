@@ -38,10 +38,7 @@ mkdir -p "$pictures"
 app=
 wm=
 cleanup() {
-    for pid in $app $wm; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_processes $app $wm
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -83,16 +80,8 @@ start_program() {
 
 # Closes the window with Alt+F4 and expects the program to end normally.
 close_program() {
-    xdotool windowactivate --sync "$window" key alt+F4
-    for _ in $(seq 50); do
-        kill -0 "$app" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app" 2>/dev/null && fail "the program still runs after its window was closed"
-    local status=0
-    wait "$app" || status=$?
+    close_window_program "$window" "$app"
     app=
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
 # In English, whatever language the caller's environment chose.

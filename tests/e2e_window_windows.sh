@@ -39,13 +39,7 @@ cd "$work"
 
 app=
 wm=
-cleanup() {
-    for pid in $app $wm; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
+trap 'stop_processes $app $wm' EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -128,14 +122,6 @@ xdotool key Return  # to the box, which has the focus
 gone Csvtotav
 kill -0 "$app" 2>/dev/null || fail "the program ended after the error box"
 
-xdotool windowactivate --sync "$window" key alt+F4
-for _ in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program still runs after its window was closed"
-status=0
-wait "$app" || status=$?
+close_window_program "$window" "$app"
 app=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "PASS"
