@@ -2,7 +2,7 @@
 # CSVTOTAV_CROSS_TRIPLET, and qemu-user to run what they build. Included by
 # the per-processor toolchain files, which set the triplet and the processor.
 #
-# Packages: g++-<triplet with dashes>, qemu-user (scripts/test-processors.sh
+# Packages: g++-<triplet with dashes>, qemu-user (scripts/test_processors.sh
 # installs them).
 
 set(CMAKE_SYSTEM_NAME Linux)

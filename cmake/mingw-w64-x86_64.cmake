@@ -3,7 +3,7 @@
 #
 #   cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake
 #
-# Packages: g++-mingw-w64-x86-64-posix, wine64 (scripts/test-windows.sh
+# Packages: g++-mingw-w64-x86-64-posix, wine64 (scripts/test_windows.sh
 # installs them).
 
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,4 +1,5 @@
 #include "extended_soft.h"
+#include "extended.h"
 
 #include <bit>
 #include <utility>

@@ -6,8 +6,8 @@
 #include "coordinate_scan.h"
 #include "extended.h"
 #include "io_failure.h"
-#include "point_block.h"
 #include "number_text.h"
+#include "point_block.h"
 #include "run_failure.h"
 
 namespace csvtotav {

@@ -4,7 +4,7 @@
 # which import system DLLs only and run; the text manual; the README. The
 # installer is run silently under wine into a folder of its own, checked
 # (files, Start-menu entries, the uninstall entry, a working csv2tav), and
-# uninstalled silently again. Called by scripts/test-windows.sh, with wine's
+# uninstalled silently again. Called by scripts/test_windows.sh, with wine's
 # prefix and server up.
 set -euo pipefail
 cd "$(dirname "$0")/.."

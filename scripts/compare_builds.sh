@@ -6,8 +6,8 @@
 # separator, at two block sizes, as bare x,y lines and as fields (the
 # corpora's files once more with ";" between fields and columns 2 and 1).
 # The scripts, the messages and the exit status must be the same, byte for
-# byte. Called by scripts/test-windows.sh (with wine's prefix and server up),
-# scripts/test-processors.sh and scripts/test-web.sh.
+# byte. Called by scripts/test_windows.sh (with wine's prefix and server up),
+# scripts/test_processors.sh and scripts/test_web.sh.
 # Usage: scripts/compare_builds.sh REFERENCE_CSV2TAV CROSS_BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -8,10 +8,10 @@
 # fuzz targets, built with Clang, each over its seeds and a fixed number of
 # inputs (build-fuzz/, or $FUZZ_BUILD_DIR); then builds the Debian package
 # and checks what it holds; cross-builds for Windows and runs those tests
-# under wine (scripts/test-windows.sh); cross-builds for 64-bit ARM and
-# s390x and runs those tests under qemu-user (scripts/test-processors.sh);
+# under wine (scripts/test_windows.sh); cross-builds for 64-bit ARM and
+# s390x and runs those tests under qemu-user (scripts/test_processors.sh);
 # finally builds for WebAssembly and runs those tests under node
-# (scripts/test-web.sh).
+# (scripts/test_web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -30,8 +30,8 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash fuzz/build.sh
 
 bash scripts/check_package.sh
 
-bash scripts/test-windows.sh
+bash scripts/test_windows.sh
 
-bash scripts/test-processors.sh
+bash scripts/test_processors.sh
 
-bash scripts/test-web.sh
+bash scripts/test_web.sh

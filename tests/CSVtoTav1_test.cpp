@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -19,7 +20,9 @@
 #include <QTest>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
+#include <fstream>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 

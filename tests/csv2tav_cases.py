@@ -1,5 +1,6 @@
-"""csv2tav on the command lines where data is easily lost or a message easily
-unclear: one row per case.
+"""csv2tav's whole runs, one row per case: small point lists byte for byte,
+batches, and the command lines where data is easily lost or a message easily
+unclear.
 
 Usage: csv2tav_cases.py CSV2TAV WORK
 
@@ -49,6 +50,17 @@ SHEET = (b"\xef\xbb\xbfX,Y,Label\r\n"
          b'0.1,40.48663539,"two\r\nlines"\r\n'
          b'-599578.125795,1e-3,""\r\n')
 SHEET_BARE = b"1.5,-2\n0.1,40.48663539\n-599578.125795,1e-3\n"
+
+# 300 lines of 10 to about 170 bytes, ended by LF, CR LF and LF CR, so that
+# at 128, 1000 and 65536 bytes a block ends inside lines, CR LF pairs and
+# numbers.
+STRADDLING = b"".join(
+    b" " * ((i - 1) % 150) + b"%d.%d,-%d.25e-1" % (i * 7919 % 100003, i, i) + (b"\r\n", b"\n", b"\n\r")[i % 3]
+    for i in range(1, 301))
+
+# Names outside any one ANSI code page.
+GERMAN = "p\u00fcnkte"
+RUSSIAN = "\u0442\u043e\u0447\u043a\u0438"
 
 
 def svg(points, complete=True):
@@ -107,10 +119,45 @@ class Row:
     started: str = ""
 
 
+def converted(name, options, points, boxes):
+    """A row that converts `points` with `options` and expects the script of
+    the BOX lines `boxes`."""
+    return Row(name, f'"$C" {options} p.csv -o p.scr', 0, files={"p.csv": points},
+               after={"p.scr": PREAMBLE + boxes + POSTAMBLE})
+
+
 def rows():
     """The cases."""
     many = b"123456.125,-654321.5\n" * 20000
     return [
+        # ---- Small point lists, byte for byte ----
+        converted("a point with the decimal point", "--decimal-separator .", b"100,50\n",
+                  b"BOX 95.00000,45.00000 105.00000,55.00000\r\n"),
+        converted("a point with the decimal comma", "--decimal-separator ,", b"100,50\n",
+                  b"BOX 95,00000,45,00000 105,00000,55,00000\r\n"),
+        converted("a box size of its own", "--decimal-separator . --size 2.5", b"10.1,-3\n",
+                  b"BOX 8.85000,-4.25000 11.35000,-1.75000\r\n"),
+        converted("an empty point list", "--decimal-separator .", b"", b""),
+        # Any one byte is a decimal separator, those with another role in a
+        # line or a number text too; the run reads with them as the
+        # step-by-step definition does.
+        converted("a blank as the decimal separator", "--decimal-separator ' '", b" 1,5\n",
+                  b"BOX -4 00000,0 00000 6 00000,10 00000\r\n"),
+        converted("CR as the decimal separator", "--decimal-separator $'\\r'", b"\n5,\r9\n",
+                  b"BOX 0\r00000,4\r00000 10\r00000,14\r00000\r\n"),
+        Row("LF as the decimal separator",
+            '"$C" --decimal-separator $\'\\n\' p.csv -o p.scr', 1,
+            "csv2tav: p.csv:2: '' is not a valid floating point value.\n",
+            files={"p.csv": b"\n6,\n5\n"}, after={"p.scr": PREAMBLE}),
+        Row("a point that is no number",
+            '"$C" --decimal-separator . p.csv -o p.scr', 1,
+            "csv2tav: p.csv:2: 'x' is not a valid floating point value.\n",
+            files={"p.csv": b"1,2\nx,3\n"}, after={"p.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        # An empty argument is an empty text, not a missing one.
+        Row("an empty box size",
+            '"$C" --size "" p.csv -o p.scr', 1, "csv2tav: p.csv: '' is not a valid floating point value.\n",
+            files={"p.csv": POINTS}),
+
         # ---- Two outputs that are one file, or an output that is an input ----
         Row("the preview named as the box script",
             '"$C" --svg p.scr p.csv', 2,
@@ -353,6 +400,48 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             files={"open.csv": b"x,y,name\n1,2,a\n3,4,\"b\n5,6,c\n"},
             after={"open.scr": SCRIPT[:-len(POSTAMBLE)]}),
 
+        # ---- Batches: every file converted that can be, each failure told ----
+        *[Row(f"a usage error writes nothing: {arguments or 'no point list'}",
+              f'"$C" --decimal-separator . {arguments}', 2,
+              re.compile(r"csv2tav: [^\n]+" + re.escape(TRY_HELP)),
+              files={"a.csv": POINTS})
+          for arguments in ("--no-such-option a.csv", "a.csv b.csv -o x.scr", "-", "a.csv --block-size 0", "")],
+        Row("three point lists, the second bad, and a missing one",
+            '"$C" --decimal-separator . --size 1 first.csv second.csv third missing.csv', 1,
+            "csv2tav: second.csv:2: 'abc' is not a valid floating point value.\n"
+            "csv2tav: missing.csv: File not found.\n",
+            files={"first.csv": b"100,50\n", "second.csv": b"1,2\n3,abc\n5,6\n", "third": b"-2.5,0\r\n"},
+            after={"first.scr": PREAMBLE + b"BOX 99.50000,49.50000 100.50000,50.50000\r\n" + POSTAMBLE,
+                   "second.scr": PREAMBLE + b"BOX 0.50000,1.50000 1.50000,2.50000\r\n",
+                   "third.scr": PREAMBLE + b"BOX -3.00000,-0.50000 -2.00000,0.50000\r\n" + POSTAMBLE,
+                   "missing.scr": None},
+            out=b""),
+        Row("lines, line ends and numbers across block boundaries: the same script at every block size",
+            'for size in 128 1000 65536; do "$C" --block-size $size p.csv -o $size.scr || exit; done'
+            ' && cmp 128.scr 1000.scr && cmp 128.scr 65536.scr',
+            0, files={"p.csv": STRADDLING},
+            # 92 bytes of fixed lines and 300 BOX lines of at least 40 bytes.
+            after={"128.scr": lambda content: None if len(content) >= 12092 else f"{len(content)} bytes",
+                   "1000.scr": ANY, "65536.scr": ANY}),
+        Row("standard input to standard output: the bytes of the script beside the point list",
+            '"$C" p.csv && "$C" - -o - < p.csv > piped.scr && cmp p.scr piped.scr',
+            0, files={"p.csv": b"100,50\n1.5,2.25\n"}, after={"p.scr": ANY, "piped.scr": ANY}),
+        # Outside ASCII, and outside any one ANSI code page; the messages end
+        # in a bare LF, as the version line does.
+        Row("names outside ASCII name their own files and stand in the messages byte for byte",
+            f'LC_ALL=C.UTF-8 "$C" --decimal-separator . {GERMAN}.csv {RUSSIAN}.csv', 1,
+            f"csv2tav: {RUSSIAN}.csv:2: 'x' is not a valid floating point value.\n",
+            files={f"{GERMAN}.csv": b"100,50\n", f"{RUSSIAN}.csv": b"1,2\n3,x\n"},
+            after={f"{GERMAN}.scr": PREAMBLE + b"BOX 95.00000,45.00000 105.00000,55.00000\r\n" + POSTAMBLE,
+                   f"{RUSSIAN}.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        Row("the version line ends in a bare LF",
+            '"$C" --version > version.txt', 0,
+            after={"version.txt": lambda content: None if content.endswith(b"\n") and not content.endswith(b"\r\n")
+                   else f"ends in {content[-2:]!r}"}),
+        Row("the default script of a point list in a folder written with a backslash goes beside it",
+            '"$C" --decimal-separator . \'v1.2\\points\'', 0,
+            files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
+
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",
             'exec "$C" - -o p.scr', 130, "csv2tav: standard input: interrupted; the script is incomplete\n",
@@ -403,6 +492,13 @@ NOT_UNDER_WINE = {
 }
 
 
+# Rows that stand on Windows' own names: skipped on Unix, with the reason.
+ONLY_UNDER_WINE = {
+    "the default script of a point list in a folder written with a backslash goes beside it":
+        "a backslash is no folder separator on Unix",
+}
+
+
 def read(path):
     with open(path, "rb") as file:
         return file.read()
@@ -445,6 +541,7 @@ def run_row(csv2tav, folder, row):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for name, content in row.files.items():
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
         with open(os.path.join(folder, name), "wb") as file:
             file.write(content)
     # The C locale: "." as the decimal separator.
@@ -480,7 +577,8 @@ def run_row(csv2tav, folder, row):
                 problems.append(f"{name}: {problem}")
         elif read(path) != expected:
             problems.append(f"{name} holds {read(path)[:300]!r}")
-    unexpected = sorted(set(os.listdir(folder)) - set(row.files) - set(row.after))
+    named = {name.split("/")[0] for name in expectations}
+    unexpected = sorted(set(os.listdir(folder)) - named)
     if unexpected:
         problems.append(f"files appeared: {unexpected}")
     return problems
@@ -513,11 +611,12 @@ def main():
     failed = 0
     table = rows()
     under_node = os.environ.get("CSVTOTAV_UNDER_NODE") == "1"
-    skipped = [row for row in table if under_wine and row.name in NOT_UNDER_WINE]
+    skips = NOT_UNDER_WINE if under_wine else ONLY_UNDER_WINE
+    skipped = [row for row in table if row.name in skips]
     for row in skipped:
-        print(f"skipped under wine: {row.name} ({NOT_UNDER_WINE[row.name]})")
+        print(f"skipped {'under wine' if under_wine else 'on Unix'}: {row.name} ({skips[row.name]})")
     for row in table:
-        if under_node and row.name in NOT_UNDER_NODE:
+        if under_node and row.name in NOT_UNDER_NODE and row not in skipped:
             skipped.append(row)
             print(f"skipped under node: {row.name} ({NOT_UNDER_NODE[row.name]})")
     for number, row in enumerate(table):

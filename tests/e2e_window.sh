@@ -38,10 +38,7 @@ mkdir -p "$pictures"
 app=
 wm=
 cleanup() {
-    for pid in $app $wm; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_processes $app $wm
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,26 +48,6 @@ fail() { echo "FAIL: $*"; exit 1; }
 openbox >/dev/null 2>&1 &
 wm=$!
 wait_for_window_manager
-
-# Prints the id of the visible window whose name is exactly $1, waiting up to
-# 10 seconds for it; prints nothing if none appears.
-wait_for_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-        [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.1
-    done
-}
-
-# Waits up to 5 seconds until no visible window is named exactly $1.
-wait_for_window_gone() {
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # Saves the client area of window $1 as the picture $2.
 take_picture() { import -window "$1" "$2"; }
@@ -103,16 +80,8 @@ start_program() {
 
 # Closes the window with Alt+F4 and expects the program to end normally.
 close_program() {
-    xdotool windowactivate --sync "$window" key alt+F4
-    for _ in $(seq 50); do
-        kill -0 "$app" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app" 2>/dev/null && fail "the program still runs after its window was closed"
-    local status=0
-    wait "$app" || status=$?
+    close_window_program "$window" "$app"
     app=
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
 # In English, whatever language the caller's environment chose.
@@ -227,7 +196,7 @@ done
 sleep 0.3
 echo "error box frame at $geometry"
 [ -n "$placed" ] || fail "the window manager did not place the error box"
-import -window root -crop "$(frame_geometry "$box")" +repage "$pictures/error-box.png"
+save_framed_picture "$box" "$pictures/error-box.png"
 take_title_bar "$box" "$pictures/title-bar-box.png"
 shown=$(white_pixels "$pictures/title-bar-box.png")
 echo "white pixels of the caption in the error box's title bar: $((shown - empty))"

@@ -6,9 +6,7 @@
 # for byte with csv2tav's; then a box size that is no number shows the error
 # box captioned with the application title, which Enter closes; Alt+F4 ends
 # the program with status 0. Exits 77 (skipped) where an X tool is missing.
-# Usage: tests/e2e_window_win32.sh RUN_UNDER_WINE CSVtoTav.exe csv2tav.exe WORK [PICTURE]
-# With PICTURE, also saves a picture of the window with both names chosen
-# (how docs/window-windows.png is made).
+# Usage: tests/e2e_window_win32.sh RUN_UNDER_WINE CSVtoTav.exe csv2tav.exe WORK
 set -euo pipefail
 
 caption='CSV to Tav by Olv'
@@ -16,18 +14,17 @@ wine=$1
 program=$2
 csv2tav=$3
 work=$4
-picture=${5:-}
 
 if [ -z "${CSVTOTAV_E2E_INSIDE:-}" ]; then
     for tool in xvfb-run xauth Xvfb xdotool xprop xwininfo openbox; do
         if ! command -v "$tool" >/dev/null; then
-            echo "SKIP: $tool is missing (scripts/test-windows.sh installs it)"
+            echo "SKIP: $tool is missing (scripts/test_windows.sh installs it)"
             exit 77
         fi
     done
     # Wine's desktop process serves the whole prefix on the display its
     # first program started on: a display with a window manager that is
-    # given (scripts/test-windows.sh gives one) is the one to use.
+    # given (scripts/test_windows.sh gives one) is the one to use.
     if [ -n "${DISPLAY:-}" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
         CSVTOTAV_E2E_INSIDE=1 CSVTOTAV_E2E_WM=given exec bash "$0" "$@"
     fi
@@ -42,36 +39,23 @@ cd "$work"
 
 app=
 wm=
-cleanup() {
-    for pid in $app $wm; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
+trap 'stop_processes $app $wm' EXIT
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-# Waits for a visible window whose name matches and prints its id.
+# Prints the id of the visible window named exactly $1.
 wait_for() {
-    local found=
-    for _ in $(seq 150); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$found" ] && break
-        sleep 0.1
-    done
+    local found
+    found=$(wait_for_window "$1")
     [ -n "$found" ] || fail "no window named '$1' appeared"
     echo "$found"
 }
 
 gone() {
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the window named '$1' is still there"
+    wait_for_window_gone "$1" || fail "the window named '$1' is still there"
 }
 
 # Clicks the middle of a control placed at left, top, width, height in the
@@ -103,7 +87,7 @@ fi
 
 "$wine" "$program" &
 app=$!
-window=$(wait_for "^${caption}\$")
+window=$(wait_for "$caption")
 echo "found window $window"
 sleep 1
 
@@ -111,15 +95,9 @@ sleep 1
 # the last choice, which they remember from one run to the next).
 folder=$("$wine" winepath -w "$work" | tr -d '\r')
 click 328 16 33 17
-answer_dialog '^Open$' "$folder\\points.csv"
+answer_dialog Open "$folder\\points.csv"
 click 328 40 33 17
-answer_dialog '^Save As$' "$folder\\boxes"
-if [ -n "$picture" ]; then
-    sleep 0.5
-    mkdir -p "$(dirname "$picture")"
-    import -window root -crop "$(frame_geometry "$window")" +repage "$picture"
-    echo "picture saved as $picture"
-fi
+answer_dialog 'Save As' "$folder\\boxes"
 
 click 120 96 129 25
 for _ in $(seq 100); do
@@ -137,21 +115,13 @@ click 80 62 41 21
 xdotool key --window "$window" End shift+Home
 xdotool type --window "$window" "ten"
 click 120 96 129 25
-wait_for '^Csvtotav$' >/dev/null
+wait_for Csvtotav >/dev/null
 echo "the error box is up"
 sleep 0.5
 xdotool key Return  # to the box, which has the focus
-gone '^Csvtotav$'
+gone Csvtotav
 kill -0 "$app" 2>/dev/null || fail "the program ended after the error box"
 
-xdotool windowactivate --sync "$window" key alt+F4
-for _ in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "the program still runs after its window was closed"
-status=0
-wait "$app" || status=$?
+close_window_program "$window" "$app"
 app=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "PASS"

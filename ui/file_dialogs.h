@@ -17,8 +17,6 @@ namespace csvtotav::ui {
 
 class TFileDialog : public TObject {
 public:
-    ~TFileDialog() override;
-
     // Entries "description|pattern", joined by "|"; several patterns of an
     // entry are separated by ";". Patterns match names in any letter case.
     std::string Filter;
@@ -33,7 +31,11 @@ public:
 
 protected:
     enum class Kind { Open, Save };
-    TFileDialog(TForm& owner, Kind kind);
+    TFileDialog(TForm& owner, Kind kind)
+        : owner_(owner)
+        , kind_(kind)
+    {
+    }
 
 private:
     TForm& owner_;

@@ -10,6 +10,7 @@
 #include <QTranslator>
 #include <stdexcept>
 
+#include "backend.h"
 #include "error_box.h"
 #include "form.h"
 #include "number_text.h"
@@ -17,10 +18,6 @@
 
 namespace csvtotav::ui {
 namespace {
-
-// The title counts the first 255 characters of the program file's name
-// only: what a 256-character buffer holds beside its terminator.
-constexpr qsizetype kMaxProgramFileNameLength = 255;
 
 class Application final : public QApplication {
 public:
@@ -70,23 +67,35 @@ bool LoadTranslations(const QLocale& locale)
     return QCoreApplication::installTranslator(&translator);
 }
 
-TCursor g_cursor = TCursor::crDefault;
+}  // namespace
 
-void ShowCursor(TCursor cursor)
+namespace backend {
+
+void ShowCursor(TCursor shown, TCursor cursor)
 {
-    if (cursor == g_cursor) {
+    if (cursor == shown) {
         return;
     }
-    if (g_cursor != TCursor::crDefault) {
+    if (shown != TCursor::crDefault) {
         QGuiApplication::restoreOverrideCursor();
     }
     if (cursor == TCursor::crHourGlass) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
-    g_cursor = cursor;
 }
 
-}  // namespace
+const std::u16string_view kFolderSeparators = u"/";
+
+std::u16string FileNameText(const std::string& fileName) { return FromFileName(fileName).toStdU16String(); }
+
+std::u16string LowerCase(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdU16String();
+}
+
+std::string TitleText(const std::u16string& title) { return ToLocal8Bit(QString::fromStdU16String(title)); }
+
+}  // namespace backend
 
 struct TApplication::Impl {
     Impl(int& argc, char** argv)
@@ -128,27 +137,6 @@ int TApplication::Run(TForm& mainForm)
 bool LoadToolkitTranslations(const std::string& localeName)
 {
     return LoadTranslations(QLocale(QString::fromStdString(localeName)));
-}
-
-TCursor ScreenCursor() { return g_cursor; }
-
-TScreenCursor::TScreenCursor(TCursor cursor)
-    : previous_(g_cursor)
-{
-    ShowCursor(cursor);
-}
-
-TScreenCursor::~TScreenCursor() { ShowCursor(previous_); }
-
-std::string DeriveTitle(const std::string& programFileName)
-{
-    QString name = FromFileName(programFileName).left(kMaxProgramFileNameLength);
-    name = name.mid(name.lastIndexOf(u'/') + 1);
-    name = name.left(name.indexOf(u'.'));  // indexOf gives -1, left(-1) all, when there is none
-    if (!name.isEmpty()) {
-        name = name.left(1) + name.mid(1).toLower();
-    }
-    return ToLocal8Bit(name);
 }
 
 }  // namespace csvtotav::ui

@@ -31,14 +31,6 @@ QString AnyCasePattern(const QString& pattern)
 
 }  // namespace
 
-TFileDialog::TFileDialog(TForm& owner, Kind kind)
-    : owner_(owner)
-    , kind_(kind)
-{
-}
-
-TFileDialog::~TFileDialog() = default;
-
 bool TFileDialog::Execute()
 {
     QFileDialog dialog(&NativeWidget(owner_));

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "backend.h"
 #include "error_box.h"
 #include "form.h"
 #include "win32/layer.h"
@@ -24,16 +25,6 @@ constexpr DWORD kProgramFileNameBuffer = 256;
 // The title of the one application object, while it exists.
 const std::string* g_title = nullptr;
 
-TCursor g_cursor = TCursor::crDefault;
-
-// Shown at once; the forms keep showing it while the mouse moves over them
-// (WM_SETCURSOR), and a run, which handles no messages, keeps it anyway.
-void ShowCursor(TCursor cursor)
-{
-    g_cursor = cursor;
-    SetCursor(LoadCursorW(nullptr, cursor == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW));
-}
-
 std::string ProgramFileName()
 {
     wchar_t name[kProgramFileNameBuffer] = {};
@@ -42,6 +33,34 @@ std::string ProgramFileName()
 }
 
 }  // namespace
+
+namespace backend {
+
+// Shown at once; the forms keep showing it while the mouse moves over them
+// (WM_SETCURSOR), and a run, which handles no messages, keeps it anyway.
+void ShowCursor(TCursor /*shown*/, TCursor cursor)
+{
+    SetCursor(LoadCursorW(nullptr, cursor == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW));
+}
+
+const std::u16string_view kFolderSeparators = u"\\/";
+
+std::u16string FileNameText(const std::string& fileName)
+{
+    const std::wstring name = Wide(fileName);
+    return std::u16string(name.begin(), name.end());
+}
+
+std::u16string LowerCase(std::u16string_view text)
+{
+    std::wstring lower(text.begin(), text.end());
+    CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+    return std::u16string(lower.begin(), lower.end());
+}
+
+std::string TitleText(const std::u16string& title) { return Utf8(std::wstring(title.begin(), title.end())); }
+
+}  // namespace backend
 
 struct TApplication::Impl {
     std::string title;
@@ -95,32 +114,6 @@ bool LoadToolkitTranslations(const std::string& localeName)
     }
     const LANGID language = LANGIDFROMLCID(locale);
     return SetThreadUILanguage(language) == language;
-}
-
-TCursor ScreenCursor() { return g_cursor; }
-
-TScreenCursor::TScreenCursor(TCursor cursor)
-    : previous_(g_cursor)
-{
-    ShowCursor(cursor);
-}
-
-TScreenCursor::~TScreenCursor() { ShowCursor(previous_); }
-
-std::string DeriveTitle(const std::string& programFileName)
-{
-    constexpr std::size_t kMaxProgramFileNameLength = kProgramFileNameBuffer - 1;
-    std::wstring name = Wide(programFileName).substr(0, kMaxProgramFileNameLength);
-    if (const std::size_t separator = name.find_last_of(L"\\/"); separator != std::wstring::npos) {
-        name.erase(0, separator + 1);
-    }
-    if (const std::size_t dot = name.find(L'.'); dot != std::wstring::npos) {
-        name.resize(dot);
-    }
-    if (name.size() > 1) {
-        CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-    }
-    return Utf8(name);
 }
 
 }  // namespace csvtotav::ui

@@ -30,14 +30,6 @@ std::wstring SystemFilter(const std::string& filter)
 
 }  // namespace
 
-TFileDialog::TFileDialog(TForm& owner, Kind kind)
-    : owner_(owner)
-    , kind_(kind)
-{
-}
-
-TFileDialog::~TFileDialog() = default;
-
 bool TFileDialog::Execute()
 {
     const std::wstring filter = SystemFilter(Filter);

@@ -14,14 +14,14 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh web
 
 reference=${BUILD_DIR:-build}/app/csv2tav
-[ -x "$reference" ] || { echo "test-web: no $reference to compare with (scripts/build.sh builds it)" >&2; exit 1; }
+[ -x "$reference" ] || { echo "test_web: no $reference to compare with (scripts/build.sh builds it)" >&2; exit 1; }
 build_dir=${WEB_BUILD_DIR:-build-web}
 
 timed() {
     local what=$1 start=$SECONDS
     shift
     "$@"
-    echo "test-web: $what took $((SECONDS - start)) s"
+    echo "test_web: $what took $((SECONDS - start)) s"
 }
 
 # Debian's emscripten works from its packaged, frozen library cache: a

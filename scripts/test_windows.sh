@@ -33,7 +33,7 @@ timed() {
     local what=$1 start=$SECONDS
     shift
     "$@"
-    echo "test-windows: $what took $((SECONDS - start)) s"
+    echo "test_windows: $what took $((SECONDS - start)) s"
 }
 
 configure_and_build() {
@@ -115,7 +115,7 @@ compare_with_linux() {
     if [ -x "$linux_csv2tav" ]; then
         timed "$1 against Linux" bash scripts/compare_builds.sh "$linux_csv2tav" "$2"
     else
-        echo "test-windows: no $linux_csv2tav to compare csv2tav.exe with (scripts/build.sh builds it)"
+        echo "test_windows: no $linux_csv2tav to compare csv2tav.exe with (scripts/build.sh builds it)"
     fi
 }
 compare_with_linux "csv2tav.exe" "$build_dir"

@@ -18,13 +18,13 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh processors
 
 reference=${BUILD_DIR:-build}/app/csv2tav
-[ -x "$reference" ] || { echo "test-processors: no $reference to compare with (scripts/build.sh builds it)" >&2; exit 1; }
+[ -x "$reference" ] || { echo "test_processors: no $reference to compare with (scripts/build.sh builds it)" >&2; exit 1; }
 
 timed() {
     local what=$1 start=$SECONDS
     shift
     "$@"
-    echo "test-processors: $what took $((SECONDS - start)) s"
+    echo "test_processors: $what took $((SECONDS - start)) s"
 }
 
 configure_and_build() {

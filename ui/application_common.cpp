@@ -1,0 +1,53 @@
+// The parts of application.h that every backend shares, over the steps each
+// gives in backend.h.
+
+#include "application.h"
+
+#include <cstddef>
+
+#include "backend.h"
+
+namespace csvtotav::ui {
+namespace {
+
+// The title counts the first 255 characters of the program file's name
+// only: what a 256-character buffer holds beside its terminator.
+constexpr std::size_t kMaxProgramFileNameLength = 255;
+
+TCursor g_cursor = TCursor::crDefault;
+
+void ShowCursor(TCursor cursor)
+{
+    backend::ShowCursor(g_cursor, cursor);
+    g_cursor = cursor;
+}
+
+}  // namespace
+
+TCursor ScreenCursor() { return g_cursor; }
+
+TScreenCursor::TScreenCursor(TCursor cursor)
+    : previous_(g_cursor)
+{
+    ShowCursor(cursor);
+}
+
+TScreenCursor::~TScreenCursor() { ShowCursor(previous_); }
+
+std::string DeriveTitle(const std::string& programFileName)
+{
+    std::u16string name = backend::FileNameText(programFileName).substr(0, kMaxProgramFileNameLength);
+    if (const std::size_t separator = name.find_last_of(backend::kFolderSeparators);
+        separator != std::u16string::npos) {
+        name.erase(0, separator + 1);
+    }
+    if (const std::size_t dot = name.find(u'.'); dot != std::u16string::npos) {
+        name.resize(dot);
+    }
+    if (name.size() > 1) {
+        name = name.substr(0, 1) + backend::LowerCase(std::u16string_view(name).substr(1));
+    }
+    return backend::TitleText(name);
+}
+
+}  // namespace csvtotav::ui
