@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test; then builds the
-# core, the programs and the tests again over the software extended type
-# (build-soft/, or $SOFT_BUILD_DIR) and runs those tests too, so both
-# implementations of the extended arithmetic are checked on this machine.
-# Then every test once more with AddressSanitizer and UndefinedBehaviorSanitizer
+# Sets up the machine, builds everything and runs every test (among them the
+# software extended type against the x87, operation by operation; whole runs
+# on the software type are the cross builds' below, where it is the one in
+# use). Then every test once more with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/, or $ASAN_BUILD_DIR), where any report fails the test; and the
 # fuzz targets, built with Clang, each over its seeds and a fixed number of
 # inputs (build-fuzz/, or $FUZZ_BUILD_DIR); then builds the Debian package
@@ -17,9 +16,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
 bash scripts/build.sh -DCSVTOTAV_BUILD_TESTS=ON -DCSVTOTAV_BUILD_BENCH=ON
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$(nproc)")
-BUILD_DIR=${SOFT_BUILD_DIR:-build-soft} bash scripts/build.sh \
-    -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
-(cd "${SOFT_BUILD_DIR:-build-soft}" && ctest --output-on-failure --parallel "$(nproc)")
 
 BUILD_DIR=${ASAN_BUILD_DIR:-build-asan} bash scripts/build.sh \
     -DCSVTOTAV_SANITIZE=ON -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds CSVtoTav for 64-bit Windows with mingw-w64 and runs its tests
-# under wine: build-win/ with the x87's extended type (or $WIN_BUILD_DIR),
-# the window's tests on a virtual X server among them, and build-win-soft/
-# with the software one (or $WIN_SOFT_BUILD_DIR); builds the zip and the
+# under wine in build-win/ (or $WIN_BUILD_DIR), with the x87's extended type
+# that the Windows programs ship with, the window's tests on a virtual X
+# server among them; builds the zip and the
 # installer and checks them (scripts/check_windows_package.sh); compares
 # csv2tav.exe with the Linux build's csv2tav, where there is one, over whole
 # runs (scripts/compare_builds.sh). Installs what it needs first. Leaves
@@ -10,7 +10,7 @@
 # the installer in build-win/.
 #
 # Wine runs in a prefix of its own inside build-win/ (made once, about 10 s),
-# shared by both trees, with one wine server kept up for all the tests (wine
+# with one wine server kept up for all the tests (wine
 # programs started side by side can hang while each starts its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,6 @@ wine64=$wine_folder/wine64
 wineserver=$wine_folder/wineserver
 
 build_dir=${WIN_BUILD_DIR:-build-win}
-soft_build_dir=${WIN_SOFT_BUILD_DIR:-build-win-soft}
 mkdir -p "$build_dir"
 WINEPREFIX=$(cd "$build_dir" && pwd)/wine-prefix
 WINEDEBUG=-all
@@ -119,8 +118,3 @@ compare_with_linux() {
     fi
 }
 compare_with_linux "csv2tav.exe" "$build_dir"
-
-timed "the software extended build" configure_and_build "$soft_build_dir" \
-    -DCSVTOTAV_SOFT_EXTENDED=ON -DCSVTOTAV_BUILD_UI=OFF
-timed "the software extended tests" run_tests "$soft_build_dir"
-compare_with_linux "csv2tav.exe on the software extended type" "$soft_build_dir"
