@@ -197,7 +197,7 @@ void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::st
     // Closing, each failure seen: the point list file, then the script with
     // its last bytes.
     if (const IoCode code = pointList.Close(); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+        throw IoFailure(code, FailureFile::kPointList);
     }
     CloseBoxScriptWriter(writer);
 }

@@ -36,7 +36,7 @@ bool FillIfTaken(Reader& reader)
     reader.count = 0;
     reader.position = 0;
     if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+        throw IoFailure(code, FailureFile::kPointList);
     }
     reader.count = got;
     reader.bytesRead += got;
