@@ -111,7 +111,8 @@ public:
                 usedTimes_ = 0;
                 offset_ = 0;
             } else if (piece.text.size() == 1) {
-                const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted - got, piece.times - usedTimes_));
+                const auto take =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(wanted - got, piece.times - usedTimes_));
                 std::memset(buffer + got, piece.text[0], take);
                 got += take;
                 usedTimes_ += take;

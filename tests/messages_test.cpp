@@ -79,7 +79,8 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
         {RunFailure("I/O error 32x"), "I/O error 32x."},
         {RunFailure("'I/O error 32' is not a valid floating point value"),
          "'I/O error 32' is not a valid floating point value."},
-        {RunFailure("'\x1B[2J' is not a valid floating point value"), "'\\x1B[2J' is not a valid floating point value."},
+        {RunFailure("'\x1B[2J' is not a valid floating point value"),
+         "'\\x1B[2J' is not a valid floating point value."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.failure.Message());
