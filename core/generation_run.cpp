@@ -66,7 +66,7 @@ void ReadPoints(PointListReader& reader, std::optional<FieldReader>& fields, con
             }
             report.PointRead();
         }
-        report.LineRead(fields ? fields->bytesRead : reader.bytesRead);
+        report.LineRead(fields ? fields->block.bytesRead : reader.block.bytesRead);
     } while (fields ? !AtEndOfFields(*fields) : !AtEndOfPoints(reader));
 }
 
