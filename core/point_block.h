@@ -1,7 +1,8 @@
 #pragma once
 
-// What the point list's two readers, by lines and by fields, share: the
-// refilling of their read block, and the texts of their messages.
+// What the point list's two readers, by lines and by fields, share: their
+// block of the file and its refilling, their sizes, and the texts of their
+// messages.
 
 #include <cstddef>
 #include <cstdint>

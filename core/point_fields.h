@@ -53,9 +53,8 @@ inline constexpr std::size_t kMostFields = kLongestPointListLine + 1;
 // starts the file, before the first record is read.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Reads one open point list file a record at a time, through a buffer that
-// is refilled by one read each time all of its bytes have been taken, as
-// PointListReader reads lines. Made for one run; it does not own or close
+// Reads one open point list file a record at a time, through its
+// PointBlock, as PointListReader reads lines. Made for one run; it does not own or close
 // the file. Only one record is held whole.
 struct FieldReader {
     FieldReader(FileHandle file, FieldLayout layout, std::size_t blockSize = kPointListBlockSize,

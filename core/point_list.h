@@ -18,9 +18,8 @@
 
 namespace csvtotav {
 
-// Reads one open point list file, one line at a time, through a buffer that
-// is refilled by one read each time all of its bytes have been taken. Made
-// for one run; it does not own or close the file. Only one line is held
+// Reads one open point list file, one line at a time, through its
+// PointBlock. Made for one run; it does not own or close the file. Only one line is held
 // whole, so memory does not grow with the file. Its points are read with
 // `separator`, the process's decimal separator as a run reads it once where
 // it starts (it does not change during a run).
