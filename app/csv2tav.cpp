@@ -46,7 +46,7 @@ int PrintOnStandardOutput(std::string_view text)
         }
     }
     if (code != csvtotav::kIoSuccess) {
-        WriteError(csvtotav::MessageLine("standard output", 0, csvtotav::IoFailureMessage(code)));
+        WriteError(csvtotav::MessageLine("standard output", 0, csvtotav::IoFailure(code)));
         return kExitFailure;
     }
     return kExitSuccess;
@@ -197,7 +197,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
         if (previewFailed) {
-            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message(), failure.SystemDescription()));
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
             return false;
         }
         progress.Clear();
@@ -223,7 +223,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         try {
             preview->Finish(succeeded);
         } catch (const csvtotav::RunFailure& failure) {
-            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure.Message()));
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
             succeeded = false;
         }
     }

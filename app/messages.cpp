@@ -12,8 +12,6 @@ namespace csvtotav {
 
 namespace {
 
-constexpr std::string_view kIoErrorPrefix = "I/O error ";
-
 // The length of the valid UTF-8 sequence at the start of `text`, or 0 where
 // its first byte begins none (a stray continuation byte, an overlong form, a
 // surrogate, a code point above U+10FFFF, or a sequence cut short).
@@ -127,33 +125,6 @@ std::size_t ColumnsOf(const std::vector<std::pair<std::string_view, std::size_t>
     return columns;
 }
 
-// The code of an "I/O error N" message, the whole message being exactly
-// that; false for any other message.
-bool IoErrorCode(std::string_view message, long long& code)
-{
-    if (!message.starts_with(kIoErrorPrefix)) {
-        return false;
-    }
-    std::string_view digits = message.substr(kIoErrorPrefix.size());
-    const bool negative = digits.starts_with('-');
-    if (negative) {
-        digits.remove_prefix(1);
-    }
-    // A message code is 32 bits: ten digits at most.
-    if (digits.empty() || digits.size() > 10) {
-        return false;
-    }
-    long long value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + (c - '0');
-    }
-    code = negative ? -value : value;
-    return true;
-}
-
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view text)
@@ -229,14 +200,10 @@ std::string ProgressText(std::string_view name, std::string_view status, std::si
     return cut;
 }
 
-std::string IoErrorExplanation(std::string_view message)
+std::string IoErrorExplanation(IoCode code)
 {
-    long long code = 0;
-    if (!IoErrorCode(message, code)) {
-        return "";
-    }
     if (code < 0) {
-        return std::strerror(static_cast<int>(-code));
+        return std::strerror(-code);
     }
     switch (code) {
     case kIoSharingViolation:
@@ -252,20 +219,19 @@ std::string IoErrorExplanation(std::string_view message)
     }
 }
 
-std::string ShownMessage(std::string_view message, std::string_view description)
+std::string ShownMessage(const RunFailure& failure)
 {
-    std::string explanation = IoErrorExplanation(message);
+    std::string explanation = IoErrorExplanation(failure.Code());
     if (explanation.empty()) {
-        explanation = description;
+        explanation = failure.SystemDescription();
     }
     if (explanation.empty()) {
-        return EscapeForTerminal(FailureDisplayText(message));
+        return EscapeForTerminal(FailureDisplayText(failure.Message()));
     }
-    return EscapeForTerminal(std::string(message) + " (" + explanation + ").");
+    return EscapeForTerminal(failure.Message() + " (" + explanation + ").");
 }
 
-std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message,
-                        std::string_view description)
+std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure)
 {
     std::string text = "csv2tav: ";
     text += EscapeForTerminal(name);
@@ -274,7 +240,7 @@ std::string MessageLine(std::string_view name, std::uint64_t line, std::string_v
         text += std::to_string(line);
     }
     text += ": ";
-    text += ShownMessage(message, description);
+    text += ShownMessage(failure);
     text += '\n';
     return text;
 }
@@ -282,7 +248,7 @@ std::string MessageLine(std::string_view name, std::uint64_t line, std::string_v
 std::string FailureLine(const RunFailure& failure, std::string_view pointListName, std::string_view boxScriptName)
 {
     const std::string_view name = failure.File() == FailureFile::kBoxScript ? boxScriptName : pointListName;
-    return MessageLine(name, failure.Line(), failure.Message(), failure.SystemDescription());
+    return MessageLine(name, failure.Line(), failure);
 }
 
 }  // namespace csvtotav

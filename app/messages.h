@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_system.h"
 #include "run_failure.h"
 
 namespace csvtotav {
@@ -24,20 +25,21 @@ namespace csvtotav {
 // text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5.
 std::string EscapeForTerminal(std::string_view text);
 
-// A few plain words on an "I/O error N" message: for 32 that the file is in
-// use by another program or is the point list itself, for 105, 112 and 232
-// what the code stands for, for a negative code the system's description of
-// its error number. Empty for every other message and code.
-// Example: "I/O error -5" gives "Input/output error" (glibc's words).
-std::string IoErrorExplanation(std::string_view message);
+// A few plain words on a failed file operation's code, for the codes whose
+// message, "I/O error N", says little: for 32 that the file is in use by
+// another program or is the point list itself, for 105, 112 and 232 what
+// the code stands for, for a negative code the system's description of its
+// error number. Empty for every other code.
+// Example: -5 gives "Input/output error" (glibc's words).
+std::string IoErrorExplanation(IoCode code);
 
-// The message as csv2tav shows it: FailureDisplayText's, or for an I/O
-// error with an explanation "I/O error N (explanation).", or with the
-// system's description of the failure (RunFailure::SystemDescription)
-// "MESSAGE (description).", then escaped.
-// Example: ("File access denied", "Is a directory") gives "File access
-// denied (Is a directory).".
-std::string ShownMessage(std::string_view message, std::string_view description = {});
+// The failure's message as csv2tav shows it: FailureDisplayText's, or with
+// the explanation of its code (RunFailure::Code) or else the system's
+// description of the failure (RunFailure::SystemDescription) "MESSAGE
+// (explanation).", then escaped.
+// Example: "File access denied" described as "Is a directory" gives "File
+// access denied (Is a directory).".
+std::string ShownMessage(const RunFailure& failure);
 
 // The progress line's text, "csv2tav: NAME: STATUS", cut to fit a terminal
 // `columns` wide without reaching its last column (where a terminal may wrap
@@ -51,11 +53,10 @@ std::string ProgressText(std::string_view name, std::string_view status, std::si
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
-// name escaped and TEXT the message as ShownMessage gives it.
+// name escaped and TEXT the failure as ShownMessage gives it.
 // Example: ("p.csv", 3, "'x' is not a valid floating point value") gives
 // "csv2tav: p.csv:3: 'x' is not a valid floating point value.\n".
-std::string MessageLine(std::string_view name, std::uint64_t line, std::string_view message,
-                        std::string_view description = {});
+std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure);
 
 // The line for a failed run, named after the file the failure concerns: the
 // box script's name for a failure of the box script, the point list's name

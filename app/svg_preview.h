@@ -9,7 +9,7 @@
 #include <string>
 
 #include "block_writer.h"
-#include "point_list.h"
+#include "point.h"
 
 namespace csvtotav {
 

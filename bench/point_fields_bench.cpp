@@ -12,6 +12,7 @@
 
 #include "extended.h"
 #include "file_system.h"
+#include "memory_file_system.h"
 #include "number_text.h"
 #include "point_fields.h"
 #include "point_list.h"
@@ -19,41 +20,6 @@
 namespace {
 
 using namespace csvtotav;
-
-// The point list in memory, read in the blocks asked for.
-class MemoryFile final : public FileSystem {
-public:
-    explicit MemoryFile(const std::string& bytes)
-        : bytes_(bytes)
-    {
-    }
-
-    IoCode OpenForReading(const std::string&, FileHandle& file) override
-    {
-        file.value = 1;
-        offset_ = 0;
-        return kIoSuccess;
-    }
-    IoCode CreateForWriting(const std::string&, FileHandle, FileHandle&) override { return kIoAccessDenied; }
-    IoCode KindOf(FileHandle, FileKind& kind) override
-    {
-        kind = FileKind::Disk;
-        return kIoSuccess;
-    }
-    IoCode Read(FileHandle, char* buffer, std::size_t size, std::size_t& got) override
-    {
-        got = std::min(size, bytes_.size() - offset_);
-        bytes_.copy(buffer, got, offset_);
-        offset_ += got;
-        return kIoSuccess;
-    }
-    IoCode Write(FileHandle, const char*, std::size_t) override { return kIoAccessDenied; }
-    IoCode Close(FileHandle) override { return kIoSuccess; }
-
-private:
-    const std::string& bytes_;
-    std::size_t offset_ = 0;
-};
 
 constexpr std::size_t kPoints = 200000;
 constexpr std::size_t kBlockSize = 65536;
@@ -115,11 +81,12 @@ void ReportBytes(benchmark::State& state, const std::string& bytes)
 void BM_LinePoints(benchmark::State& state)
 {
     const std::string& bytes = BareFile();
-    MemoryFile file(bytes);
+    test::MemoryFileSystem file(bytes);
     ScopedFileSystem scope(file);
     ExtendedPrecisionScope precision;
     for (auto _ : state) {
         FileHandle handle;
+        file.Rewind();
         file.OpenForReading("", handle);
         PointListReader reader(handle, kBlockSize);
         double sum = 0;
@@ -136,11 +103,12 @@ BENCHMARK(BM_LinePoints)->Unit(benchmark::kMillisecond);
 
 void FieldPoints(benchmark::State& state, const std::string& bytes, const FieldLayout& layout)
 {
-    MemoryFile file(bytes);
+    test::MemoryFileSystem file(bytes);
     ScopedFileSystem scope(file);
     ExtendedPrecisionScope precision;
     for (auto _ : state) {
         FileHandle handle;
+        file.Rewind();
         file.OpenForReading("", handle);
         FieldReader reader(handle, layout, kBlockSize);
         double sum = 0;

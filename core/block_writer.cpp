@@ -66,7 +66,7 @@ void BlockWriter::Flush()
     const IoCode code = file_.Write(buffer_.get(), count_);
     count_ = 0;
     if (code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), failureFile_);
+        throw IoFailure(code, failureFile_);
     }
 }
 
@@ -84,7 +84,7 @@ void BlockWriter::Close()
         first = closed;
     }
     if (first != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(first), failureFile_);
+        throw IoFailure(first, failureFile_);
     }
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "box_script.h"
-#include "point_list.h"
+#include "point.h"
 
 namespace csvtotav {
 

@@ -21,7 +21,7 @@ BoxScriptWriter CreateBoxScriptWriter(const std::string& name, FileHandle beingR
     // refusal leaves.
     FileKind kind = FileKind::Unknown;
     if (file.KindOf(kind) != kIoSuccess || kind == FileKind::Unknown) {
-        throw RunFailure(IoFailureMessage(kIoUnknownFileKind), FailureFile::kBoxScript);
+        throw IoFailure(kIoUnknownFileKind, FailureFile::kBoxScript);
     }
     BoxScriptWriter writer;
     writer.lineAtOnce = kind == FileKind::Character;

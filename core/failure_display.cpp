@@ -1,5 +1,9 @@
 #include "failure_display.h"
 
+#include <exception>
+
+#include "run_failure.h"
+
 namespace csvtotav {
 
 namespace {
@@ -39,6 +43,19 @@ std::string FailureDisplayText(std::string_view message)
         text += '.';
     }
     return text;
+}
+
+FailureDisplay CurrentFailureDisplay()
+{
+    try {
+        throw;
+    } catch (const RunFailure& failure) {
+        return {FailureDisplayText(failure.Message()), FailureSource::kRun};
+    } catch (const std::exception& failure) {
+        return {FailureDisplayText(failure.what()), FailureSource::kOther};
+    } catch (...) {
+        return {FailureDisplayText("Unexpected failure of an unknown kind"), FailureSource::kOther};
+    }
 }
 
 }  // namespace csvtotav

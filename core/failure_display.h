@@ -30,4 +30,22 @@ inline constexpr std::string_view kElisionMark = "[...]";
 // digits, "[...]", 63 digits and "' is not a valid floating point value.".
 std::string FailureDisplayText(std::string_view message);
 
+// Where a shown failure's text comes from, which decides its encoding.
+enum class FailureSource {
+    kRun,    // a RunFailure: it quotes the run's texts, in the local code page
+    kOther,  // any other failure: the program's own words, in UTF-8
+};
+
+struct FailureDisplay {
+    std::string text;
+    FailureSource source;
+};
+
+// The failure now being handled (call it only inside a catch block), as an
+// error box shows it: FailureDisplayText of a RunFailure's whole Message
+// (NUL bytes included), of any other std::exception's what(), and of
+// "Unexpected failure of an unknown kind" for anything else thrown.
+// Example: a thrown std::bad_alloc gives "std::bad_alloc." from kOther.
+FailureDisplay CurrentFailureDisplay();
+
 }  // namespace csvtotav

@@ -49,15 +49,21 @@ private:
     std::uint64_t linesUntilCall_ = kProgressInterval;
 };
 
+// The two readers under one name each, for the steps the modes share.
+std::optional<Point> NextPoint(PointListReader& reader) { return ReadNextPoint(reader); }
+std::optional<Point> NextPoint(FieldReader& reader) { return ReadNextFieldPoint(reader); }
+bool AtEnd(PointListReader& reader) { return AtEndOfPoints(reader); }
+bool AtEnd(FieldReader& reader) { return AtEndOfFields(reader); }
+
 // Reads every point of the file, the first line before the first end test,
 // and hands each to the pointRead hook and then to `take(point)`, which
 // answers whether to go on.
-template <typename Take>
-void ReadPoints(PointListReader& reader, std::optional<FieldReader>& fields, const RunOptions& options, Take&& take)
+template <typename Reader, typename Take>
+void ReadPoints(Reader& reader, const RunOptions& options, Take&& take)
 {
     ProgressReport report(options);
     do {
-        if (const std::optional<Point> point = fields ? ReadNextFieldPoint(*fields) : ReadNextPoint(reader)) {
+        if (const std::optional<Point> point = NextPoint(reader)) {
             if (options.pointRead) {
                 options.pointRead(*point);
             }
@@ -66,16 +72,17 @@ void ReadPoints(PointListReader& reader, std::optional<FieldReader>& fields, con
             }
             report.PointRead();
         }
-        report.LineRead(fields ? fields->bytesRead : reader.bytesRead);
-    } while (fields ? !AtEndOfFields(*fields) : !AtEndOfPoints(reader));
+        report.LineRead(reader.block.bytesRead);
+    } while (!AtEnd(reader));
 }
 
 // The points of ReadPoints, their BOX lines written on a second thread. A
 // failure on either side ends the reading; the points read before it are
 // still written, and a failed write, which came first, is the failure shown.
 // False, having read nothing, where no thread can be started.
-bool WritePointsOnSecondThread(PointListReader& reader, std::optional<FieldReader>& fields, BoxScriptWriter& writer,
-                               double half, char separator, const RunOptions& options)
+template <typename Reader>
+bool WritePointsOnSecondThread(Reader& reader, BoxScriptWriter& writer, double half, char separator,
+                               const RunOptions& options)
 {
     std::optional<BoxLineThread> started;
     try {
@@ -88,7 +95,7 @@ bool WritePointsOnSecondThread(PointListReader& reader, std::optional<FieldReade
     batch.reserve(kBoxLineBatchPoints);
     std::exception_ptr readFailure;
     try {
-        ReadPoints(reader, fields, options, [&](const Point& point) {
+        ReadPoints(reader, options, [&](const Point& point) {
             batch.push_back(point);
             return batch.size() < kBoxLineBatchPoints || lines.Hand(batch);
         });
@@ -154,18 +161,13 @@ const RunFailure& OutOfMemory()
     throw failure;
 }
 
-// The steps after opening the point list file, which each failure leaves at
-// once; RunSteps closes the files.
-void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::string& boxScriptName,
+// The steps after choosing the reader, which each failure leaves at once;
+// RunSteps closes the files.
+template <typename Reader>
+void RunReaderSteps(Reader& reader, OwnedFile& pointList, BoxScriptWriter& writer, const std::string& boxScriptName,
                     const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options,
                     char separator)
 {
-    PointListReader reader(pointList.Handle(), options.readBlockSize, separator);
-    std::optional<FieldReader> fields;
-    if (options.fields) {
-        fields.emplace(pointList.Handle(), *options.fields, options.readBlockSize, separator);
-        ReadFieldHeader(*fields);
-    }
     if (options.beforeScript) {
         options.beforeScript();
     }
@@ -185,8 +187,8 @@ void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::st
     const double half = HalfBoxSize(boxSizeText, separator);
 
     const bool secondThread = options.secondThread && kBoxLineThreadBuilt;
-    if (!(secondThread && WritePointsOnSecondThread(reader, fields, writer, half, separator, options))) {
-        ReadPoints(reader, fields, options, [&](const Point& point) {
+    if (!(secondThread && WritePointsOnSecondThread(reader, writer, half, separator, options))) {
+        ReadPoints(reader, options, [&](const Point& point) {
             WriteBoxLine(writer, point.x, point.y, half, separator);
             return true;
         });
@@ -198,9 +200,25 @@ void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::st
     // Closing, each failure seen: the point list file, then the script with
     // its last bytes.
     if (const IoCode code = pointList.Close(); code != kIoSuccess) {
-        throw RunFailure(IoFailureMessage(code), FailureFile::kPointList);
+        throw IoFailure(code, FailureFile::kPointList);
     }
     CloseBoxScriptWriter(writer);
+}
+
+// The steps after opening the point list file, the reader of the run's mode
+// chosen once for them all.
+void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::string& boxScriptName,
+                    const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options,
+                    char separator)
+{
+    if (options.fields) {
+        FieldReader reader(pointList.Handle(), *options.fields, options.readBlockSize, separator);
+        ReadFieldHeader(reader);
+        RunReaderSteps(reader, pointList, writer, boxScriptName, boxSizeText, colorCodeText, options, separator);
+    } else {
+        PointListReader reader(pointList.Handle(), options.readBlockSize, separator);
+        RunReaderSteps(reader, pointList, writer, boxScriptName, boxSizeText, colorCodeText, options, separator);
+    }
 }
 
 // The run, every failure of which is already the RunFailure to show, "Out of

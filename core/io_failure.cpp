@@ -28,9 +28,11 @@ std::string IoFailureMessage(IoCode code)
     return "I/O error " + std::string(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
 }
 
+RunFailure IoFailure(IoCode code, FailureFile file) { return RunFailure(IoFailureMessage(code), file).WithCode(code); }
+
 RunFailure OpenFailure(IoCode code, FailureFile file)
 {
-    RunFailure failure(IoFailureMessage(code), file);
+    const RunFailure failure = IoFailure(code, file);
     if (code == kIoPathNotFound || code == kIoAccessDenied) {
         if (std::string description = CurrentFileSystem().DescribeLastFailure(); !description.empty()) {
             return failure.WithSystemDescription(std::move(description));

@@ -14,8 +14,13 @@ namespace csvtotav {
 // minus sign where negative. Example: 112 gives "I/O error 112".
 std::string IoFailureMessage(IoCode code);
 
+// The failure of a file operation that gave `code`: IoFailureMessage of the
+// code, said of `file`, carrying the code. Example: 112 from a write to the
+// box script gives "I/O error 112", said of kBoxScript, with Code() 112.
+RunFailure IoFailure(IoCode code, FailureFile file = FailureFile::kNone);
+
 // The failure of opening or creating a file through the current file layer:
-// IoFailureMessage of the code, said of `file`, and for "Invalid filename"
+// IoFailure of the code, and for "Invalid filename"
 // and "File access denied", whose words say little of why, the layer's
 // DescribeLastFailure as its SystemDescription. Call right after the
 // failed call, on its thread. Example: 5 from a file on a read-only file

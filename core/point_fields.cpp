@@ -59,10 +59,11 @@ void SplitPlainRecord(FieldReader& reader, const char* begin, const char* end, s
 // whole block each.
 const char* NextLineFeed(FieldReader& reader)
 {
-    const char* const begin = reader.buffer.get() + reader.position;
-    if (reader.lineFeedRead != reader.bytesRead || (reader.lineFeed != nullptr && reader.lineFeed < begin)) {
-        reader.lineFeed = static_cast<const char*>(std::memchr(begin, '\n', reader.count - reader.position));
-        reader.lineFeedRead = reader.bytesRead;
+    const char* const begin = reader.block.buffer.get() + reader.block.position;
+    if (reader.lineFeedRead != reader.block.bytesRead || (reader.lineFeed != nullptr && reader.lineFeed < begin)) {
+        reader.lineFeed =
+            static_cast<const char*>(std::memchr(begin, '\n', reader.block.count - reader.block.position));
+        reader.lineFeedRead = reader.block.bytesRead;
     }
     return reader.lineFeed;
 }
@@ -71,8 +72,8 @@ const char* NextLineFeed(FieldReader& reader)
 // block's last byte.
 void TakeLineFeedAfterCarriageReturn(FieldReader& reader)
 {
-    if (reader.lineFeedMayFollow && FillIfTaken(reader) && reader.buffer[reader.position] == '\n') {
-        ++reader.position;
+    if (reader.lineFeedMayFollow && FillIfTaken(reader.block) && reader.block.buffer[reader.block.position] == '\n') {
+        ++reader.block.position;
     }
     reader.lineFeedMayFollow = false;
 }
@@ -84,10 +85,10 @@ void TakeLineFeedAfterCarriageReturn(FieldReader& reader)
 // point into the buffer. False, taking nothing, otherwise.
 bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
 {
-    if (reader.ended || !reader.markDecided || reader.position >= reader.count) {
+    if (reader.block.ended || !reader.markDecided || reader.block.position >= reader.block.count) {
         return false;
     }
-    const char* const begin = reader.buffer.get() + reader.position;
+    const char* const begin = reader.block.buffer.get() + reader.block.position;
     if (*begin == kEndOfData) {
         return false;
     }
@@ -105,10 +106,10 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
         std::memchr(begin, kQuote, length) != nullptr) {
         return false;
     }
-    reader.position += static_cast<std::size_t>(lineFeed - begin) + 1;
+    reader.block.position += static_cast<std::size_t>(lineFeed - begin) + 1;
     reader.lineNumber = ++reader.linesEnded;
     reader.fields.clear();
-    reader.fieldsEnd = reader.buffer.get() + reader.count;
+    reader.fieldsEnd = reader.block.buffer.get() + reader.block.count;
     if (length != 0) {
         SplitPlainRecord(reader, begin, end, wanted);
     }
@@ -201,25 +202,25 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
     };
 
     bool recordEnded = false;
-    while (!recordEnded && FillIfTaken(reader)) {
-        const char c = reader.buffer[reader.position];
+    while (!recordEnded && FillIfTaken(reader.block)) {
+        const char c = reader.block.buffer[reader.block.position];
         if (!reader.markDecided) {
             if (c == kByteOrderMark[reader.markMatched]) {
-                ++reader.position;
+                ++reader.block.position;
                 reader.markDecided = ++reader.markMatched == kByteOrderMark.size();
                 continue;
             }
             takeMarkBytes();
         }
         if (!taken && c == kEndOfData) {
-            reader.ended = true;  // the 26 is not taken
+            reader.block.ended = true;  // the 26 is not taken
             break;
         }
         // A run of bytes that the state keeps as text, up to the next byte
         // with a role in it, is taken at once: what take() would do byte by
         // byte.
-        const char* const begin = reader.buffer.get() + reader.position;
-        const char* const end = reader.buffer.get() + reader.count;
+        const char* const begin = reader.block.buffer.get() + reader.block.position;
+        const char* const end = reader.block.buffer.get() + reader.block.count;
         const char* stop = begin;
         if (state == FieldState::kQuoted) {
             const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
@@ -245,10 +246,10 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
             const std::size_t run = static_cast<std::size_t>(stop - begin);
             hold(run);
             keep(begin, run);
-            reader.position += run;
+            reader.block.position += run;
             continue;
         }
-        ++reader.position;
+        ++reader.block.position;
         recordEnded = take(c);
     }
     if (!reader.markDecided) {
@@ -260,10 +261,10 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
     if (endedByCarriageReturn) {
         // An LF right after the CR is the rest of the line end; past the
         // block's end it is taken before anything else is read.
-        if (reader.position == reader.count) {
+        if (reader.block.position == reader.block.count) {
             reader.lineFeedMayFollow = true;
-        } else if (reader.buffer[reader.position] == '\n') {
-            ++reader.position;
+        } else if (reader.block.buffer[reader.block.position] == '\n') {
+            ++reader.block.position;
         }
     }
     if (empty) {
@@ -366,10 +367,8 @@ double FieldCoordinate(std::string_view field, const char* end, char separator)
 }  // namespace
 
 FieldReader::FieldReader(FileHandle openFile, FieldLayout chosen, std::size_t size, char separator)
-    : file(openFile)
+    : block(openFile, size)
     , layout(std::move(chosen))
-    , blockSize(size == 0 ? kPointListBlockSize : size)
-    , buffer(new char[blockSize])
     , headerPending(layout.header || layout.x.number == 0 || layout.y.number == 0)
     , xIndex(layout.x.number == 0 ? 0 : layout.x.number - 1)
     , yIndex(layout.y.number == 0 ? 0 : layout.y.number - 1)
@@ -391,14 +390,7 @@ bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
 bool AtEndOfFields(FieldReader& reader)
 {
     TakeLineFeedAfterCarriageReturn(reader);
-    if (!FillIfTaken(reader)) {
-        return true;
-    }
-    if (reader.buffer[reader.position] == kEndOfData) {
-        reader.ended = true;
-        return true;
-    }
-    return false;
+    return AtEndOfData(reader.block);
 }
 
 std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header)
@@ -447,12 +439,12 @@ std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_vi
 
 bool TakePlainFieldPoint(FieldReader& reader, Point& point)
 {
-    if (!reader.plainFields || reader.headerPending || reader.ended || !reader.markDecided ||
-        reader.lineFeedMayFollow || reader.position >= reader.count) {
+    if (!reader.plainFields || reader.headerPending || reader.block.ended || !reader.markDecided ||
+        reader.lineFeedMayFollow || reader.block.position >= reader.block.count) {
         return false;
     }
-    const char* const begin = reader.buffer.get() + reader.position;
-    const char* const bufferEnd = reader.buffer.get() + reader.count;
+    const char* const begin = reader.block.buffer.get() + reader.block.position;
+    const char* const bufferEnd = reader.block.buffer.get() + reader.block.count;
     if (*begin == kEndOfData) {
         return false;
     }
@@ -491,7 +483,7 @@ bool TakePlainFieldPoint(FieldReader& reader, Point& point)
     if (y == nullptr || scan(y, point.y) == nullptr) {
         return false;
     }
-    reader.position = static_cast<std::size_t>(lineFeed + 1 - reader.buffer.get());
+    reader.block.position = static_cast<std::size_t>(lineFeed + 1 - reader.block.buffer.get());
     reader.lineNumber = ++reader.linesEnded;
     return true;
 }

@@ -16,14 +16,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file_system.h"
-#include "point_list.h"
+#include "number_text.h"
+#include "point.h"
+#include "point_block.h"
 
 namespace csvtotav {
 
@@ -52,24 +53,17 @@ inline constexpr std::size_t kMostFields = kLongestPointListLine + 1;
 // starts the file, before the first record is read.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Reads one open point list file a record at a time, through a buffer that
-// is refilled by one read each time all of its bytes have been taken, as
-// PointListReader reads lines. Made for one run; it does not own or close
+// Reads one open point list file a record at a time, through its
+// PointBlock, as PointListReader reads lines. Made for one run; it does not own or close
 // the file. Only one record is held whole.
 struct FieldReader {
     FieldReader(FileHandle file, FieldLayout layout, std::size_t blockSize = kPointListBlockSize,
                 char separator = DecimalSeparator());
 
-    FileHandle file;
+    PointBlock block;
     FieldLayout layout;
-    std::size_t blockSize;
-    std::unique_ptr<char[]> buffer;
-    std::size_t count = 0;         // valid bytes in the buffer
-    std::size_t position = 0;      // next byte to take
-    bool ended = false;            // the end of the data was met; final
     std::size_t markMatched = 0;   // leading bytes of kByteOrderMark seen at the file's start
     bool markDecided = false;      // whether the file starts with the mark is known
-    std::uint64_t bytesRead = 0;   // by every read so far, for progress shown to the user
     std::uint64_t linesEnded = 0;  // line ends taken so far, and LFs inside quotes
     // The record read last ended at a CR that was its block's last byte: an
     // LF next is the rest of that line end.

@@ -48,8 +48,8 @@ bool AppendWithoutCarriageReturns(std::string& text, const char* begin, const ch
 // which ends the data there.
 bool LineStartsInBuffer(const PointListReader& reader)
 {
-    return !reader.ended && reader.atLineStart && reader.position < reader.count &&
-           reader.buffer[reader.position] != kEndOfData;
+    return !reader.block.ended && reader.atLineStart && reader.block.position < reader.block.count &&
+           reader.block.buffer[reader.block.position] != kEndOfData;
 }
 
 // Takes the next line straight from the buffer where that gives what
@@ -61,8 +61,8 @@ bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
     if (!LineStartsInBuffer(reader)) {
         return false;
     }
-    const char* const begin = reader.buffer.get() + reader.position;
-    const std::size_t available = reader.count - reader.position;
+    const char* const begin = reader.block.buffer.get() + reader.block.position;
+    const std::size_t available = reader.block.count - reader.block.position;
     const void* found = std::memchr(begin, '\n', available);
     if (found == nullptr) {
         return false;
@@ -79,7 +79,7 @@ bool TakeLineInBuffer(PointListReader& reader, std::string_view& text)
         return false;
     }
     text = std::string_view(begin, static_cast<std::size_t>(lineEnd - begin));
-    reader.position += taken;
+    reader.block.position += taken;
     ++reader.lineNumber;
     return true;
 }
@@ -95,11 +95,9 @@ std::string DecimalText(std::uint64_t value)
 std::string LineTooLongMessage(std::size_t longest) { return "Line longer than " + DecimalText(longest) + " bytes"; }
 
 PointListReader::PointListReader(FileHandle openFile, std::size_t size, char decimalSeparator)
-    : file(openFile)
-    , blockSize(size == 0 ? kPointListBlockSize : size)
+    : block(openFile, size)
     , separator(decimalSeparator)
     , plainLines(IsPlainLineSeparator(decimalSeparator))
-    , buffer(new char[blockSize])
 {
 }
 
@@ -107,27 +105,27 @@ void ReadPointLine(PointListReader& reader, std::string& text)
 {
     text.clear();
     ++reader.lineNumber;
-    while (FillIfTaken(reader)) {
-        const char* const block = reader.buffer.get();
-        if (reader.atLineStart && block[reader.position] == kEndOfData) {
-            reader.ended = true;  // the 26 is not taken
+    while (FillIfTaken(reader.block)) {
+        const char* const block = reader.block.buffer.get();
+        if (reader.atLineStart && block[reader.block.position] == kEndOfData) {
+            reader.block.ended = true;  // the 26 is not taken
             return;
         }
         // A byte 26 after the line's first byte is an ordinary byte, at any
         // offset: where the blocks fall never changes what a file gives.
-        const char* const begin = block + reader.position;
-        const char* const end = block + reader.count;
+        const char* const begin = block + reader.block.position;
+        const char* const end = block + reader.block.count;
         const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
         const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
         if (!AppendWithoutCarriageReturns(text, begin, lineEnd, reader.longestLine)) {
             throw RunFailure(LineTooLongMessage(reader.longestLine), FailureFile::kPointList, reader.lineNumber);
         }
         if (found != nullptr) {
-            reader.position = static_cast<std::size_t>(lineEnd - block) + 1;
+            reader.block.position = static_cast<std::size_t>(lineEnd - block) + 1;
             reader.atLineStart = true;
             return;
         }
-        reader.position = reader.count;
+        reader.block.position = reader.block.count;
         reader.atLineStart = false;
     }
 }
@@ -139,17 +137,7 @@ std::string ReadPointLine(PointListReader& reader)
     return text;
 }
 
-bool AtEndOfPoints(PointListReader& reader)
-{
-    if (!FillIfTaken(reader)) {
-        return true;
-    }
-    if (reader.buffer[reader.position] == kEndOfData) {
-        reader.ended = true;
-        return true;
-    }
-    return false;
-}
+bool AtEndOfPoints(PointListReader& reader) { return AtEndOfData(reader.block); }
 
 std::optional<PointTexts> SplitPointLine(std::string_view text)
 {
@@ -193,8 +181,8 @@ bool TakePlainPoint(PointListReader& reader, Point& point)
         return false;
     }
     const char separator = reader.separator;
-    const char* const begin = reader.buffer.get() + reader.position;
-    const char* const end = reader.buffer.get() + reader.count;
+    const char* const begin = reader.block.buffer.get() + reader.block.position;
+    const char* const end = reader.block.buffer.get() + reader.block.count;
     // With such a separator a plain text holds no comma, CR or LF: the one
     // comma is the line's last, and the line gives ReadPointLine's text.
     const std::size_t xLength =
@@ -216,7 +204,7 @@ bool TakePlainPoint(PointListReader& reader, Point& point)
     if (*p != '\n') {
         return false;
     }
-    reader.position = static_cast<std::size_t>(p + 1 - reader.buffer.get());
+    reader.block.position = static_cast<std::size_t>(p + 1 - reader.block.buffer.get());
     ++reader.lineNumber;
     return true;
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,22 +13,13 @@
 #include "extended.h"
 #include "file_system.h"
 #include "number_text.h"
+#include "point.h"
+#include "point_block.h"
 
 namespace csvtotav {
 
-// Bytes per read of the point list file in the window's runs.
-inline constexpr std::size_t kPointListBlockSize = 128;
-
-// The longest line text a run holds (its bytes less every CR and its LF):
-// 64 MiB = 67108864 bytes, some million times a line of numbers, so that an
-// input that never ends a line (a device of endless bytes, a file of NULs)
-// fails the run instead of taking all memory. A line of N bytes costs about
-// 2N at most: the line and, where it is no number, the message quoting it.
-inline constexpr std::size_t kLongestPointListLine = std::size_t{1} << 26;
-
-// Reads one open point list file, one line at a time, through a buffer that
-// is refilled by one read each time all of its bytes have been taken. Made
-// for one run; it does not own or close the file. Only one line is held
+// Reads one open point list file, one line at a time, through its
+// PointBlock. Made for one run; it does not own or close the file. Only one line is held
 // whole, so memory does not grow with the file. Its points are read with
 // `separator`, the process's decimal separator as a run reads it once where
 // it starts (it does not change during a run).
@@ -37,26 +27,15 @@ struct PointListReader {
     explicit PointListReader(FileHandle file, std::size_t blockSize = kPointListBlockSize,
                              char separator = DecimalSeparator());
 
-    FileHandle file;
-    std::size_t blockSize;
+    PointBlock block;
     char separator;
-    bool plainLines;  // TakePlainPoint may take lines read with this separator
-    std::unique_ptr<char[]> buffer;
-    std::size_t count = 0;         // valid bytes in the buffer
-    std::size_t position = 0;      // next byte to take
-    bool ended = false;            // the end of the data was met; final
+    bool plainLines;               // TakePlainPoint may take lines read with this separator
     bool atLineStart = true;       // no byte of the current line taken yet
-    std::uint64_t bytesRead = 0;   // by every read so far, for progress shown to the user
     std::uint64_t lineNumber = 0;  // of the line taken last or being taken, from 1; every LF ends one
     // kLongestPointListLine; a test may set a smaller one, but no smaller
     // than 64: the plain lines TakePlainPoint takes are shorter.
     std::size_t longestLine = kLongestPointListLine;
     std::string line;  // the line ReadNextPoint works on
-};
-
-struct Point {
-    double x = 0;
-    double y = 0;
 };
 
 struct PointTexts {

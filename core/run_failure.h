@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "file_system.h"
+
 namespace csvtotav {
 
 // Which of the run's files a failure concerns, for a caller that names the
@@ -56,6 +58,19 @@ public:
         return located;
     }
 
+    // The file layer's code behind a failed file operation, whose message is
+    // IoFailureMessage's of it: for a caller that explains the code beside
+    // the message (csv2tav). kIoSuccess for every other failure.
+    IoCode Code() const noexcept { return code_; }
+
+    // The same failure, as the failed file operation that gave `code`.
+    RunFailure WithCode(IoCode code) const
+    {
+        RunFailure coded(*this);
+        coded.code_ = code;
+        return coded;
+    }
+
     // The system's own words on why a file could not be opened or created,
     // where the message says little ("File access denied" for a read-only
     // file system or a folder): for a caller that shows them beside it
@@ -89,6 +104,7 @@ private:
     std::shared_ptr<const std::string> message_;
     FailureFile file_;
     std::uint64_t line_;
+    IoCode code_ = kIoSuccess;
     std::shared_ptr<const RunFailure> closing_;
     // Shared like the message: copying the exception cannot throw.
     std::shared_ptr<const std::string> description_ = NoDescription();

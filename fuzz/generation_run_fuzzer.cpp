@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Both ways of running: the BOX lines written as each point is read, and
     // on a second thread while the next points are read.
     for (const bool secondThread : {false, true}) {
-        MemoryFileSystem fileSystem(pointList, chunkSeed);
+        test::MemoryFileSystem fileSystem = DealtPointList(pointList, chunkSeed);
         fileSystem.failingRead = failingRead;
         fileSystem.failingWrite = failingWrite;
         std::optional<std::string> failure;
@@ -181,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Outcome expected =
             WithFailingWrite(ModelRun(boxSize, lines, fileSystem.readFailure), failingWrite, fileSystem.writeFailure);
         FUZZ_CHECK(!fileSystem.AnyOpen());
+        FUZZ_CHECK_TEXT(fileSystem.Misuse(), "");
         FUZZ_CHECK(failure.has_value() == expected.failure.has_value());
         if (failure) {
             FUZZ_CHECK_TEXT(*failure, *expected.failure);

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t wanted = data[3] % 2 == 0 ? kMostFields : 1 + (data[3] >> 1) % 4;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize);
 
-    MemoryFileSystem fileSystem(bytes, chunkSeed);
+    test::MemoryFileSystem fileSystem = DealtPointList(bytes, chunkSeed);
     fileSystem.failingRead = failingRead;
     ScopedFileSystem scope(fileSystem);
     FileHandle file;
@@ -107,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     FUZZ_CHECK(failure.has_value() == (model.readFails || model.unclosedQuoteLine != 0));
+    FUZZ_CHECK_TEXT(fileSystem.Misuse(), "");
     if (failure) {
         FUZZ_CHECK(failure->File() == FailureFile::kPointList);
         if (model.readFails) {
@@ -124,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!ReadFieldRecord(reader, wanted));
     FUZZ_CHECK(fileSystem.Reads() == reads);
     FUZZ_CHECK(fileSystem.Close(file) == kIoSuccess);
+    FUZZ_CHECK_TEXT(fileSystem.Misuse(), "");
     return 0;
 }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t failingRead = data[3] < 48 ? 1 + data[3] % 24 : 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize);
 
-    MemoryFileSystem fileSystem(bytes, chunkSeed);
+    test::MemoryFileSystem fileSystem = DealtPointList(bytes, chunkSeed);
     fileSystem.failingRead = failingRead;
     ScopedFileSystem scope(fileSystem);
     FileHandle file;
@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     FUZZ_CHECK(failure.has_value() == model.readFails);
+    FUZZ_CHECK_TEXT(fileSystem.Misuse(), "");
     if (failure) {
         FUZZ_CHECK_TEXT(*failure, IoFailureMessage(fileSystem.readFailure));
         return 0;
@@ -92,5 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ReadPointLine(reader).empty());
     FUZZ_CHECK(fileSystem.Reads() == reads);
     FUZZ_CHECK(fileSystem.Close(file) == kIoSuccess);
+    FUZZ_CHECK_TEXT(fileSystem.Misuse(), "");
     return 0;
 }

@@ -3,7 +3,8 @@
 // A whole-buffer model of the point list's line rules, written apart from
 // the streaming reader so that the two can be compared: lines end at LF,
 // every CR is dropped, a byte 26 that starts a line ends the data, and a
-// line is split at its last comma.
+// line is split at its last comma. Also the file layer the point list
+// targets read through: the shared one in memory, its reads dealt by seed.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,32 @@
 #include "memory_file_system.h"
 
 namespace csvtotav::fuzz {
+
+inline constexpr const char* kPointListName = "points.csv";
+inline constexpr const char* kBoxScriptName = "boxes.scr";
+
+// How many bytes read number `readNumber` (1-based) delivers when `request`
+// are asked for: the whole request half of the time, else 1 to request.
+// A pure function of its arguments, so an oracle can replay the reads.
+inline std::size_t ChunkSize(std::uint64_t seed, std::size_t readNumber, std::size_t request)
+{
+    std::uint64_t z = seed * 0x9E3779B97F4A7C15u + readNumber;  // splitmix64
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    if (request == 0 || (z & 1) == 0) {
+        return request;
+    }
+    return 1 + static_cast<std::size_t>((z >> 1) % request);
+}
+
+// The point list in memory, its reads dealt by ChunkSize with `seed`.
+inline test::MemoryFileSystem DealtPointList(std::string_view bytes, std::uint64_t seed)
+{
+    test::MemoryFileSystem files{std::string(bytes)};
+    files.chunk = [seed](std::size_t readNumber, std::size_t request) { return ChunkSize(seed, readNumber, request); };
+    return files;
+}
 
 inline constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
 

@@ -15,6 +15,7 @@
 
 #include "box_line_by_definition.h"
 #include "coordinate_scan.h"
+#include "extended_bits_print.h"
 #include "separator_sweep.h"
 #include "test_files.h"
 
@@ -124,14 +125,6 @@ TEST(FormatBoxLineInto, CornersNearATieAtTheFifthDecimal)
     }
 }
 
-std::string Fields(const ExtendedBits& bits)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%d %04x %016llx", bits.negative ? 1 : 0, unsigned{bits.exponent},
-                  static_cast<unsigned long long>(bits.significand));
-    return text;
-}
-
 TEST(SumOfDoubles, RoundsAsTheExtendedAddition)
 {
     // Ties are made on purpose: a y whose lowest set bit lies 64 places
@@ -157,7 +150,7 @@ TEST(SumOfDoubles, RoundsAsTheExtendedAddition)
         if (reference.IsZero()) {
             expected = {};  // the sign of an exact zero is never written
         }
-        ASSERT_EQ(Fields(expected), Fields(sum)) << std::hexfloat << x << " + " << y;
+        ASSERT_EQ(expected, sum) << std::hexfloat << x << " + " << y;
         ++compared;
     }
     EXPECT_GT(compared, 300000);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "extended.h"
+#include "extended_bits_print.h"
 #include "extended_soft.h"
 #include "number_text.h"
 #include "number_text_impl.h"
@@ -24,13 +25,7 @@
 namespace csvtotav {
 namespace {
 
-std::string Hex(const ExtendedBits& bits)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%c%04X:%016llX", bits.negative ? '-' : '+', unsigned{bits.exponent},
-                  static_cast<unsigned long long>(bits.significand));
-    return text;
-}
+std::string Hex(const ExtendedBits& bits) { return testing::PrintToString(bits); }
 
 std::string Hex(double value)
 {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
+
+#include "run_failure.h"
 
 namespace csvtotav {
 namespace {
@@ -47,6 +51,36 @@ TEST(FailureDisplayTextTest, AddsAFullStopAndShortensALongMessage)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.shown, FailureDisplayText(row.message));
+    }
+}
+
+// A RunFailure is shown whole, past a NUL byte that ends its what(); every
+// other failure in the program's own words.
+TEST(CurrentFailureDisplayTest, ShowsWhatWasThrown)
+{
+    const auto shown = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return CurrentFailureDisplay();
+        }
+    };
+    const std::string quoted = std::string("'1\0x'", 5) + " is not a valid floating point value";
+    const struct {
+        const char* name;
+        FailureDisplay display;
+        std::string text;
+        FailureSource source;
+    } rows[] = {
+        {"a run's failure", shown(RunFailure(quoted)), quoted + ".", FailureSource::kRun},
+        {"a standard exception", shown(std::runtime_error("Out of paper")), "Out of paper.", FailureSource::kOther},
+        {"an allocation", shown(std::bad_alloc()), std::string(std::bad_alloc().what()) + ".", FailureSource::kOther},
+        {"no exception", shown(42), "Unexpected failure of an unknown kind.", FailureSource::kOther},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.text, row.display.text);
+        EXPECT_EQ(row.source, row.display.source);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "extended_bits_print.h"
 #include "number_text.h"
 #include "separator_sweep.h"
 #include "test_files.h"
@@ -112,14 +113,6 @@ TEST(FormatFixedInto, EdgesOfTheShortcut)
     EXPECT_EQ(FormatShortcut(carried), "1E16");
 }
 
-std::string Fields(const ExtendedBits& bits)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%d %04x %016llx", bits.negative ? 1 : 0, unsigned{bits.exponent},
-                  static_cast<unsigned long long>(bits.significand));
-    return text;
-}
-
 TEST(ScaleToEighteenDigits, RoundsTwiceAsTheDefinition)
 {
     // Significands with runs of trailing zeros put the product's lowest set
@@ -139,7 +132,7 @@ TEST(ScaleToEighteenDigits, RoundsTwiceAsTheDefinition)
         const int expectedExponent = static_cast<int>(std::floor(exponent * 19728.0 / 65536.0)) + 1;
         ASSERT_EQ(expectedExponent, decimalExponent);
         const Extended scaled = ScaleByPowerOfTen(Extended::FromBits(value), 18 - decimalExponent).RoundToInteger();
-        ASSERT_EQ(scaled.ToUint64(), integer) << Fields(value);
+        ASSERT_EQ(scaled.ToUint64(), integer) << testing::PrintToString(value);
         ++compared;
     }
     EXPECT_GT(compared, 200000);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "memory_file_system.h"
 #include "run_failure.h"
 #include "test_files.h"
 
@@ -26,75 +27,11 @@ namespace {
 using test::Exists;
 using test::FaultyFileSystem;
 using test::HeldForWriting;
+using test::MemoryFileSystem;
 using test::ReadBytes;
 using test::SeparatorGuard;
 using test::TempDir;
 using test::WriteBytes;
-
-// A point list file made of pieces, each a text repeated, served without
-// being held: a line of 64 MiB costs the run its memory, not the test. The
-// box script goes to the platform's file layer.
-class GeneratedPointList final : public FileSystem {
-public:
-    struct Piece {
-        std::string text;
-        std::uint64_t times;
-    };
-
-    explicit GeneratedPointList(std::vector<Piece> pieces)
-        : pieces_(std::move(pieces))
-    {
-    }
-
-    IoCode OpenForReading(const std::string&, FileHandle& file) override
-    {
-        file.value = kPointList;
-        return kIoSuccess;
-    }
-    IoCode CreateForWriting(const std::string& name, FileHandle, FileHandle& file) override
-    {
-        return PlatformFileSystem().CreateForWriting(name, FileHandle{}, file);
-    }
-    IoCode KindOf(FileHandle file, FileKind& kind) override { return PlatformFileSystem().KindOf(file, kind); }
-    IoCode Write(FileHandle file, const char* data, std::size_t size) override
-    {
-        return PlatformFileSystem().Write(file, data, size);
-    }
-    IoCode Close(FileHandle file) override
-    {
-        return file.value == kPointList ? kIoSuccess : PlatformFileSystem().Close(file);
-    }
-
-    IoCode Read(FileHandle, char* buffer, std::size_t size, std::size_t& got) override
-    {
-        got = 0;
-        while (got < size && piece_ < pieces_.size()) {
-            Piece& piece = pieces_[piece_];
-            if (piece.times == 0) {
-                ++piece_;
-                offset_ = 0;
-            } else if (piece.text.size() == 1) {
-                const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size - got, piece.times));
-                std::memset(buffer + got, piece.text[0], take);
-                got += take;
-                piece.times -= take;
-            } else {
-                buffer[got++] = piece.text[offset_++];
-                if (offset_ == piece.text.size()) {
-                    offset_ = 0;
-                    --piece.times;
-                }
-            }
-        }
-        return kIoSuccess;
-    }
-
-private:
-    static constexpr std::intptr_t kPointList = -2;
-    std::vector<Piece> pieces_;
-    std::size_t piece_ = 0;
-    std::size_t offset_ = 0;
-};
 
 const std::string kPreamble = "ECOFF\r\nSAVESETTINGS\r\nSELSAVE\r\nFSTYLE solid\r\nLWIDTH 0\r\nCOLOR 72\r\n";
 const std::string kPostamble = "SELREST\r\nGETSETTINGS\r\nECON\r\n";
@@ -626,7 +563,7 @@ TEST_F(GenerationRunTest, ALineLongerThanTheLongestFailsTheRun)
     const std::string box2 = "BOX -3.00000,-3.00000 7.00000,7.00000\r\n";
     struct Row {
         const char* name;
-        std::vector<GeneratedPointList::Piece> pieces;
+        std::vector<MemoryFileSystem::Piece> pieces;
         std::string message;
         std::uint64_t line;
         std::string script;
@@ -646,7 +583,7 @@ TEST_F(GenerationRunTest, ALineLongerThanTheLongestFailsTheRun)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        GeneratedPointList generated(row.pieces);
+        MemoryFileSystem generated(row.pieces);
         ScopedFileSystem route(generated);
         options_.readBlockSize = 65536;  // the limit is the same at every block size, and this is quicker
         std::string message;
@@ -658,7 +595,7 @@ TEST_F(GenerationRunTest, ALineLongerThanTheLongestFailsTheRun)
             EXPECT_EQ(row.line, failure.Line());
         }
         EXPECT_EQ(row.message, message);
-        EXPECT_EQ(row.script, Script());
+        EXPECT_EQ(row.script, generated.BoxScript());
     }
 }
 

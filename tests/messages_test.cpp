@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "io_failure.h"
 #include "run_failure.h"
 
 namespace csvtotav {
@@ -59,27 +60,31 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
 TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
 {
     const struct {
-        std::string_view message;
+        RunFailure failure;
         std::string shown;
     } rows[] = {
-        {"File not found", "File not found."},
-        {"I/O error 32", "I/O error 32 (the file is in use by another program, or is the point list itself)."},
-        {"I/O error 105", "I/O error 105 (a box script cannot be written to a file of this kind)."},
-        {"I/O error 112",
+        {IoFailure(kIoFileNotFound), "File not found."},
+        {IoFailure(32), "I/O error 32 (the file is in use by another program, or is the point list itself)."},
+        {IoFailure(105), "I/O error 105 (a box script cannot be written to a file of this kind)."},
+        {IoFailure(112),
          "I/O error 112 (no room left: the disk is full, or a quota or the file-size limit is reached)."},
-        {"I/O error 232", "I/O error 232 (the program reading the output has gone)."},
-        {"I/O error -5", "I/O error -5 ("s + std::strerror(5) + ")."},
-        {"I/O error -6", "I/O error -6 ("s + std::strerror(6) + ")."},
-        {"I/O error -9", "I/O error -9 ("s + std::strerror(9) + ")."},
-        {"I/O error -104", "I/O error -104 ("s + std::strerror(104) + ")."},
-        {"I/O error 87", "I/O error 87."},  // no words for a code the file layer never gives
-        {"I/O error 32x", "I/O error 32x."},
-        {"'I/O error 32' is not a valid floating point value", "'I/O error 32' is not a valid floating point value."},
-        {"'\x1B[2J' is not a valid floating point value", "'\\x1B[2J' is not a valid floating point value."},
+        {IoFailure(232), "I/O error 232 (the program reading the output has gone)."},
+        {IoFailure(-5), "I/O error -5 ("s + std::strerror(5) + ")."},
+        {IoFailure(-6), "I/O error -6 ("s + std::strerror(6) + ")."},
+        {IoFailure(-9), "I/O error -9 ("s + std::strerror(9) + ")."},
+        {IoFailure(-104), "I/O error -104 ("s + std::strerror(104) + ")."},
+        {IoFailure(87), "I/O error 87."},  // no words for a code the file layer never gives
+        // Only a code is explained, never a text that looks like its message.
+        {RunFailure("I/O error 32"), "I/O error 32."},
+        {RunFailure("I/O error 32x"), "I/O error 32x."},
+        {RunFailure("'I/O error 32' is not a valid floating point value"),
+         "'I/O error 32' is not a valid floating point value."},
+        {RunFailure("'\x1B[2J' is not a valid floating point value"),
+         "'\\x1B[2J' is not a valid floating point value."},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.message);
-        EXPECT_EQ(ShownMessage(row.message), row.shown);
+        SCOPED_TRACE(row.failure.Message());
+        EXPECT_EQ(ShownMessage(row.failure), row.shown);
     }
 }
 
@@ -124,7 +129,7 @@ TEST(FailureLine, NamesTheFileTheFailureConcernsAndItsLine)
         {RunFailure("Invalid filename", FailureFile::kBoxScript), "csv2tav: out\\x1B.scr: Invalid filename.\n"},
         {RunFailure("File access denied", FailureFile::kBoxScript).WithSystemDescription("Read-only file system"),
          "csv2tav: out\\x1B.scr: File access denied (Read-only file system).\n"},
-        {RunFailure("I/O error 32", FailureFile::kBoxScript),
+        {IoFailure(32, FailureFile::kBoxScript),
          "csv2tav: out\\x1B.scr: I/O error 32 (the file is in use by another program, or is the point list itself).\n"},
         // The box size: no file of its own, so the point list being converted.
         {RunFailure("'abc' is not a valid floating point value"),

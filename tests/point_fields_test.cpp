@@ -14,6 +14,7 @@
 #include "field_record_model.h"
 #include "generation_run.h"
 #include "io_failure.h"
+#include "memory_file_system.h"
 #include "number_text.h"
 #include "run_failure.h"
 #include "separator_sweep.h"
@@ -22,6 +23,7 @@
 namespace csvtotav {
 namespace {
 
+using test::MemoryFileSystem;
 using test::ModelFieldRecords;
 using test::ModelRecord;
 using test::ModelRecords;
@@ -30,61 +32,16 @@ using test::SeparatorGuard;
 using test::TempDir;
 using test::WriteBytes;
 
-// One point list file in memory, whose reads deliver at most `chunk` bytes
-// (as a pipe may deliver fewer than asked) and may fail at a numbered read.
-class StringFile final : public FileSystem {
-public:
-    explicit StringFile(std::string bytes, std::size_t chunk = 0)
-        : bytes_(std::move(bytes))
-        , chunk_(chunk)
-    {
-    }
-
-    int failingRead = 0;  // from 1; 0 for none
-    IoCode failure = -5;
-    int reads = 0;
-
-    IoCode OpenForReading(const std::string&, FileHandle& file) override
-    {
-        file.value = 1;
-        return kIoSuccess;
-    }
-    IoCode CreateForWriting(const std::string&, FileHandle, FileHandle&) override { return kIoAccessDenied; }
-    IoCode KindOf(FileHandle, FileKind& kind) override
-    {
-        kind = FileKind::Disk;
-        return kIoSuccess;
-    }
-    IoCode Read(FileHandle, char* buffer, std::size_t size, std::size_t& got) override
-    {
-        got = 0;
-        if (++reads == failingRead) {
-            return failure;
-        }
-        got = std::min(size, bytes_.size() - offset_);
-        if (chunk_ != 0) {
-            got = std::min(got, chunk_);
-        }
-        bytes_.copy(buffer, got, offset_);
-        offset_ += got;
-        return kIoSuccess;
-    }
-    IoCode Write(FileHandle, const char*, std::size_t) override { return kIoAccessDenied; }
-    IoCode Close(FileHandle) override { return kIoSuccess; }
-
-private:
-    std::string bytes_;
-    std::size_t chunk_;
-    std::size_t offset_ = 0;
-};
-
 // The records of `bytes` as a run takes them (a record, then the end test),
 // each with its first `wanted` fields, in the model's terms; a failure is
 // thrown.
 std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std::size_t blockSize,
                                    std::size_t chunk = 0, std::size_t wanted = kMostFields)
 {
-    StringFile file(bytes, chunk);
+    MemoryFileSystem file(bytes);
+    if (chunk != 0) {
+        file.chunk = [chunk](std::size_t, std::size_t size) { return std::min(size, chunk); };
+    }
     ScopedFileSystem scope(file);
     FieldLayout layout;
     layout.separator = separator;
@@ -103,7 +60,7 @@ std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std
 std::string FailureOf(const std::string& bytes, std::size_t blockSize = kPointListBlockSize,
                       std::size_t longest = kLongestPointListLine)
 {
-    StringFile file(bytes);
+    MemoryFileSystem file(bytes);
     ScopedFileSystem scope(file);
     FieldReader reader(FileHandle{1}, FieldLayout{}, blockSize);
     reader.longestRecord = longest;
@@ -199,7 +156,7 @@ TEST(ReadFieldRecordTest, FailuresSayTheirLine)
         EXPECT_EQ("1: Line longer than 8 bytes", FailureOf("\"\r\n\",4567\n", blockSize, 8));
     }
 
-    StringFile file("1,2\n3,4\n");
+    MemoryFileSystem file("1,2\n3,4\n");
     file.failingRead = 1;
     ScopedFileSystem scope(file);
     FieldReader reader(FileHandle{1}, FieldLayout{});
@@ -345,7 +302,7 @@ protected:
     // one or the header).
     std::vector<std::optional<Point>> PointsOf(const std::string& bytes, const FieldLayout& layout)
     {
-        StringFile file(bytes);
+        MemoryFileSystem file(bytes);
         ScopedFileSystem scope(file);
         ExtendedPrecisionScope precision;
         FieldReader reader(FileHandle{1}, layout);
@@ -452,7 +409,7 @@ TEST(FieldCoordinateTest, SeparatorsThatANumberTextCanHold)
         SCOPED_TRACE(testing::PrintToString(row.bytes));
         SeparatorGuard guard(row.decimal);
         ExtendedPrecisionScope precision;
-        StringFile file(row.bytes);
+        MemoryFileSystem file(row.bytes);
         ScopedFileSystem scope(file);
         FieldReader reader(FileHandle{1}, FieldLayout{row.separator, false, {row.x, {}}, {row.y, {}}});
         std::string points;
@@ -522,7 +479,7 @@ TEST(FieldCoordinateTest, AFieldReadsAsTheStepByStepDefinition)
             const std::string expected = !outcome(x).starts_with("value")   ? outcome(x)
                                          : !outcome(y).starts_with("value") ? outcome(y)
                                                                             : outcome(x) + ", " + outcome(y);
-            StringFile file(bytes);
+            MemoryFileSystem file(bytes);
             ScopedFileSystem scope(file);
             FieldReader reader(FileHandle{1}, FieldLayout{separator, false, {xColumn, {}}, {yColumn, {}}}, 65536);
             std::string got;
@@ -547,7 +504,7 @@ TEST(ResolveColumnsTest, ListsTheHeadersNamesShortly)
     for (int i = 0; i < 100; ++i) {
         header += (i == 0 ? "" : ",") + std::string(i == 1 ? 50 : 3, static_cast<char>('a' + i % 26));
     }
-    StringFile file(header + "\n");
+    MemoryFileSystem file(header + "\n");
     ScopedFileSystem scope(file);
     FieldLayout layout;
     layout.x = {0, "X"};

@@ -263,7 +263,7 @@ std::vector<std::string> OutcomesOf(const std::string& name, std::size_t blockSi
         } catch (const RunFailure& failure) {
             outcomes.push_back(failure.what());
         }
-    } while (outcomes.size() % 2 == 1 ? !AtEndOfPoints(reader) : !reader.ended);
+    } while (outcomes.size() % 2 == 1 ? !AtEndOfPoints(reader) : !reader.block.ended);
     PlatformFileSystem().Close(file);
     return outcomes;
 }

@@ -9,8 +9,7 @@
 namespace csvtotav::ui {
 
 // Shows the failure now being handled (call it only inside a catch block) in
-// the error box: the message of a std::exception as FailureDisplayText gives it,
-// the caption SetErrorBoxCaption set last, the error icon and one OK button,
+// the error box: its text as CurrentFailureDisplay gives it, the caption SetErrorBoxCaption set last, the error icon and one OK button,
 // modal for the whole application. The box is wide enough for its caption in
 // the frame's title bar beside the frame's icon and buttons, and for its text,
 // which wraps at a width bound; a text too long for the screen is shown by

@@ -8,12 +8,10 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
-#include <exception>
 
 #include "failure_display.h"
 #include "qt/modal.h"
 #include "qt/text_conversion.h"
-#include "run_failure.h"
 
 namespace csvtotav::ui {
 namespace {
@@ -169,17 +167,8 @@ private:
 
 void HandleException()
 {
-    std::string message;
-    try {
-        throw;
-    } catch (const RunFailure& failure) {
-        message = failure.Message();  // whole, NUL bytes included
-    } catch (const std::exception& failure) {
-        message = failure.what();
-    } catch (...) {
-        message = "Unexpected failure of an unknown kind";
-    }
-    ErrorBox box(FromLocal8Bit(g_caption), FromLocal8Bit(FailureDisplayText(message)), QApplication::activeWindow());
+    const FailureDisplay failure = CurrentFailureDisplay();
+    ErrorBox box(FromLocal8Bit(g_caption), FromLocal8Bit(failure.text), QApplication::activeWindow());
     RunModal(box);
 }
 

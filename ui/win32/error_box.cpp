@@ -1,11 +1,8 @@
 #include "error_box.h"
 
-#include <exception>
-
 #include <windows.h>
 
 #include "failure_display.h"
-#include "run_failure.h"
 #include "win32/modal.h"
 #include "win32/text_conversion.h"
 
@@ -25,16 +22,9 @@ void HandleException()
 {
     // The run's messages quote its texts, which are in the ANSI code page;
     // every other message is the layer's own, in UTF-8.
-    std::wstring text;
-    try {
-        throw;
-    } catch (const RunFailure& failure) {
-        text = WideFromAnsiCodePage(FailureDisplayText(failure.Message()));  // whole, NUL bytes included
-    } catch (const std::exception& failure) {
-        text = Wide(FailureDisplayText(failure.what()));
-    } catch (...) {
-        text = Wide(FailureDisplayText("Unexpected failure of an unknown kind"));
-    }
+    const FailureDisplay failure = CurrentFailureDisplay();
+    const std::wstring text =
+        failure.source == FailureSource::kRun ? WideFromAnsiCodePage(failure.text) : Wide(failure.text);
     // Owned by the active window, which stays disabled while the box is open
     // and gets the focus back where it was when it closes; with none active,
     // every window of the thread is disabled. Windows' own box sizes itself
