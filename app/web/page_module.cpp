@@ -109,16 +109,16 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     g_message.clear();
     try {
         csvtotav::GenerateBoxScript(pointList, boxScript, boxSize, colorCode, options);
-    } catch (const csvtotav::RunFailure& failure) {
-        g_message = csvtotav::FailureDisplayText(failure.Message());
+    } catch (...) {
+        g_message = csvtotav::CurrentFailureDisplay().text;
         outcome = PageOutcome::kFailed;
     }
     if (picture) {
         try {
             picture->Finish(outcome == PageOutcome::kConverted);
-        } catch (const csvtotav::RunFailure& failure) {
+        } catch (...) {
             if (outcome == PageOutcome::kConverted) {
-                g_message = csvtotav::FailureDisplayText(failure.Message());
+                g_message = csvtotav::CurrentFailureDisplay().text;
                 outcome = PageOutcome::kPreviewFailed;
             }
         }
