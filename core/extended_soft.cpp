@@ -1,5 +1,4 @@
 #include "extended_soft.h"
-#include "extended.h"
 
 #include <bit>
 #include <utility>
