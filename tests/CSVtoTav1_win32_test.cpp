@@ -20,11 +20,11 @@
 #include <commdlg.h>
 
 #include "application.h"
+#include "modal_answers_win32.h"
 #include "number_text.h"
 #include "test_files.h"
 #include "win32/native.h"
 #include "win32/text_conversion.h"
-#include "win32_answers.h"
 #include "window_driver_win32.h"
 #include "window_suite.h"
 

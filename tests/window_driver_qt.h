@@ -4,7 +4,7 @@
 // and error boxes answered through the modal seam. Its answers stay open to
 // the Qt-only tests, which look at what the native dialogs offered.
 
-#include "modal_answers.h"
+#include "modal_answers_qt.h"
 #include "window_driver.h"
 
 namespace csvtotav::test {

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "win32_answers.h"
+#include "modal_answers_win32.h"
 #include "window_driver.h"
 
 namespace csvtotav::test {

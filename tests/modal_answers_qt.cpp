@@ -1,4 +1,4 @@
-#include "modal_answers.h"
+#include "modal_answers_qt.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>

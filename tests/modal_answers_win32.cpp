@@ -1,4 +1,4 @@
-#include "win32_answers.h"
+#include "modal_answers_win32.h"
 
 #include <algorithm>
 

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "application.h"
-#include "modal_answers.h"
+#include "modal_answers_qt.h"
 #include "number_text.h"
 #include "qt/native.h"
 #include "window_driver_qt.h"
