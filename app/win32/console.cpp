@@ -1,6 +1,5 @@
 #include "console.h"
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -92,15 +91,12 @@ std::optional<std::size_t> StandardErrorColumns()
 
 std::optional<std::uint64_t> RegularFileSize(const std::string& name)
 {
-    const int length = name.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(name.size());
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
-    if (size <= 0) {
+    const std::optional<std::wstring> wide = WideFromUtf8Strict(name);
+    if (!wide || wide->empty()) {
         return std::nullopt;
     }
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(), size);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return std::nullopt;
     }

@@ -1,42 +1,18 @@
 #include "file_identity.h"
 
-#include <climits>
 #include <vector>
 
 #include <windows.h>
 
 #include "file_system.h"
+#include "win32/text.h"
 
 namespace csvtotav {
 
 namespace {
 
-std::wstring Wide(const std::string& text)
-{
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
-    std::wstring result(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, result.data(), size);
-    return result;
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), size, nullptr, nullptr);
-    return result;
-}
+// The empty name where a name is not UTF-8: it names nothing.
+std::wstring Wide(const std::string& text) { return WideFromUtf8Strict(text).value_or(std::wstring()); }
 
 // A handle for looking at a file or folder: it reads nothing and shares
 // everything, so it conflicts with nobody and changes nothing.
@@ -112,7 +88,7 @@ FileIdentity IdentityOfHandle(HANDLE handle, const std::wstring& name)
         identity.known = true;
         identity.exists = true;
         identity.characterDevice = true;
-        identity.path = Utf8(Folded(FullPath(name)));
+        identity.path = Utf8FromWide(Folded(FullPath(name)));
         return identity;
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -150,7 +126,7 @@ FileIdentity IdentityOf(const std::string& name)
         return identity;
     }
     identity.known = true;
-    identity.path = Utf8(Folded(PathToCreate(wide)));
+    identity.path = Utf8FromWide(Folded(PathToCreate(wide)));
     return identity;
 }
 

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
 
 #include "file_system.h"
+#include "win32/text.h"
 
 namespace csvtotav {
 
@@ -57,13 +60,11 @@ IoCode WideName(const std::string& name, std::wstring& wide)
     if (name.size() > static_cast<std::size_t>(INT_MAX)) {
         return ERROR_FILENAME_EXCED_RANGE;
     }
-    const int length = static_cast<int>(name.size());
-    const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
-    if (wideLength <= 0) {
+    std::optional<std::wstring> converted = WideFromUtf8Strict(name);
+    if (!converted) {
         return ERROR_INVALID_NAME;
     }
-    wide.resize(static_cast<std::size_t>(wideLength));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(), wideLength);
+    wide = std::move(*converted);
     return kIoSuccess;
 }
 
