@@ -30,10 +30,8 @@ timed() {
 configure_and_build() {
     local dir=$1 toolchain=$2
     shift 2
-    local launcher=()
-    if command -v ccache >/dev/null; then
-        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    fi
+    local launcher
+    source scripts/ccache.sh
     cmake -S . -B "$dir" --toolchain "$toolchain" -DCSVTOTAV_WERROR=ON -DCSVTOTAV_BUILD_BENCH=OFF \
         "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"

@@ -29,10 +29,8 @@ timed() {
 unset EM_CACHE EM_FROZEN_CACHE
 
 configure_and_build() {
-    local launcher=()
-    if command -v ccache >/dev/null; then
-        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    fi
+    local launcher
+    source scripts/ccache.sh
     cmake -S . -B "$build_dir" --toolchain cmake/emscripten.cmake -DCSVTOTAV_WERROR=ON \
         -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF -DCSVTOTAV_REFERENCE_CSV2TAV="$(realpath "$reference")" \
         "${launcher[@]}" >/dev/null

@@ -38,10 +38,8 @@ timed() {
 configure_and_build() {
     local dir=$1
     shift
-    local launcher=()
-    if command -v ccache >/dev/null; then
-        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    fi
+    local launcher
+    source scripts/ccache.sh
     cmake -S . -B "$dir" --toolchain cmake/mingw-w64-x86_64.cmake -DCSVTOTAV_WERROR=ON \
         -DCSVTOTAV_BUILD_BENCH=OFF "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
