@@ -17,7 +17,7 @@ if [ $# -gt 0 ]; then counts=("$@"); else counts=(10000 1000000 10000000); fi
 for program in mawk gawk perl python3 /usr/bin/time; do
     command -v "$program" >/dev/null || { echo "compare.sh: $program is missing; run scripts/setup.sh" >&2; exit 1; }
 done
-for program in app/csv2tav bench/bare_block_copy bench/make_points bench/stdio_convert; do
+for program in app/csv2tav/csv2tav bench/bare_block_copy bench/make_points bench/stdio_convert; do
     [ -x "$build_dir/$program" ] || { echo "compare.sh: $build_dir/$program is missing; build first" >&2; exit 1; }
 done
 mkdir -p "$work"
@@ -53,8 +53,8 @@ python=$(command -v /usr/bin/python3 || command -v python3)
 run() {
     local timed=(/usr/bin/time -f "%e %M" -o "$work/time")
     case "$1" in
-    csv2tav) "${timed[@]}" "$build_dir/app/csv2tav" -q --decimal-separator . "$input" -o "$output" ;;
-    csv2tav-128) "${timed[@]}" "$build_dir/app/csv2tav" -q --decimal-separator . --block-size 128 "$input" -o "$output" ;;
+    csv2tav) "${timed[@]}" "$build_dir/app/csv2tav/csv2tav" -q --decimal-separator . "$input" -o "$output" ;;
+    csv2tav-128) "${timed[@]}" "$build_dir/app/csv2tav/csv2tav" -q --decimal-separator . --block-size 128 "$input" -o "$output" ;;
     bare-128) "${timed[@]}" "$build_dir/bench/bare_block_copy" "$input" "$output" "$script_bytes" 128 ;;
     bare-65536) "${timed[@]}" "$build_dir/bench/bare_block_copy" "$input" "$output" "$script_bytes" 65536 ;;
     stdio) "${timed[@]}" "$build_dir/bench/stdio_convert" "$input" "$output" ;;

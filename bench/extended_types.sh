@@ -17,7 +17,7 @@ soft_dir=$(realpath "${SOFT_BUILD_DIR:-build-soft}")
 work=${BENCH_WORK:-$build_dir/bench-work}
 rounds=${ROUNDS:-5}
 count=${1:-10000000}
-for program in "$build_dir/app/csv2tav" "$soft_dir/app/csv2tav" "$build_dir/bench/make_points"; do
+for program in "$build_dir/app/csv2tav/csv2tav" "$soft_dir/app/csv2tav/csv2tav" "$build_dir/bench/make_points"; do
     [ -x "$program" ] || { echo "extended_types.sh: $program is missing; build first" >&2; exit 1; }
 done
 mkdir -p "$work"
@@ -31,8 +31,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 : > "$work/ratios"
 for round in $(seq "$rounds"); do
     for side in x87 soft; do
-        program=$build_dir/app/csv2tav
-        [ "$side" = soft ] && program=$soft_dir/app/csv2tav
+        program=$build_dir/app/csv2tav/csv2tav
+        [ "$side" = soft ] && program=$soft_dir/app/csv2tav/csv2tav
         /usr/bin/time -f "%e" -o "$work/time" "$program" -q --decimal-separator . "$input" -o "$work/$side.scr"
         cat "$work/time" >> "$work/$side.times"
     done

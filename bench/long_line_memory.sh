@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-60}
 bash scripts/build.sh >/dev/null
-csv2tav=${BUILD_DIR:-build}/app/csv2tav
+csv2tav=${BUILD_DIR:-build}/app/csv2tav/csv2tav
 if [ ! -x /usr/bin/time ]; then
     echo "long_line_memory: GNU time (/usr/bin/time) is needed" >&2
     exit 1

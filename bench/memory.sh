@@ -16,7 +16,7 @@ if [ "${#counts[@]}" -eq 0 ]; then
     counts=(1000 1000000)
 fi
 bash scripts/build.sh >/dev/null
-csv2tav=${BUILD_DIR:-build}/app/csv2tav
+csv2tav=${BUILD_DIR:-build}/app/csv2tav/csv2tav
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

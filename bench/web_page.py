@@ -4,7 +4,7 @@ csv2tav on the same machine in the same run.
 
 Usage: bench/web_page.py PAGE_FOLDER NATIVE_CSV2TAV [POINTS...]
 (default points: 1000000 10000000; NATIVE_CSV2TAV: the software-type build,
-build-soft/app/csv2tav, which computes as the WebAssembly does)
+build-soft/app/csv2tav/csv2tav, which computes as the WebAssembly does)
 
 For each size: the page's wall time from the click on Create to the end of
 the run, the worker's start, the reading, the conversion, the script and

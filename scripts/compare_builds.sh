@@ -14,9 +14,9 @@ cd "$(dirname "$0")/.."
 reference=$(realpath "$1")
 build_dir=$(realpath "$2")
 emulator=$build_dir/run-emulated
-cross=$build_dir/app/csv2tav
-[ -e "$cross" ] || cross=$build_dir/app/csv2tav.exe
-[ -e "$cross" ] || cross=$build_dir/app/csv2tav.js
+cross=$build_dir/app/csv2tav/csv2tav
+[ -e "$cross" ] || cross=$build_dir/app/csv2tav/csv2tav.exe
+[ -e "$cross" ] || cross=$build_dir/app/csv2tav/csv2tav.js
 name=$(basename "$build_dir")
 
 fail() { echo "compare_builds: $name: $*" >&2; exit 1; }

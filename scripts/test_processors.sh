@@ -10,14 +10,14 @@
 # and builds and checks the arm64 Debian package. Installs what it needs
 # first.
 #
-# The build machine's csv2tav is ${BUILD_DIR:-build}/app/csv2tav, built by
+# The build machine's csv2tav is ${BUILD_DIR:-build}/app/csv2tav/csv2tav, built by
 # scripts/test.sh (or scripts/build.sh) before this runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh processors
 
-reference=${BUILD_DIR:-build}/app/csv2tav
+reference=${BUILD_DIR:-build}/app/csv2tav/csv2tav
 [ -x "$reference" ] || { echo "test_processors: no $reference to compare with (scripts/build.sh builds it)" >&2; exit 1; }
 
 timed() {

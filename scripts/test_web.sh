@@ -6,14 +6,14 @@
 # needs first. The software extended type, which the build chooses by
 # itself there (long double is a 128-bit quad in WebAssembly), computes.
 #
-# The build machine's csv2tav is ${BUILD_DIR:-build}/app/csv2tav, built by
+# The build machine's csv2tav is ${BUILD_DIR:-build}/app/csv2tav/csv2tav, built by
 # scripts/test.sh (or scripts/build.sh) before this runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh web
 
-reference=${BUILD_DIR:-build}/app/csv2tav
+reference=${BUILD_DIR:-build}/app/csv2tav/csv2tav
 [ -x "$reference" ] || { echo "test_web: no $reference to compare with (scripts/build.sh builds it)" >&2; exit 1; }
 build_dir=${WEB_BUILD_DIR:-build-web}
 

@@ -6,7 +6,7 @@
 # installer and checks them (scripts/check_windows_package.sh); compares
 # csv2tav.exe with the Linux build's csv2tav, where there is one, over whole
 # runs (scripts/compare_builds.sh). Installs what it needs first. Leaves
-# build-win/app/csv2tav.exe and build-win/app/CSVtoTav.exe, and the zip and
+# build-win/app/csv2tav/csv2tav.exe and build-win/app/CSVtoTav.exe, and the zip and
 # the installer in build-win/.
 #
 # Wine runs in a prefix of its own inside build-win/ (made once, about 10 s),
@@ -107,7 +107,7 @@ timed "the x87 tests, the window's among them" run_tests "$build_dir"
 timed "the zip and the installer" env WIN_BUILD_DIR="$build_dir" bash scripts/check_windows_package.sh
 
 # Against the Linux program where scripts/test.sh (or scripts/build.sh) built it.
-linux_csv2tav=${BUILD_DIR:-build}/app/csv2tav
+linux_csv2tav=${BUILD_DIR:-build}/app/csv2tav/csv2tav
 compare_with_linux() {
     if [ -x "$linux_csv2tav" ]; then
         timed "$1 against Linux" bash scripts/compare_builds.sh "$linux_csv2tav" "$2"
