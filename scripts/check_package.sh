@@ -31,7 +31,7 @@ printf '100,50\n' | "${run[@]}" "$root/usr/bin/csv2tav" --decimal-separator . - 
     grep -q '^BOX 95.00000,45.00000 105.00000,55.00000' || fail "the packaged csv2tav does not convert"
 case "$depends" in *libc6*) ;; *) fail "Depends lacks libc6: $depends" ;; esac
 
-if [ -x "$build_dir/app/CSVtoTav" ]; then
+if [ -x "$build_dir/app/window/CSVtoTav" ]; then
     expect usr/bin/CSVtoTav
     desktop=$(find "$root/usr/share/applications" -name '*.desktop' 2>/dev/null | head -n 1)
     [ -n "$desktop" ] || fail "no desktop entry under /usr/share/applications"

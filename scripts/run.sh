@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run
 bash scripts/build.sh -DCSVTOTAV_BUILD_TESTS=OFF -DCSVTOTAV_BUILD_BENCH=OFF
-exec "${BUILD_DIR:-build}/app/CSVtoTav"
+exec "${BUILD_DIR:-build}/app/window/CSVtoTav"

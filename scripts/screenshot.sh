@@ -2,9 +2,9 @@
 # Takes the pictures of the window in the README, title bar and frame
 # included, each on a virtual X server of its own with the openbox window
 # manager, the window as it opens:
-#   scripts/screenshot.sh            docs/window.png, of build/app/CSVtoTav
+#   scripts/screenshot.sh            docs/window.png, of build/app/window/CSVtoTav
 #   scripts/screenshot.sh windows    docs/window-windows.png, of
-#                                    build-win/app/CSVtoTav.exe under wine
+#                                    build-win/app/window/CSVtoTav.exe under wine
 #   scripts/screenshot.sh PROGRAM    docs/window.png, of PROGRAM
 # BUILD_DIR and WIN_BUILD_DIR name other build folders. Under wine, no
 # other program of the build's wine prefix may run meanwhile: wine shows
@@ -15,12 +15,12 @@ cd "$(dirname "$0")/.."
 caption='CSV to Tav by Olv'
 if [ "${1:-}" = windows ]; then
     win_build_dir=${WIN_BUILD_DIR:-build-win}
-    program=$win_build_dir/app/CSVtoTav.exe
+    program=$win_build_dir/app/window/CSVtoTav.exe
     starter=("$win_build_dir/run-emulated")
     picture=docs/window-windows.png
     built_by=scripts/test_windows.sh
 else
-    program=${1:-${BUILD_DIR:-build}/app/CSVtoTav}
+    program=${1:-${BUILD_DIR:-build}/app/window/CSVtoTav}
     starter=()
     picture=docs/window.png
     built_by=scripts/build.sh

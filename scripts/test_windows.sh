@@ -6,7 +6,7 @@
 # installer and checks them (scripts/check_windows_package.sh); compares
 # csv2tav.exe with the Linux build's csv2tav, where there is one, over whole
 # runs (scripts/compare_builds.sh). Installs what it needs first. Leaves
-# build-win/app/csv2tav/csv2tav.exe and build-win/app/CSVtoTav.exe, and the zip and
+# build-win/app/csv2tav/csv2tav.exe and build-win/app/window/CSVtoTav.exe, and the zip and
 # the installer in build-win/.
 #
 # Wine runs in a prefix of its own inside build-win/ (made once, about 10 s),

@@ -320,7 +320,7 @@ TEST(Title, DerivedFromAWindowsProgramFileName)
     };
     const Row rows[] = {
         {"C:\\Program Files\\CSVtoTav\\CSVtoTav.exe", "Csvtotav"},
-        {"Z:\\work/build-win/app/CSVtoTav.exe", "Csvtotav"},
+        {"Z:\\work/build-win/app/window/CSVtoTav.exe", "Csvtotav"},
         {"C:\\a.b\\prog.v1.2.exe", "prog"},
         {"\\\\server\\share\\csvtotav.exe", "csvtotav"},
         {"C:\\x\\.hidden", ""},
