@@ -8,25 +8,9 @@
 #include <random>
 #include <string>
 
-namespace {
+#include "random_coordinate.h"
 
-void AppendCoordinate(std::string& line, std::mt19937_64& random)
-{
-    const std::uint64_t bits = random();
-    if (bits & 1) {
-        line += '-';
-    }
-    line += std::to_string(100000 + (bits >> 1) % 900000);
-    line += '.';
-    const int decimals = 1 + static_cast<int>((bits >> 24) % 6);
-    std::uint64_t fraction = bits >> 32;
-    for (int i = 0; i < decimals; ++i) {
-        line += static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-}
-
-}  // namespace
+using csvtotav::bench::AppendRandomCoordinate;
 
 int main(int argc, char** argv)
 {
@@ -40,13 +24,13 @@ int main(int argc, char** argv)
         std::perror("make_points");
         return 1;
     }
-    std::mt19937_64 random(20261215);
+    std::mt19937_64 random(csvtotav::bench::kRandomSeed);
     std::string line;
     for (unsigned long long i = 0; i < count; ++i) {
         line.clear();
-        AppendCoordinate(line, random);
+        AppendRandomCoordinate(line, random);
         line += ',';
-        AppendCoordinate(line, random);
+        AppendRandomCoordinate(line, random);
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }

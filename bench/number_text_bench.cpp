@@ -7,6 +7,7 @@
 #include "box_line.h"
 #include "coordinate_scan.h"
 #include "number_text.h"
+#include "random_coordinate.h"
 
 namespace {
 
@@ -48,18 +49,10 @@ BENCHMARK(BM_FormatBoxLine);
 // predictor cannot learn.
 std::vector<std::string> Coordinates(std::size_t count)
 {
-    std::mt19937_64 random(20261215);
+    std::mt19937_64 random(csvtotav::bench::kRandomSeed);
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t bits = random();
-        std::string text = (bits & 1) ? "-" : "";
-        text += std::to_string(100000 + (bits >> 1) % 900000) + '.';
-        const int decimals = 1 + static_cast<int>((bits >> 24) % 6);
-        for (std::uint64_t fraction = bits >> 32, k = 0; k < static_cast<std::uint64_t>(decimals); ++k) {
-            text += static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        texts.push_back(text);
+        texts.push_back(csvtotav::bench::RandomCoordinate(random));
     }
     return texts;
 }

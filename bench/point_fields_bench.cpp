@@ -16,6 +16,7 @@
 #include "number_text.h"
 #include "point_fields.h"
 #include "point_list.h"
+#include "random_coordinate.h"
 
 namespace {
 
@@ -24,29 +25,16 @@ using namespace csvtotav;
 constexpr std::size_t kPoints = 200000;
 constexpr std::size_t kBlockSize = 65536;
 
-// A coordinate as bench/make_points writes them: the hundred-thousands,
-// either sign, one to six decimals.
-std::string Coordinate(std::mt19937_64& random)
-{
-    const std::uint64_t bits = random();
-    std::string text = (bits & 1) ? "-" : "";
-    text += std::to_string(100000 + (bits >> 1) % 900000) + '.';
-    const int decimals = 1 + static_cast<int>((bits >> 24) % 6);
-    for (std::uint64_t fraction = bits >> 32, k = 0; k < static_cast<std::uint64_t>(decimals); ++k) {
-        text += static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    return text;
-}
+using bench::RandomCoordinate;
 
 // "x,y" lines, as make_points writes them.
 const std::string& BareFile()
 {
     static const std::string bytes = [] {
-        std::mt19937_64 random(20261215);
+        std::mt19937_64 random(bench::kRandomSeed);
         std::string file;
         for (std::size_t i = 0; i < kPoints; ++i) {
-            file += Coordinate(random) + ',' + Coordinate(random) + '\n';
+            file += RandomCoordinate(random) + ',' + RandomCoordinate(random) + '\n';
         }
         return file;
     }();
@@ -58,12 +46,12 @@ const std::string& BareFile()
 const std::string& QuotedFile()
 {
     static const std::string bytes = [] {
-        std::mt19937_64 random(20261215);
+        std::mt19937_64 random(bench::kRandomSeed);
         std::string file = "\"id\"\t\"name\"\t\"x\"\t\"y\"\r\n";
         for (std::size_t i = 0; i < kPoints; ++i) {
-            const std::string x = Coordinate(random);
+            const std::string x = RandomCoordinate(random);
             file +=
-                std::to_string(i) + "\t\"Point\t" + std::to_string(i) + "\"\t" + x + '\t' + Coordinate(random) + "\r\n";
+                std::to_string(i) + "\t\"Point\t" + std::to_string(i) + "\"\t" + x + '\t' + RandomCoordinate(random) + "\r\n";
         }
         return file;
     }();
