@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "field_record_model.h"
+#include "block_sizes.h"
 #include "fuzz_check.h"
 #include "io_failure.h"
 #include "memory_file_system.h"
@@ -31,19 +32,6 @@ using namespace csvtotav;
 using namespace csvtotav::fuzz;
 
 constexpr std::size_t kHeaderSize = 5;
-
-// Besides the window's 128: the smallest blocks, and sizes on either side of
-// 128 and of its multiples, where a CR LF, a doubled quote or the byte-order
-// mark straddles two blocks.
-constexpr std::size_t kOtherBlockSizes[] = {1, 2, 3, 5, 7, 16, 127, 129, 255, 256, 1000};
-
-std::size_t BlockSizeOf(std::uint8_t selector)
-{
-    if (selector < 128) {
-        return kPointListBlockSize;
-    }
-    return kOtherBlockSizes[selector % std::size(kOtherBlockSizes)];
-}
 
 char SeparatorOf(std::uint8_t byte)
 {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "block_sizes.h"
 #include "fuzz_check.h"
 #include "io_failure.h"
 #include "memory_file_system.h"
@@ -25,18 +26,6 @@ using namespace csvtotav;
 using namespace csvtotav::fuzz;
 
 constexpr std::size_t kHeaderSize = 4;
-
-// Besides the window's 128: the smallest blocks, and sizes on either side of
-// 128 and of its multiples, where a CR LF or a 26 straddles two blocks.
-constexpr std::size_t kOtherBlockSizes[] = {1, 2, 3, 5, 7, 16, 127, 129, 255, 256, 1000};
-
-std::size_t BlockSizeOf(std::uint8_t selector)
-{
-    if (selector < 128) {
-        return kPointListBlockSize;
-    }
-    return kOtherBlockSizes[selector % std::size(kOtherBlockSizes)];
-}
 
 }  // namespace
 
