@@ -21,6 +21,13 @@ std::string UserDecimalSeparatorItem();
 // thread otherwise keeps the locale it had; elsewhere nothing is needed.
 void FollowUserDefaultLocale();
 
+// A text the user typed into the window, in the encoding the layer gives it
+// (UTF-8 on Windows, the locale's elsewhere), in the 8-bit encoding the run
+// takes: on Windows the ANSI code page (ToAnsiCodePage), where a character
+// the code page cannot hold gives nothing and `refusal` says why; elsewhere
+// the text as it is.
+std::optional<std::string> RunTextFromTyped(std::string_view typed, std::string& refusal);
+
 #ifdef _WIN32
 // A text the user gave, in UTF-8 as the programs take typed texts and
 // arguments, in the system's ANSI code page (GetACP): the 8-bit text the run

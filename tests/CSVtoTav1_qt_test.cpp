@@ -29,6 +29,7 @@
 #include "application.h"
 #include "modal_answers_qt.h"
 #include "number_text.h"
+#include "qt/name_filters.h"
 #include "qt/native.h"
 #include "window_driver_qt.h"
 #include "window_suite.h"

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 #include <cstdlib>
 
+#include "CSVtoTav1.h"
 #include "application.h"
 
 namespace {
@@ -35,5 +36,6 @@ int main(int argc, char** argv)
     g_defaultHandler = qInstallMessageHandler(QuietHandler);
     testing::InitGoogleTest(&argc, argv);
     csvtotav::ui::TApplication application(argc, argv);
+    ConnectApplicationEvents();
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 // holds the title (the error box's caption) and runs the message loop. Also
 // the cursor shown over the whole application.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// What the application does when the operating system announces that the
+// user's settings (the locale's among them) changed: called on the user
+// interface's thread while the message loop or a dialog waits for input,
+// never during a click handler's run, which spins no loop. Replaces the
+// handler set before; with none, an announcement changes nothing.
+using TSettingsChangeEvent = std::function<void()>;
+void SetOnSettingsChange(TSettingsChangeEvent handler);
 
 // Loads the toolkit's own texts (the labels and buttons of the system's file
 // dialogs, the error box's button) in the language of a locale named as

@@ -4,8 +4,11 @@
 #include "application.h"
 
 #include <cstddef>
+#include <exception>
+#include <utility>
 
 #include "backend.h"
+#include "error_box.h"
 
 namespace csvtotav::ui {
 namespace {
@@ -16,6 +19,9 @@ constexpr std::size_t kMaxProgramFileNameLength = 255;
 
 TCursor g_cursor = TCursor::crDefault;
 
+TSettingsChangeEvent g_onSettingsChange;
+TErrorTextEvent g_onErrorText;
+
 void ShowCursor(TCursor cursor)
 {
     backend::ShowCursor(g_cursor, cursor);
@@ -25,6 +31,35 @@ void ShowCursor(TCursor cursor)
 }  // namespace
 
 TCursor ScreenCursor() { return g_cursor; }
+
+void SetOnSettingsChange(TSettingsChangeEvent handler) { g_onSettingsChange = std::move(handler); }
+
+void SetOnErrorText(TErrorTextEvent describe) { g_onErrorText = std::move(describe); }
+
+TErrorText CurrentErrorText()
+{
+    if (g_onErrorText) {
+        return g_onErrorText();
+    }
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return {failure.what(), TTextEncoding::kLayer};
+    } catch (...) {
+        return {"Unexpected failure of an unknown kind", TTextEncoding::kLayer};
+    }
+}
+
+namespace backend {
+
+void RaiseSettingsChange()
+{
+    if (g_onSettingsChange) {
+        g_onSettingsChange();
+    }
+}
+
+}  // namespace backend
 
 TScreenCursor::TScreenCursor(TCursor cursor)
     : previous_(g_cursor)

@@ -28,4 +28,8 @@ std::u16string LowerCase(std::u16string_view text);
 // A title as the 8-bit text the layer gives its users.
 std::string TitleText(const std::u16string& title);
 
+// Raises the application's TSettingsChangeEvent, for the backend that heard
+// the operating system's announcement.
+void RaiseSettingsChange();
+
 }  // namespace csvtotav::ui::backend

@@ -58,13 +58,6 @@ public:
     }
 };
 
-// The Qt name filters for a Filter: "description (patterns)" per entry, each
-// pattern turned into one that matches in any letter case, also where a
-// platform's own dialog matches with case. Shown with the details hidden,
-// the user sees the description alone.
-// Example: "CSV files (*.csv)|*.CSV" gives "CSV files (*.csv) (*.[cC][sS][vV])".
-std::string CaseInsensitiveNameFilters(const std::string& filter);
-
 // The last count characters of a file name (the whole name where it has
 // fewer), counted in characters, not bytes.
 // Example: ("/tmp/out.txt", 4) gives ".txt".

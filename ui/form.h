@@ -103,12 +103,6 @@ public:
     std::string Text() const;
     void SetText(const std::string& text);
 
-    // The text as the run takes a typed text: in the locale's 8-bit
-    // encoding. On Linux that is Text(). On Windows it is the ANSI code page
-    // (ToAnsiCodePage), and a character the code page cannot hold fails with
-    // a std::runtime_error that names it, in UTF-8: nothing is replaced.
-    std::string TypedText() const;
-
     TColor FontColor() const;
     void SetFontColor(TColor color);
 

@@ -16,6 +16,7 @@ int main(int argc, char* argv[])
 #endif
     csvtotav::LoadDecimalSeparator();
     csvtotav::ui::TApplication Application(argc, argv);
+    ConnectApplicationEvents();
     TForm1 Form1;
     return Application.Run(Form1);
 }

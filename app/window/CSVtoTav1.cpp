@@ -1,7 +1,15 @@
 #include "CSVtoTav1.h"
 
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
 #include "application.h"
+#include "error_box.h"
+#include "failure_display.h"
 #include "generation_run.h"
+#include "number_text.h"
+#include "user_locale.h"
 
 using csvtotav::ui::clBlack;
 using csvtotav::ui::clRed;
@@ -16,6 +24,18 @@ const std::string kScriptExtension = ".scr";
 // The fourth character from the end decides, so any three-character
 // extension is kept.
 constexpr std::size_t kDecidingCharacterFromEnd = 4;
+
+// A typed text as the run takes it. A character the run's encoding cannot
+// hold fails before any file is touched: nothing is replaced.
+std::string RunText(const std::string& typed)
+{
+    std::string refusal;
+    std::optional<std::string> text = csvtotav::RunTextFromTyped(typed, refusal);
+    if (!text) {
+        throw std::runtime_error(refusal);
+    }
+    return *std::move(text);
+}
 
 }  // namespace
 
@@ -72,9 +92,20 @@ void TForm1::Button3Click(TObject& /*Sender*/)
     // cursor shows that it works, and is gone before a failure's error box.
     const csvtotav::ui::TScreenCursor busy(csvtotav::ui::TCursor::crHourGlass);
     // Both texts are taken before the run touches a file, the box size first.
-    const std::string boxSize = Edit3.TypedText();
-    const std::string colorCode = Edit4.TypedText();
+    const std::string boxSize = RunText(Edit3.Text());
+    const std::string colorCode = RunText(Edit4.Text());
     csvtotav::GenerateBoxScript(OpenDialog1.FileName, SaveDialog1.FileName, boxSize, colorCode);
+}
+
+void ConnectApplicationEvents()
+{
+    csvtotav::ui::SetOnSettingsChange(csvtotav::ReloadDecimalSeparator);
+    csvtotav::ui::SetOnErrorText([] {
+        const csvtotav::FailureDisplay failure = csvtotav::CurrentFailureDisplay();
+        const auto encoding = failure.source == csvtotav::FailureSource::kRun ? csvtotav::ui::TTextEncoding::kRun
+                                                                               : csvtotav::ui::TTextEncoding::kLayer;
+        return csvtotav::ui::TErrorText{failure.text, encoding};
+    });
 }
 
 std::string WithScriptExtension(const std::string& fileName)

@@ -44,6 +44,14 @@ public:
     void Button3Click(csvtotav::ui::TObject& Sender);
 };
 
+// Makes the application answer its events as this window needs: a change of
+// the user's settings reads the decimal separator again
+// (ReloadDecimalSeparator), and a failure is worded for the error box as the
+// core words it (CurrentFailureDisplay: a full stop added, a long message
+// shortened), a RunFailure in the run's encoding. Call once, before the
+// window runs.
+void ConnectApplicationEvents();
+
 // The box script name the save chooser holds: unchanged where the fourth
 // character from the end (the first where the name is shorter than four
 // characters) is "."; otherwise with ".scr" appended. An empty name, left by

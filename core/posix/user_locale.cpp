@@ -22,4 +22,10 @@ std::string UserDecimalSeparatorItem()
 // Every UserDecimalSeparatorItem reads the environment afresh.
 void FollowUserDefaultLocale() {}
 
+// The layer's texts are in the locale's encoding already.
+std::optional<std::string> RunTextFromTyped(std::string_view typed, std::string& /*refusal*/)
+{
+    return std::string(typed);
+}
+
 }  // namespace csvtotav

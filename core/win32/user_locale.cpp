@@ -81,4 +81,9 @@ std::optional<std::string> ToAnsiCodePage(std::string_view utf8, std::string& re
     return std::nullopt;
 }
 
+std::optional<std::string> RunTextFromTyped(std::string_view typed, std::string& refusal)
+{
+    return ToAnsiCodePage(typed, refusal);
+}
+
 }  // namespace csvtotav

@@ -13,7 +13,6 @@
 #include "backend.h"
 #include "error_box.h"
 #include "form.h"
-#include "number_text.h"
 #include "qt/text_conversion.h"
 
 namespace csvtotav::ui {
@@ -33,7 +32,7 @@ public:
         if (event->type() == QEvent::LocaleChange) {
             // Posted by the platform when the user's locale settings change;
             // it is handled between runs only, as a run never spins the loop.
-            LoadDecimalSeparator();
+            backend::RaiseSettingsChange();
         }
         try {
             return QApplication::notify(receiver, event);

@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "failure_display.h"
 #include "qt/modal.h"
 #include "qt/text_conversion.h"
 
@@ -167,7 +166,8 @@ private:
 
 void HandleException()
 {
-    const FailureDisplay failure = CurrentFailureDisplay();
+    // On Linux the layer's texts and the run's share the locale's encoding.
+    const TErrorText failure = CurrentErrorText();
     ErrorBox box(FromLocal8Bit(g_caption), FromLocal8Bit(failure.text), QApplication::activeWindow());
     RunModal(box);
 }

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "failure_display.h"
 #include "win32/modal.h"
 #include "win32/text_conversion.h"
 
@@ -20,11 +19,9 @@ std::wstring& Caption()
 
 void HandleException()
 {
-    // The run's messages quote its texts, which are in the ANSI code page;
-    // every other message is the layer's own, in UTF-8.
-    const FailureDisplay failure = CurrentFailureDisplay();
+    const TErrorText failure = CurrentErrorText();
     const std::wstring text =
-        failure.source == FailureSource::kRun ? WideFromAnsiCodePage(failure.text) : Wide(failure.text);
+        failure.encoding == TTextEncoding::kRun ? WideFromAnsiCodePage(failure.text) : Wide(failure.text);
     // Owned by the active window, which stays disabled while the box is open
     // and gets the focus back where it was when it closes; with none active,
     // every window of the thread is disabled. Windows' own box sizes itself

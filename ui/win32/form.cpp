@@ -1,7 +1,6 @@
 #include "form.h"
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -10,9 +9,8 @@
 #include <windows.h>
 
 #include "application.h"
+#include "backend.h"
 #include "error_box.h"
-#include "number_text.h"
-#include "user_locale.h"
 #include "win32/layer.h"
 #include "win32/native.h"
 #include "win32/text_conversion.h"
@@ -356,7 +354,7 @@ LRESULT TForm::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM l)
         break;
     case WM_SETTINGCHANGE:
         // Only ever between runs: a run pumps no messages.
-        ReloadDecimalSeparator();
+        backend::RaiseSettingsChange();
         break;
     case WM_DESTROY:
         if (impl->quitWhenDestroyed) {
@@ -369,7 +367,7 @@ LRESULT TForm::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM l)
         break;
     default:
         if (message == TaskbarCreatedMessage() && message != 0) {
-            ReloadDecimalSeparator();
+            backend::RaiseSettingsChange();
         }
         break;
     }
@@ -494,16 +492,6 @@ std::string TEdit::Text() const
 }
 
 void TEdit::SetText(const std::string& text) { SetWindowTextW(impl_->window, Wide(text).c_str()); }
-
-std::string TEdit::TypedText() const
-{
-    std::string refusal;
-    std::optional<std::string> text = ToAnsiCodePage(Text(), refusal);
-    if (!text) {
-        throw std::runtime_error(refusal);
-    }
-    return *std::move(text);
-}
 
 TColor TEdit::FontColor() const { return impl_->fontColor; }
 
