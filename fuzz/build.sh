@@ -6,6 +6,4 @@
 # through here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CC=clang-14 CXX=clang++-14 BUILD_DIR=${BUILD_DIR:-build-fuzz} bash scripts/build.sh \
-    -DCSVTOTAV_FUZZ=ON -DCSVTOTAV_SANITIZE=ON \
-    -DCSVTOTAV_BUILD_TESTS=OFF -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF "$@"
+BUILD_DIR=${BUILD_DIR:-build-fuzz} bash scripts/build.sh fuzz "$@"

@@ -14,11 +14,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
-bash scripts/build.sh -DCSVTOTAV_BUILD_TESTS=ON -DCSVTOTAV_BUILD_BENCH=ON
+bash scripts/build.sh default
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$(nproc)")
 
-BUILD_DIR=${ASAN_BUILD_DIR:-build-asan} bash scripts/build.sh \
-    -DCSVTOTAV_SANITIZE=ON -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF
+BUILD_DIR=${ASAN_BUILD_DIR:-build-asan} bash scripts/build.sh asan
 (cd "${ASAN_BUILD_DIR:-build-asan}" && ctest --output-on-failure --parallel "$(nproc)")
 
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash fuzz/build.sh

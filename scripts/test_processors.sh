@@ -28,13 +28,9 @@ timed() {
 }
 
 configure_and_build() {
-    local dir=$1 toolchain=$2
+    local dir=$1 preset=$2
     shift 2
-    local launcher
-    source scripts/ccache.sh
-    cmake -S . -B "$dir" --toolchain "$toolchain" -DCSVTOTAV_WERROR=ON -DCSVTOTAV_BUILD_BENCH=OFF \
-        "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    BUILD_DIR="$dir" bash scripts/build.sh "$preset" "$@"
 }
 
 run_tests() {
@@ -54,12 +50,12 @@ big_endian_locale() {
 aarch64_dir=${AARCH64_BUILD_DIR:-build-aarch64}
 s390x_dir=${S390X_BUILD_DIR:-build-s390x}
 
-timed "the aarch64 build" configure_and_build "$aarch64_dir" cmake/aarch64-linux-gnu.cmake
+timed "the aarch64 build" configure_and_build "$aarch64_dir" aarch64
 timed "the aarch64 tests" run_tests "$aarch64_dir"
 timed "the aarch64 csv2tav against this machine's" bash scripts/compare_builds.sh "$reference" "$aarch64_dir"
 timed "the arm64 package" env BUILD_DIR="$aarch64_dir" bash scripts/check_package.sh
 
-timed "the s390x build" configure_and_build "$s390x_dir" cmake/s390x-linux-gnu.cmake -DCSVTOTAV_BUILD_UI=OFF
+timed "the s390x build" configure_and_build "$s390x_dir" s390x
 big_endian_locale "$s390x_dir"
 timed "the s390x tests" run_tests "$s390x_dir"
 timed "the s390x csv2tav against this machine's" bash scripts/compare_builds.sh "$reference" "$s390x_dir"

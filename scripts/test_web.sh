@@ -29,12 +29,7 @@ timed() {
 unset EM_CACHE EM_FROZEN_CACHE
 
 configure_and_build() {
-    local launcher
-    source scripts/ccache.sh
-    cmake -S . -B "$build_dir" --toolchain cmake/emscripten.cmake -DCSVTOTAV_WERROR=ON \
-        -DCSVTOTAV_BUILD_UI=OFF -DCSVTOTAV_BUILD_BENCH=OFF -DCSVTOTAV_REFERENCE_CSV2TAV="$(realpath "$reference")" \
-        "${launcher[@]}" >/dev/null
-    cmake --build "$build_dir" --parallel "$(nproc)"
+    BUILD_DIR="$build_dir" bash scripts/build.sh web -DCSVTOTAV_REFERENCE_CSV2TAV="$(realpath "$reference")"
 }
 
 run_tests() {

@@ -38,11 +38,7 @@ timed() {
 configure_and_build() {
     local dir=$1
     shift
-    local launcher
-    source scripts/ccache.sh
-    cmake -S . -B "$dir" --toolchain cmake/mingw-w64-x86_64.cmake -DCSVTOTAV_WERROR=ON \
-        -DCSVTOTAV_BUILD_BENCH=OFF "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    BUILD_DIR="$dir" bash scripts/build.sh win "$@"
 }
 
 # The in-process window tests need an X display under wine, and a window
