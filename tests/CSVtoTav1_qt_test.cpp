@@ -49,13 +49,11 @@ protected:
 
 // ---- Layout ----
 
-// ---- Layout ----
+// The places, texts and tab order are the shared suite's; these are Qt's own.
 
-TEST_F(QtWindowTest, WindowHasItsCaptionPlaceAndOuterSize)
+TEST_F(QtWindowTest, WindowHasItsFrameAndIcon)
 {
     QWidget& window = NativeWidget(*form);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("CSV to Tav by Olv"));
-    EXPECT_EQ(window.frameGeometry(), QRect(192, 107, 379, 152));
     const Qt::WindowFlags flags = window.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -74,109 +72,18 @@ TEST_F(QtWindowTest, FontIsElevenPixelSansSerifInLinesOfThirteen)
     EXPECT_EQ(QFontMetrics(font).height(), 13) << QFontInfo(font).family().toStdString();
 }
 
-struct ControlRow {
-    const char* name;
-    QRect place;
-    const char* text;
-    bool readOnly;
-};
-
-TEST_F(QtWindowTest, ControlsHaveTheirPlacesTextsAndFlags)
+TEST_F(QtWindowTest, ControlsHaveTheirFramesAndNoDefaultButton)
 {
-    if (QFontMetrics(NativeWidget(*form).font()).height() != 13) {
-        GTEST_SKIP() << "the layout is scaled for this font's line height";
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4"}) {
+        auto* edit = NativeWidget(*form).findChild<QLineEdit*>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        EXPECT_TRUE(edit->hasFrame()) << name;
     }
-    const ControlRow edits[] = {
-        {"Edit1", QRect(80, 14, 241, 21), "", true},
-        {"Edit2", QRect(80, 38, 241, 21), "", true},
-        {"Edit3", QRect(80, 62, 41, 21), "10", false},
-        {"Edit4", QRect(224, 62, 41, 21), "72", false},
-    };
-    for (const ControlRow& row : edits) {
-        SCOPED_TRACE(row.name);
-        auto* edit = NativeWidget(*form).findChild<QLineEdit*>(row.name);
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->geometry(), row.place);
-        EXPECT_EQ(edit->text(), QString::fromLatin1(row.text));
-        EXPECT_EQ(edit->isReadOnly(), row.readOnly);
-        EXPECT_TRUE(edit->hasFrame());
-    }
-    const ControlRow buttons[] = {
-        {"Button1", QRect(328, 16, 33, 17), "...", false},
-        {"Button2", QRect(328, 40, 33, 17), "...", false},
-        {"Button3", QRect(120, 96, 129, 25), "Create Tav script file", false},
-    };
-    for (const ControlRow& row : buttons) {
-        SCOPED_TRACE(row.name);
-        auto* button = NativeWidget(*form).findChild<QPushButton*>(row.name);
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->geometry(), row.place);
-        EXPECT_EQ(button->text(), QString::fromLatin1(row.text));
-        EXPECT_FALSE(button->isDefault());
-        EXPECT_FALSE(button->autoDefault());
-        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << "the caption fits";
-    }
-    // A label sizes itself to its caption, which must end before the control
-    // to its right begins.
-    struct LabelRow {
-        const char* name;
-        QPoint place;
-        const char* caption;
-        int nextControlLeft;
-    };
-    const LabelRow labels[] = {
-        {"Label1", QPoint(8, 18), "Input CSV File", 80},
-        {"Label2", QPoint(8, 42), "Output script", 80},
-        {"Label3", QPoint(8, 66), "Box size", 80},
-        {"Label4", QPoint(144, 66), "Tav color code", 224},
-    };
-    for (const LabelRow& row : labels) {
-        SCOPED_TRACE(row.name);
-        auto* label = NativeWidget(*form).findChild<QLabel*>(row.name);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->pos(), row.place);
-        EXPECT_EQ(label->text(), QString::fromLatin1(row.caption));
-        EXPECT_EQ(label->height(), 13);
-        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-        EXPECT_LT(label->geometry().right(), row.nextControlLeft);
-    }
-}
-
-TEST_F(QtWindowTest, TabOrderStartsInEdit1)
-{
-    QWidget& window = NativeWidget(*form);
-    QApplication::setActiveWindow(&window);
-    EXPECT_EQ(window.focusWidget(), &NativeWidget(form->Edit1));
-    const QWidget* expected[] = {
-        &NativeWidget(form->Edit1),   &NativeWidget(form->Button1), &NativeWidget(form->Edit2),
-        &NativeWidget(form->Button2), &NativeWidget(form->Button3), &NativeWidget(form->Edit3),
-        &NativeWidget(form->Edit4),   &NativeWidget(form->Edit1),
-    };
-    const QWidget* widget = expected[0];
-    for (std::size_t i = 1; i < std::size(expected); ++i) {
-        widget = widget->nextInFocusChain();
-        while (widget->focusPolicy() == Qt::NoFocus || widget == &window) {
-            widget = widget->nextInFocusChain();
-        }
-        EXPECT_EQ(widget, expected[i]) << "step " << i << " reaches " << widget->objectName().toStdString();
-    }
-}
-
-TEST_F(QtWindowTest, ResizingMovesNoControl)
-{
-    QWidget& window = NativeWidget(*form);
-    const QList<QWidget*> controls = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    std::vector<QRect> before;
-    for (const QWidget* control : controls) {
-        before.push_back(control->geometry());
-    }
-    for (const QSize size : {QSize(800, 600), QSize(120, 60)}) {
-        window.resize(size);
-        QCoreApplication::processEvents();
-        for (qsizetype i = 0; i < controls.size(); ++i) {
-            EXPECT_EQ(controls[i]->geometry(), before[static_cast<std::size_t>(i)])
-                << controls[i]->objectName().toStdString();
-        }
+    for (const char* name : {"Button1", "Button2", "Button3"}) {
+        auto* button = NativeWidget(*form).findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isDefault()) << name;
+        EXPECT_FALSE(button->autoDefault()) << name;
     }
 }
 

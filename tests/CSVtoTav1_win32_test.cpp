@@ -34,33 +34,9 @@ namespace ui = csvtotav::ui;
 using csvtotav::test::PressKey;
 using csvtotav::test::Pump;
 using csvtotav::test::RgbOf;
+using csvtotav::test::TextOf;
 using ui::NativeWindow;
 using ui::testing::ModalAnswers;
-
-struct Rect {
-    int left, top, width, height;
-    friend bool operator==(const Rect&, const Rect&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Rect& r)
-    {
-        return out << r.width << "x" << r.height << "+" << r.left << "+" << r.top;
-    }
-};
-
-// A control's place in its form's client area.
-Rect PlaceOf(HWND control)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
-std::wstring TextOf(HWND window)
-{
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 // A literal with the NULs inside it.
 template <std::size_t N>
@@ -71,47 +47,21 @@ std::wstring Whole(const wchar_t (&text)[N])
 
 LONG_PTR StyleOf(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
 
-SIZE TextExtent(HWND control, const std::wstring& text)
-{
-    const HDC dc = GetDC(control);
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(control, dc);
-    return size;
-}
-
 class Win32WindowTest : public csvtotav::test::WindowTest {
 protected:
-    int LineHeight() const
-    {
-        TEXTMETRICW metrics{};
-        const HWND window = NativeWindow(*form);
-        const HDC dc = GetDC(window);
-        const HGDIOBJ previous =
-            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(NativeWindow(form->Edit1), WM_GETFONT, 0, 0)));
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, previous);
-        ReleaseDC(window, dc);
-        return metrics.tmHeight;
-    }
+    int LineHeight() const { return driver->LineHeight(form->Edit1); }
 
     ModalAnswers& answers = csvtotav::test::AnswersOf(*driver);
 };
 
 // ---- Layout ----
 
-TEST_F(Win32WindowTest, WindowHasItsCaptionPlaceAndOuterSize)
+// The places, texts and tab order are the shared suite's; these are the
+// Win32 backend's own.
+
+TEST_F(Win32WindowTest, WindowHasItsFrameBackgroundAndIcon)
 {
     const HWND window = NativeWindow(*form);
-    EXPECT_EQ(TextOf(window), L"CSV to Tav by Olv");
-    RECT outer{};
-    GetWindowRect(window, &outer);
-    const int line = LineHeight();
-    const auto scaled = [line](int length) { return (2 * length * line + 13) / 26; };
-    EXPECT_EQ((Rect{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}),
-              (Rect{192, 107, scaled(379), scaled(152)}));
     const LONG_PTR style = StyleOf(window);
     for (const LONG_PTR flag : {WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_THICKFRAME, WS_CAPTION}) {
         EXPECT_EQ(style & flag, flag) << std::hex << flag;
@@ -147,110 +97,20 @@ TEST_F(Win32WindowTest, FontIsEightPointSansSerifInLinesOfThirteen)
     EXPECT_EQ(LineHeight(), 13) << ui::Utf8(description.lfFaceName);
 }
 
-TEST_F(Win32WindowTest, ControlsHaveTheirPlacesTextsAndFlags)
+TEST_F(Win32WindowTest, ControlsHaveTheirStyles)
 {
-    if (LineHeight() != 13) {
-        GTEST_SKIP() << "the layout is scaled for this font's line height";
-    }
-    struct EditRow {
-        const ui::TEdit& edit;
-        Rect place;
-        const wchar_t* text;
-        bool readOnly;
-    };
-    const EditRow edits[] = {
-        {form->Edit1, {80, 14, 241, 21}, L"", true},
-        {form->Edit2, {80, 38, 241, 21}, L"", true},
-        {form->Edit3, {80, 62, 41, 21}, L"10", false},
-        {form->Edit4, {224, 62, 41, 21}, L"72", false},
-    };
-    for (const EditRow& row : edits) {
-        const HWND box = NativeWindow(row.edit);
-        SCOPED_TRACE(PlaceOf(box));
-        EXPECT_EQ(PlaceOf(box), row.place);
-        EXPECT_EQ(TextOf(box), row.text);
-        EXPECT_EQ((StyleOf(box) & ES_READONLY) != 0, row.readOnly);
+    for (const HWND box : {NativeWindow(form->Edit1), NativeWindow(form->Edit2), NativeWindow(form->Edit3),
+                           NativeWindow(form->Edit4)}) {
         EXPECT_NE(StyleOf(box) & WS_TABSTOP, 0) << "read-only boxes take the focus too";
         EXPECT_NE(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << "a border";
         EXPECT_GE(SendMessageW(box, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "no limit";
     }
-    struct ButtonRow {
-        const ui::TButton& button;
-        Rect place;
-        const wchar_t* caption;
-    };
-    const ButtonRow buttons[] = {
-        {form->Button1, {328, 16, 33, 17}, L"..."},
-        {form->Button2, {328, 40, 33, 17}, L"..."},
-        {form->Button3, {120, 96, 129, 25}, L"Create Tav script file"},
-    };
-    for (const ButtonRow& row : buttons) {
-        const HWND button = NativeWindow(row.button);
-        SCOPED_TRACE(PlaceOf(button));
-        EXPECT_EQ(PlaceOf(button), row.place);
-        EXPECT_EQ(TextOf(button), row.caption);
+    for (const HWND button : {NativeWindow(form->Button1), NativeWindow(form->Button2), NativeWindow(form->Button3)}) {
         EXPECT_EQ(StyleOf(button) & BS_TYPEMASK, BS_PUSHBUTTON) << "no default button";
-        EXPECT_GE(PlaceOf(button).width, TextExtent(button, row.caption).cx) << "the caption fits";
     }
-    // A label sizes itself to its caption, which must end before the control
-    // to its right begins.
-    struct LabelRow {
-        const ui::TLabel& label;
-        int left, top;
-        const wchar_t* caption;
-        int nextControlLeft;
-    };
-    const LabelRow labels[] = {
-        {form->Label1, 8, 18, L"Input CSV File", 80},
-        {form->Label2, 8, 42, L"Output script", 80},
-        {form->Label3, 8, 66, L"Box size", 80},
-        {form->Label4, 144, 66, L"Tav color code", 224},
-    };
-    for (const LabelRow& row : labels) {
-        const HWND label = NativeWindow(row.label);
-        const Rect place = PlaceOf(label);
-        SCOPED_TRACE(place);
-        EXPECT_EQ(place.left, row.left);
-        EXPECT_EQ(place.top, row.top);
-        EXPECT_EQ(place.height, 13);
-        EXPECT_EQ(TextOf(label), row.caption);
+    for (const HWND label : {NativeWindow(form->Label1), NativeWindow(form->Label2), NativeWindow(form->Label3),
+                             NativeWindow(form->Label4)}) {
         EXPECT_NE(StyleOf(label) & SS_NOPREFIX, 0) << "no accelerator";
-        EXPECT_GE(place.width, TextExtent(label, row.caption).cx);
-        EXPECT_LT(place.left + place.width, row.nextControlLeft);
-    }
-}
-
-TEST_F(Win32WindowTest, TabOrderStartsInEdit1)
-{
-    const HWND window = NativeWindow(*form);
-    EXPECT_EQ(GetFocus(), NativeWindow(form->Edit1));
-    const HWND expected[] = {
-        NativeWindow(form->Edit1),   NativeWindow(form->Button1), NativeWindow(form->Edit2),
-        NativeWindow(form->Button2), NativeWindow(form->Button3), NativeWindow(form->Edit3),
-        NativeWindow(form->Edit4),   NativeWindow(form->Edit1),
-    };
-    for (std::size_t i = 1; i < std::size(expected); ++i) {
-        EXPECT_EQ(GetNextDlgTabItem(window, expected[i - 1], FALSE), expected[i]) << "step " << i;
-    }
-    // Tab itself, through the message loop.
-    PressKey(VK_TAB);
-    EXPECT_EQ(GetFocus(), NativeWindow(form->Button1));
-}
-
-TEST_F(Win32WindowTest, ResizingMovesNoControl)
-{
-    const HWND controls[] = {NativeWindow(form->Label1), NativeWindow(form->Edit1), NativeWindow(form->Button1),
-                             NativeWindow(form->Button3), NativeWindow(form->Edit4)};
-    std::vector<Rect> before;
-    for (const HWND control : controls) {
-        before.push_back(PlaceOf(control));
-    }
-    for (const SIZE size : {SIZE{800, 600}, SIZE{120, 60}}) {
-        SetWindowPos(NativeWindow(*form), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
-        Pump();
-        for (std::size_t i = 0; i < std::size(controls); ++i) {
-            EXPECT_EQ(PlaceOf(controls[i]), before[i]);
-        }
     }
 }
 
@@ -307,31 +167,6 @@ TEST_F(Win32WindowTest, DialogsExchangeTheLongestNameWhole)
     answers.CancelFileDialog();
     driver->Click(form->Button1);
     EXPECT_EQ(answers.fileDialogs.back().startName, ui::Wide(longest));
-}
-
-// ---- Title ----
-
-// Windows separates folders by '\\' too.
-TEST(Title, DerivedFromAWindowsProgramFileName)
-{
-    struct Row {
-        std::string programFileName;
-        const char* title;
-    };
-    const Row rows[] = {
-        {"C:\\Program Files\\CSVtoTav\\CSVtoTav.exe", "Csvtotav"},
-        {"Z:\\work/build-win/app/window/CSVtoTav.exe", "Csvtotav"},
-        {"C:\\a.b\\prog.v1.2.exe", "prog"},
-        {"\\\\server\\share\\csvtotav.exe", "csvtotav"},
-        {"C:\\x\\.hidden", ""},
-        {"C:\\x\\\xC3\x84PFEL\xC3\x84.exe", "\xC3\x84pfel\xC3\xA4"},  // ÄPFELÄ: first kept, rest lowered
-        // Only the first 255 characters of the full name count.
-        {"C:\\" + std::string(248, 'd') + "\\ABCDEFGH.exe", "Abc"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.programFileName);
-        EXPECT_EQ(ui::DeriveTitle(row.programFileName), row.title);
-    }
 }
 
 // ---- Create command ----

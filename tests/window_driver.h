@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "application.h"
@@ -18,6 +20,7 @@ namespace csvtotav::ui {
 class TButton;
 class TEdit;
 class TForm;
+class TLabel;
 }  // namespace csvtotav::ui
 
 namespace csvtotav::test {
@@ -28,6 +31,38 @@ constexpr Rgb kRed = 0xFF0000;
 constexpr Rgb kBlack = 0x000000;
 
 enum class Key { Enter, KeypadEnter, Space, Escape, Tab };
+
+// A control of the form, whichever its kind.
+class Control {
+public:
+    Control(const ui::TLabel& label) : control_(&label) {}
+    Control(const ui::TEdit& edit) : control_(&edit) {}
+    Control(const ui::TButton& button) : control_(&button) {}
+
+    // Calls the visitor with the control as its own type.
+    template <class Visitor>
+    decltype(auto) Visit(Visitor&& visitor) const
+    {
+        return std::visit([&](const auto* control) -> decltype(auto) { return visitor(*control); }, control_);
+    }
+
+private:
+    std::variant<const ui::TLabel*, const ui::TEdit*, const ui::TButton*> control_;
+};
+
+// A place in pixels: a control's in its form's client area, a form's frame
+// on the screen.
+struct Place {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Place&, const Place&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Place& place)
+    {
+        return out << place.width << "x" << place.height << "+" << place.left << "+" << place.top;
+    }
+};
 
 // What a file dialog offered, in the terms both backends share.
 struct FileDialogShown {
@@ -87,14 +122,36 @@ public:
     // Presses Tab until the control has the focus, at most once round.
     virtual void TabTo(const ui::TButton& button) = 0;
     virtual void TabTo(const ui::TEdit& edit) = 0;
-    virtual bool HasFocus(const ui::TButton& button) const = 0;
+    virtual bool HasFocus(Control control) const = 0;
     // Replaces the box's whole text as a paste over a selection of all does,
     // and then types the text at the caret as keys would.
     virtual void PasteOver(const ui::TEdit& edit, const std::string& text) = 0;
     virtual void Type(const ui::TEdit& edit, const std::string& text) = 0;
 
     virtual Rgb TextColor(const ui::TEdit& edit) const = 0;
+
+    // The layout as the backend shows it.
+    virtual std::string Caption(const ui::TForm& form) const = 0;
+    virtual Place OuterPlace(const ui::TForm& form) const = 0;
+    virtual Place PlaceOf(Control control) const = 0;
+    // A box's text, a button's or a label's caption.
+    virtual std::string TextOf(Control control) const = 0;
+    // The width of that text in the control's own font.
+    virtual int TextWidth(Control control) const = 0;
+    // The height of a line in the control's font, for which the layout scales.
+    virtual int LineHeight(Control control) const = 0;
+    virtual bool ReadOnly(const ui::TEdit& edit) const = 0;
+    // Gives the form a new size, as dragging its border does.
+    virtual void Resize(ui::TForm& form, int width, int height) = 0;
 };
+
+// Program file names and the titles DeriveTitle gives them that hold on
+// this backend's system only (Windows separates folders by "\\" too).
+struct TitleRow {
+    std::string programFileName;
+    std::string title;
+};
+std::vector<TitleRow> SystemTitleRows();
 
 std::unique_ptr<WindowDriver> MakeWindowDriver();
 

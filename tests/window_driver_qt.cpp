@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,6 +31,11 @@ void KeyOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
     QTest::keyClick(focus, key, modifiers);
+}
+
+QWidget& NativeOf(Control control)
+{
+    return control.Visit([](const auto& c) -> QWidget& { return NativeWidget(c); });
 }
 
 void TabToWidget(const QWidget& control)
@@ -133,10 +140,7 @@ public:
 
     void TabTo(const ui::TButton& button) override { TabToWidget(NativeWidget(button)); }
     void TabTo(const ui::TEdit& edit) override { TabToWidget(NativeWidget(edit)); }
-    bool HasFocus(const ui::TButton& button) const override
-    {
-        return QApplication::focusWidget() == &NativeWidget(button);
-    }
+    bool HasFocus(Control control) const override { return QApplication::focusWidget() == &NativeOf(control); }
 
     // Through the clipboard and the keys a person uses.
     void PasteOver(const ui::TEdit& edit, const std::string& text) override
@@ -157,12 +161,52 @@ public:
         return NativeWidget(edit).palette().color(QPalette::Text).rgb() & 0xFFFFFFu;
     }
 
+    std::string Caption(const ui::TForm& form) const override { return NativeWidget(form).windowTitle().toStdString(); }
+
+    Place OuterPlace(const ui::TForm& form) const override
+    {
+        const QRect frame = NativeWidget(form).frameGeometry();
+        return {frame.x(), frame.y(), frame.width(), frame.height()};
+    }
+
+    Place PlaceOf(Control control) const override
+    {
+        const QRect place = NativeOf(control).geometry();
+        return {place.x(), place.y(), place.width(), place.height()};
+    }
+
+    std::string TextOf(Control control) const override
+    {
+        return control.Visit([](const auto& c) { return NativeWidget(c).text().toStdString(); });
+    }
+
+    int TextWidth(Control control) const override
+    {
+        return control.Visit([](const auto& c) {
+            const auto& widget = NativeWidget(c);
+            return widget.fontMetrics().horizontalAdvance(widget.text());
+        });
+    }
+
+    int LineHeight(Control control) const override { return NativeOf(control).fontMetrics().height(); }
+
+    bool ReadOnly(const ui::TEdit& edit) const override { return NativeWidget(edit).isReadOnly(); }
+
+    void Resize(ui::TForm& form, int width, int height) override
+    {
+        NativeWidget(form).resize(width, height);
+        QCoreApplication::processEvents();
+    }
+
     QTemporaryDir folder;
 };
 
 }  // namespace
 
 std::unique_ptr<WindowDriver> MakeWindowDriver() { return std::make_unique<QtWindowDriver>(); }
+
+// Here '/' alone separates folders, which the shared rows cover.
+std::vector<TitleRow> SystemTitleRows() { return {}; }
 
 ui::testing::ModalAnswers& AnswersOf(WindowDriver& driver) { return static_cast<QtWindowDriver&>(driver).answers; }
 

@@ -37,9 +37,45 @@ void PressKey(UINT key, bool extended)
     Pump();
 }
 
+std::wstring TextOf(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 namespace {
 
 using ui::NativeWindow;
+
+HWND NativeOf(Control control)
+{
+    return control.Visit([](const auto& c) { return NativeWindow(c); });
+}
+
+// A window's place: a control's in its parent's client area, a form's on
+// the screen.
+Place PlaceOf(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    if (const HWND parent = GetParent(window); parent != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    }
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Runs `measure` on a device context that holds the window's font.
+template <class Measure>
+auto WithFontOf(HWND window, Measure measure)
+{
+    const HDC dc = GetDC(window);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    const auto result = measure(dc);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    return result;
+}
 
 // Files by UTF-8 name, as the layer names them.
 std::filesystem::path PathOf(const std::string& name) { return std::filesystem::path(ui::Wide(name)); }
@@ -153,7 +189,7 @@ public:
 
     void TabTo(const ui::TButton& button) override { TabToWindow(NativeWindow(button)); }
     void TabTo(const ui::TEdit& edit) override { TabToWindow(NativeWindow(edit)); }
-    bool HasFocus(const ui::TButton& button) const override { return GetFocus() == NativeWindow(button); }
+    bool HasFocus(Control control) const override { return GetFocus() == NativeOf(control); }
 
     // As a paste or a drop inserts: through the box's own replace, which its
     // limit governs and which the layer's line-end filter sees.
@@ -183,6 +219,42 @@ public:
         return RgbOf(color);
     }
 
+    std::string Caption(const ui::TForm& form) const override { return ui::Utf8(test::TextOf(NativeWindow(form))); }
+    Place OuterPlace(const ui::TForm& form) const override { return test::PlaceOf(NativeWindow(form)); }
+    Place PlaceOf(Control control) const override { return test::PlaceOf(NativeOf(control)); }
+    std::string TextOf(Control control) const override { return ui::Utf8(test::TextOf(NativeOf(control))); }
+
+    int TextWidth(Control control) const override
+    {
+        const HWND window = NativeOf(control);
+        const std::wstring text = test::TextOf(window);
+        return WithFontOf(window, [&text](HDC dc) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            return static_cast<int>(size.cx);
+        });
+    }
+
+    int LineHeight(Control control) const override
+    {
+        return WithFontOf(NativeOf(control), [](HDC dc) {
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            return static_cast<int>(metrics.tmHeight);
+        });
+    }
+
+    bool ReadOnly(const ui::TEdit& edit) const override
+    {
+        return (GetWindowLongPtrW(NativeWindow(edit), GWL_STYLE) & ES_READONLY) != 0;
+    }
+
+    void Resize(ui::TForm& form, int width, int height) override
+    {
+        SetWindowPos(NativeWindow(form), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+    }
+
     TempDir folder;
 };
 
@@ -194,6 +266,20 @@ Rgb RgbOf(COLORREF color)
 }
 
 std::unique_ptr<WindowDriver> MakeWindowDriver() { return std::make_unique<Win32WindowDriver>(); }
+
+std::vector<TitleRow> SystemTitleRows()
+{
+    return {
+        {"C:\\Program Files\\CSVtoTav\\CSVtoTav.exe", "Csvtotav"},
+        {"Z:\\work/build-win/app/window/CSVtoTav.exe", "Csvtotav"},
+        {"C:\\a.b\\prog.v1.2.exe", "prog"},
+        {"\\\\server\\share\\csvtotav.exe", "csvtotav"},
+        {"C:\\x\\.hidden", ""},
+        {"C:\\x\\\xC3\x84PFEL\xC3\x84.exe", "\xC3\x84pfel\xC3\xA4"},  // ÄPFELÄ: first kept, rest lowered
+        // Only the first 255 characters of the full name count.
+        {"C:\\" + std::string(248, 'd') + "\\ABCDEFGH.exe", "Abc"},
+    };
+}
 
 ui::testing::ModalAnswers& AnswersOf(WindowDriver& driver) { return static_cast<Win32WindowDriver&>(driver).answers; }
 

@@ -5,6 +5,8 @@
 // answers stay open to the Win32-only tests, which look at what the system's
 // dialogs were asked to show.
 
+#include <string>
+
 #include <windows.h>
 
 #include "modal_answers_win32.h"
@@ -21,6 +23,9 @@ void PressKey(UINT key, bool extended = false);
 
 // A Windows colour as the suite compares colours.
 Rgb RgbOf(COLORREF color);
+
+// A window's text, its NUL characters included.
+std::wstring TextOf(HWND window);
 
 // The answers of a driver that MakeWindowDriver made.
 ui::testing::ModalAnswers& AnswersOf(WindowDriver& driver);

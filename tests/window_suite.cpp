@@ -1,10 +1,12 @@
-// The window's behaviour, the same on every backend: the create command's
-// outcomes, the red names, the file choosers' names, the error box's text,
-// the keys that press buttons and the wait cursor.
+// The window's behaviour, the same on every backend: its layout and tab
+// order, the create command's outcomes, the red names, the file choosers'
+// names, the error box's text, the keys that press buttons and the wait
+// cursor.
 
 #include "window_suite.h"
 
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,113 @@ namespace csvtotav::test {
 namespace {
 
 namespace ui = csvtotav::ui;
+
+// ---- Layout ----
+
+// The layout is made for a font whose lines are 13 pixels high, and scales
+// with the line height, rounding to nearest.
+int Scaled(int length, int lineHeight) { return (2 * length * lineHeight + 13) / 26; }
+
+TEST_F(WindowTest, WindowHasItsCaptionPlaceAndOuterSize)
+{
+    EXPECT_EQ(driver->Caption(*form), "CSV to Tav by Olv");
+    const int line = driver->LineHeight(form->Edit1);
+    EXPECT_EQ(driver->OuterPlace(*form), (Place{192, 107, Scaled(379, line), Scaled(152, line)}));
+}
+
+TEST_F(WindowTest, ControlsHaveTheirPlacesAndTexts)
+{
+    if (driver->LineHeight(form->Edit1) != 13) {
+        GTEST_SKIP() << "the layout is scaled for this font's line height";
+    }
+    struct EditRow {
+        const ui::TEdit& edit;
+        Place place;
+        const char* text;
+        bool readOnly;
+    };
+    const EditRow edits[] = {
+        {form->Edit1, {80, 14, 241, 21}, "", true},
+        {form->Edit2, {80, 38, 241, 21}, "", true},
+        {form->Edit3, {80, 62, 41, 21}, "10", false},
+        {form->Edit4, {224, 62, 41, 21}, "72", false},
+    };
+    for (const EditRow& row : edits) {
+        SCOPED_TRACE(row.place);
+        EXPECT_EQ(driver->PlaceOf(row.edit), row.place);
+        EXPECT_EQ(driver->TextOf(row.edit), row.text);
+        EXPECT_EQ(driver->ReadOnly(row.edit), row.readOnly);
+    }
+    struct ButtonRow {
+        const ui::TButton& button;
+        Place place;
+        const char* caption;
+    };
+    const ButtonRow buttons[] = {
+        {form->Button1, {328, 16, 33, 17}, "..."},
+        {form->Button2, {328, 40, 33, 17}, "..."},
+        {form->Button3, {120, 96, 129, 25}, "Create Tav script file"},
+    };
+    for (const ButtonRow& row : buttons) {
+        SCOPED_TRACE(row.caption);
+        EXPECT_EQ(driver->PlaceOf(row.button), row.place);
+        EXPECT_EQ(driver->TextOf(row.button), row.caption);
+        EXPECT_GE(row.place.width, driver->TextWidth(row.button)) << "the caption fits";
+    }
+    // A label sizes itself to its caption, which must end before the control
+    // to its right begins.
+    struct LabelRow {
+        const ui::TLabel& label;
+        int left, top;
+        const char* caption;
+        int nextControlLeft;
+    };
+    const LabelRow labels[] = {
+        {form->Label1, 8, 18, "Input CSV File", 80},
+        {form->Label2, 8, 42, "Output script", 80},
+        {form->Label3, 8, 66, "Box size", 80},
+        {form->Label4, 144, 66, "Tav color code", 224},
+    };
+    for (const LabelRow& row : labels) {
+        SCOPED_TRACE(row.caption);
+        const Place place = driver->PlaceOf(row.label);
+        EXPECT_EQ(place.left, row.left);
+        EXPECT_EQ(place.top, row.top);
+        EXPECT_EQ(place.height, 13);
+        EXPECT_EQ(driver->TextOf(row.label), row.caption);
+        EXPECT_GE(place.width, driver->TextWidth(row.label));
+        EXPECT_LT(place.left + place.width, row.nextControlLeft);
+    }
+}
+
+// Through the real Tab key, round the form and back to the start.
+TEST_F(WindowTest, TabOrderStartsInEdit1)
+{
+    driver->Activate(*form);
+    EXPECT_TRUE(driver->HasFocus(form->Edit1));
+    const Control expected[] = {form->Button1, form->Edit2,  form->Button2, form->Button3,
+                                form->Edit3,   form->Edit4, form->Edit1};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        driver->Press(Key::Tab);
+        EXPECT_TRUE(driver->HasFocus(expected[i])) << "step " << i + 1;
+    }
+}
+
+TEST_F(WindowTest, ResizingMovesNoControl)
+{
+    const Control controls[] = {form->Label1, form->Edit1,  form->Button1, form->Label2, form->Edit2, form->Button2,
+                                form->Button3, form->Label3, form->Edit3,   form->Label4, form->Edit4};
+    std::vector<Place> before;
+    for (const Control& control : controls) {
+        before.push_back(driver->PlaceOf(control));
+    }
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{120, 60}}) {
+        driver->Resize(*form, width, height);
+        for (std::size_t i = 0; i < std::size(controls); ++i) {
+            EXPECT_EQ(driver->PlaceOf(controls[i]), before[i]) << width << "x" << height << ", control " << i;
+        }
+    }
+}
 
 // ---- Keyboard ----
 
@@ -217,14 +326,11 @@ TEST(ExtensionRule, FourthCharacterFromTheEndDecides)
 
 // ---- Title ----
 
-// Rows that hold on every system: '/' separates folders everywhere.
+// Rows that hold on every system, where '/' separates folders, and the
+// backend's system's own.
 TEST(Title, DerivedFromTheProgramFileName)
 {
-    struct Row {
-        std::string programFileName;
-        const char* title;
-    };
-    const Row rows[] = {
+    std::vector<TitleRow> rows = {
         {"/usr/bin/CSVtoTav", "Csvtotav"},
         {"/opt/CSVtoTav.exe", "Csvtotav"},
         {"/a.b/prog.v1.2", "prog"},
@@ -235,7 +341,10 @@ TEST(Title, DerivedFromTheProgramFileName)
         // Only the first 255 characters of the full name count.
         {"/" + std::string(250, 'd') + "/ABCDEFGH", "Abc"},
     };
-    for (const Row& row : rows) {
+    for (TitleRow& row : SystemTitleRows()) {
+        rows.push_back(std::move(row));
+    }
+    for (const TitleRow& row : rows) {
         SCOPED_TRACE(row.programFileName);
         EXPECT_EQ(ui::DeriveTitle(row.programFileName), row.title);
     }
