@@ -134,6 +134,12 @@ std::string ColorTextProblem(std::string_view text)
     return "";
 }
 
+std::string ColumnsProblem()
+{
+    return "--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
+           ", or names from the header line";
+}
+
 constexpr std::string_view kStandardInputShown = "standard input";
 constexpr std::string_view kStandardOutputShown = "standard output";
 
@@ -229,7 +235,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                 return fail(problem);
             }
             std::string refusal;
-            std::optional<std::string> scriptText = ScriptTextFromArgument(value, refusal);
+            std::optional<std::string> scriptText = RunTextFromArgument(value, refusal);
             if (!scriptText) {
                 return fail("--color: " + refusal);
             }
@@ -257,9 +263,20 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             }
             readFields = true;
         } else if (argument == "--columns") {
-            if (!takeValue(value) || !ParseColumns(value, fields)) {
-                return fail("--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
-                            ", or names from the header line");
+            if (!takeValue(value)) {
+                return fail(ColumnsProblem());
+            }
+            // A name is compared byte for byte with the header, a text of
+            // the run. The comma and the digits keep their bytes there: every
+            // ANSI code page keeps ASCII, and no second byte of a double-byte
+            // character is below 0x40.
+            std::string refusal;
+            const std::optional<std::string> columns = RunTextFromArgument(value, refusal);
+            if (!columns) {
+                return fail("--columns: " + refusal);
+            }
+            if (!ParseColumns(*columns, fields)) {
+                return fail(ColumnsProblem());
             }
             readFields = true;
         } else if (argument == "--header") {

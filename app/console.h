@@ -33,12 +33,13 @@ std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv);
 void OpenClosedStandardStreams();
 #endif
 
-// An argument that goes into the script as it is (--color's text), in the
-// 8-bit encoding the run takes: on Windows the arguments come in UTF-8 and
-// the script is read in the ANSI code page (ToAnsiCodePage), which may lack
-// a character of it: then nothing is given, and `refusal` says why.
-// Elsewhere the argument's own bytes.
-std::optional<std::string> ScriptTextFromArgument(std::string_view argument, std::string& refusal);
+// An argument that the run takes as a text (--color's, which goes into the
+// script as it is; a --columns name, which is compared with the header), in
+// the 8-bit encoding of the run's texts: on Windows the arguments come in
+// UTF-8, and the script and the point list are read in the ANSI code page
+// (ToAnsiCodePage), which may lack a character of it: then nothing is given,
+// and `refusal` says why. Elsewhere the argument's own bytes.
+std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string& refusal);
 
 // Writes the text to standard error: on a Windows console as UTF-8 through
 // WriteConsoleW, so that every character shows as itself; to anything else

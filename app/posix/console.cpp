@@ -63,7 +63,7 @@ void OpenClosedStandardStreams()
     }
 }
 
-std::optional<std::string> ScriptTextFromArgument(std::string_view argument, std::string&)
+std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string&)
 {
     return std::string(argument);
 }

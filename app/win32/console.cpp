@@ -39,7 +39,7 @@ std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv)
     return arguments;
 }
 
-std::optional<std::string> ScriptTextFromArgument(std::string_view argument, std::string& refusal)
+std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string& refusal)
 {
     return ToAnsiCodePage(argument, refusal);
 }
