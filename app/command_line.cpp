@@ -134,6 +134,19 @@ std::string ColorTextProblem(std::string_view text)
     return "";
 }
 
+// The argument as the run takes it (RunTextFromArgument); or nothing, and
+// the usage error that names the option and the character refused, a
+// sentence as the window's refusal is.
+std::optional<std::string> RunText(std::string_view option, std::string_view argument, std::string& problem)
+{
+    std::string refusal;
+    std::optional<std::string> text = RunTextFromArgument(argument, refusal);
+    if (!text) {
+        problem = std::string(option) + ": " + refusal + ".";
+    }
+    return text;
+}
+
 std::string ColumnsProblem()
 {
     return "--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
@@ -235,9 +248,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                 return fail(problem);
             }
             std::string refusal;
-            std::optional<std::string> scriptText = RunTextFromArgument(value, refusal);
+            std::optional<std::string> scriptText = RunText(argument, value, refusal);
             if (!scriptText) {
-                return fail("--color: " + refusal);
+                return fail(refusal);
             }
             line.colorCodeText = *std::move(scriptText);
         } else if (argument == "--decimal-separator") {
@@ -271,9 +284,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             // ANSI code page keeps ASCII, and no second byte of a double-byte
             // character is below 0x40.
             std::string refusal;
-            const std::optional<std::string> columns = RunTextFromArgument(value, refusal);
+            const std::optional<std::string> columns = RunText(argument, value, refusal);
             if (!columns) {
-                return fail("--columns: " + refusal);
+                return fail(refusal);
             }
             if (!ParseColumns(*columns, fields)) {
                 return fail(ColumnsProblem());

@@ -68,7 +68,7 @@ TEST(ParseCommandLine, RunTextsInTheAnsiCodePage)
     }
     EXPECT_EQ(Parse({"--color", "\xC3\xA9\xE2\x82\xAC", "a.csv"}).commandLine.colorCodeText, "\xE9\x80");
     EXPECT_EQ(Parse({"--color=a\xCE\xA9", "a.csv"}).usageError,
-              "--color: '\xCE\xA9' in 'a\xCE\xA9' is not a character of the ANSI code page 1252");
+              "--color: '\xCE\xA9' in 'a\xCE\xA9' is not a character of the ANSI code page 1252.");
     // A header saved in the code page: "H\xF6he" is "Höhe".
     const std::optional<FieldLayout> fields =
         Parse({"--columns", "Rechtswert,H\xC3\xB6he", "a.csv"}).commandLine.fields;
@@ -76,7 +76,7 @@ TEST(ParseCommandLine, RunTextsInTheAnsiCodePage)
     EXPECT_EQ(fields->x.name, "Rechtswert");
     EXPECT_EQ(fields->y.name, "H\xF6he");
     EXPECT_EQ(Parse({"--columns=x,\xCE\xA9", "a.csv"}).usageError,
-              "--columns: '\xCE\xA9' in 'x,\xCE\xA9' is not a character of the ANSI code page 1252");
+              "--columns: '\xCE\xA9' in 'x,\xCE\xA9' is not a character of the ANSI code page 1252.");
 }
 
 // The header of a German spreadsheet export, in code page 1252, and a name

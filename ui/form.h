@@ -106,7 +106,10 @@ public:
     // The text as the run takes a typed text: in the locale's 8-bit
     // encoding. On Linux that is Text(). On Windows it is the ANSI code page
     // (ToAnsiCodePage), and a character the code page cannot hold fails with
-    // a std::runtime_error that names it, in UTF-8: nothing is replaced.
+    // a std::runtime_error that names it and the box, by the caption of the
+    // label created right before the box, in UTF-8: nothing is replaced.
+    // Example: "Box size: 'Ω' in '1Ω' is not a character of the ANSI code
+    // page 1252".
     std::string TypedText() const;
 
     TColor FontColor() const;

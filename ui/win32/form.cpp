@@ -208,6 +208,7 @@ struct TEdit::Impl {
     TForm::Impl& form;
     HWND window = nullptr;
     TColor fontColor = clWindowText;
+    std::string label;  // the caption of the label created right before the box, if any
 };
 
 struct TButton::Impl {
@@ -466,9 +467,17 @@ TLabel::~TLabel()
 
 TEdit::TEdit(TForm& owner, const std::string& /*name*/, TBounds bounds, const std::string& text, ReadOnly readOnly,
              int tabOrder)
-    : impl_(std::make_unique<Impl>(Impl{ImplOf(owner), nullptr, clWindowText}))
+    : impl_(std::make_unique<Impl>(Impl{ImplOf(owner), nullptr, clWindowText, {}}))
 {
     TForm::Impl& form = ImplOf(owner);
+    // A label names the box that follows it, as the dialog manager and
+    // screen readers take it.
+    if (!form.controls.empty() && form.controls.back().kind == TForm::Impl::Kind::Label) {
+        const HWND label = form.controls.back().window;
+        std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+        caption.resize(static_cast<std::size_t>(GetWindowTextW(label, caption.data(), static_cast<int>(caption.size()))));
+        impl_->label = Utf8(caption);
+    }
     const DWORD style = WS_TABSTOP | ES_AUTOHSCROLL | (readOnly == ReadOnly::Yes ? ES_READONLY : 0);
     impl_->window = form.Create(L"EDIT", style, WS_EX_CLIENTEDGE, text, form.Place(bounds));
     // Lifts the default limit of 32,767 characters.
@@ -500,7 +509,7 @@ std::string TEdit::TypedText() const
     std::string refusal;
     std::optional<std::string> text = ToAnsiCodePage(Text(), refusal);
     if (!text) {
-        throw std::runtime_error(refusal);
+        throw std::runtime_error(impl_->label.empty() ? refusal : impl_->label + ": " + refusal);
     }
     return *std::move(text);
 }
