@@ -10,6 +10,14 @@ namespace csvtotav {
 
 namespace {
 
+// Windows programs print their help for "/?", which names no file there:
+// "?" is no character of a file name.
+#ifdef _WIN32
+constexpr bool kSlashQuestionMarkIsHelp = true;
+#else
+constexpr bool kSlashQuestionMarkIsHelp = false;
+#endif
+
 // The usage text below spells out the default block size.
 static_assert(kCommandLineBlockSize == 65536, "say the new default of --block-size in kUsage");
 
@@ -34,7 +42,11 @@ constexpr std::string_view kUsage =
     "  --header                the first line names the columns and holds no point\n"
     "  -q, --quiet             never show the progress line\n"
     "  --version               print the version\n"
+#ifdef _WIN32
+    "  -h, --help, /?          print this help\n"
+#else
     "  -h, --help              print this help\n"
+#endif
     // clang-format on
     "\n"
     "POINTS \"-\" reads standard input (then -o is needed); a POINTS that is not a\n"
@@ -182,6 +194,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
+        if (kSlashQuestionMarkIsHelp && !optionsEnded && argument == "/?") {
+            line.action = CommandLine::Action::Help;
+            return parsed;  // nothing after it matters, as after --help
+        }
         if (optionsEnded || argument == kStandardStreamArgument || argument.empty() || argument[0] != '-') {
             line.pointLists.emplace_back(argument);
             continue;

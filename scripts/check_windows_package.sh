@@ -37,6 +37,15 @@ for program in CSVtoTav.exe csv2tav.exe; do
     case " $dlls" in *" lib"*) fail "$program needs a DLL that Windows lacks: $dlls" ;; esac
 done
 grep -q '^NAME' "$unpacked/csv2tav.txt" || fail "csv2tav.txt is not the manual"
+# The Windows manual: CR LF line ends, and Windows' facts where Unix's differ.
+manual=$unpacked/csv2tav.txt
+[ "$(grep -c $'\r$' "$manual")" = "$(wc -l < "$manual")" ] || fail "csv2tav.txt has lines that do not end in CR LF"
+for fact in "regional setting" "Ctrl+C" "csv2tav NUL -o NUL" 'data\points.csv' "/?"; do
+    grep -q -F -- "$fact" "$manual" || fail "csv2tav.txt does not say $fact"
+done
+for unix in /dev/ SIGINT SIGTERM ulimit "numeric locale"; do
+    ! grep -q -F -- "$unix" "$manual" || fail "csv2tav.txt speaks of Unix: $(grep -m 1 -F -- "$unix" "$manual")"
+done
 grep -q '^# CSVtoTav' "$unpacked/README.md" || fail "README.md is not the README"
 printf '100,50\n' | "$wine" "$unpacked/csv2tav.exe" --decimal-separator . - -o - |
     grep -q '^BOX 95.00000,45.00000 105.00000,55.00000' || fail "the zip's csv2tav does not convert"
@@ -52,6 +61,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\CSVtoTav
 for file in CSVtoTav.exe csv2tav.exe csv2tav.txt README.md Uninstall.exe; do
     [ -f "$unix_folder/$file" ] || fail "the installer left out $file"
 done
+cmp -s "$unix_folder/csv2tav.txt" "$manual" || fail "the installer's csv2tav.txt is not the zip's"
 for link in CSVtoTav.lnk "csv2tav manual.lnk" Uninstall.lnk; do
     [ -f "$menu/$link" ] || fail "no Start-menu entry $link"
 done

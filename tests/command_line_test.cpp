@@ -101,6 +101,13 @@ TEST(ParseCommandLine, HelpAndVersionWinOverEverythingAfterThem)
     EXPECT_EQ(Parse({"-h"}).commandLine.action, CommandLine::Action::Help);
     EXPECT_EQ(Parse({"--version"}).commandLine.action, CommandLine::Action::Version);
     EXPECT_EQ(Parse({"--help"}).usageError, "");
+#ifdef _WIN32
+    // As Windows programs take it; "?" is no character of a file name there.
+    EXPECT_EQ(Parse({"/?"}).commandLine.action, CommandLine::Action::Help);
+    EXPECT_EQ(Parse({"a.csv", "/?", "--no-such-option"}).commandLine.action, CommandLine::Action::Help);
+#else
+    EXPECT_EQ(Parse({"/?"}).commandLine.pointLists, std::vector<std::string>{"/?"});
+#endif
 }
 
 // A locale may give any byte, so the option takes any byte, "-", blank, CR

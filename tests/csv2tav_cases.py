@@ -326,6 +326,17 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             "csv2tav: bom.csv: the file starts with a byte-order mark, which field mode drops: "
             "add --header if its first line names the columns, else --columns 1,2\n",
             files={"bom.csv": b"\xef\xbb\xbf12.5,3\n"}, after={"bom.scr": PREAMBLE}),
+        # Where "," is the decimal separator, the default field separator is
+        # refused: the hint names one that works, and it does.
+        Row("a byte-order mark under a decimal comma: the hint names a field separator",
+            '"$C" --decimal-separator , bom.csv; [ $? = 1 ] && "$C" --decimal-separator , --field-separator ";" bom.csv',
+            0, re.compile(re.escape("csv2tav: bom.csv:1: '") + ".+" + re.escape(
+                "12' is not a valid floating point value.\n"
+                "csv2tav: bom.csv: the file starts with a byte-order mark, which field mode drops: "
+                "add --field-separator \";\" --header if its first line names the columns, "
+                "else --field-separator \";\"\n")),
+            files={"bom.csv": b"\xef\xbb\xbf12,5;3\n"},
+            after={"bom.scr": PREAMBLE + b"BOX 7,50000,-2,00000 17,50000,8,00000\r\n" + POSTAMBLE}),
         Row("a header with a second byte-order mark and a right-to-left override",
             '"$C" --columns Easting,Northing marks.csv', 2,
             usage("'marks.csv': no column is named 'Easting' or 'Northing' (the header's names: "
@@ -434,6 +445,10 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             files={f"{GERMAN}.csv": b"100,50\n", f"{RUSSIAN}.csv": b"1,2\n3,x\n"},
             after={f"{GERMAN}.scr": PREAMBLE + b"BOX 95.00000,45.00000 105.00000,55.00000\r\n" + POSTAMBLE,
                    f"{RUSSIAN}.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        Row("/? prints the help, as Windows programs do",
+            '"$C" /? > help.txt', 0,
+            after={"help.txt": lambda content: None if content.startswith(b"Usage: csv2tav [options] POINTS...")
+                   else f"holds {content[:80]!r}"}),
         Row("the version line ends in a bare LF",
             '"$C" --version > version.txt', 0,
             after={"version.txt": lambda content: None if content.endswith(b"\n") and not content.endswith(b"\r\n")
@@ -496,6 +511,7 @@ NOT_UNDER_WINE = {
 ONLY_UNDER_WINE = {
     "the default script of a point list in a folder written with a backslash goes beside it":
         "a backslash is no folder separator on Unix",
+    "/? prints the help, as Windows programs do": "/? is a file name on Unix",
 }
 
 
