@@ -255,7 +255,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (!takeValue(value)) {
                 return fail("--size needs a text");
             }
-            line.boxSizeText = value;
+            // A text of the run, which its failure quotes.
+            std::string refusal;
+            std::optional<std::string> boxSizeText = RunText(argument, value, refusal);
+            if (!boxSizeText) {
+                return fail(refusal);
+            }
+            line.boxSizeText = *std::move(boxSizeText);
         } else if (argument == "--color") {
             if (!takeValue(value)) {
                 return fail("--color needs a text");
@@ -445,7 +451,7 @@ Plan PlanJobs(const CommandLine& commandLine)
                 continue;
             }
             if (const std::string problem = ColumnNameProblem(job.pointList, *commandLine.fields); !problem.empty()) {
-                plan.usageError = Quoted(job.shownName) + ": " + problem;
+                plan.usageError = Quoted(job.shownName) + ": " + ShownRunText(problem);
                 return plan;
             }
         }

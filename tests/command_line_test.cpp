@@ -77,6 +77,10 @@ TEST(ParseCommandLine, RunTextsInTheAnsiCodePage)
     EXPECT_EQ(fields->y.name, "H\xF6he");
     EXPECT_EQ(Parse({"--columns=x,\xCE\xA9", "a.csv"}).usageError,
               "--columns: '\xCE\xA9' in 'x,\xCE\xA9' is not a character of the ANSI code page 1252.");
+    // Not a number either way, but its failure quotes it as the code page reads it.
+    EXPECT_EQ(Parse({"--size", "1\xC3\xA4", "a.csv"}).commandLine.boxSizeText, "1\xE4");
+    EXPECT_EQ(Parse({"--size=1\xCE\xA9", "a.csv"}).usageError,
+              "--size: '\xCE\xA9' in '1\xCE\xA9' is not a character of the ANSI code page 1252.");
 }
 
 // The header of a German spreadsheet export, in code page 1252, and a name

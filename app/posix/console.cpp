@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "messages.h"
+
 namespace csvtotav {
 
 namespace {
@@ -67,6 +69,8 @@ std::optional<std::string> RunTextFromArgument(std::string_view argument, std::s
 {
     return std::string(argument);
 }
+
+std::string ShownRunText(std::string_view text) { return EscapeForTerminal(text); }
 
 void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
