@@ -475,7 +475,8 @@ TEdit::TEdit(TForm& owner, const std::string& /*name*/, TBounds bounds, const st
     if (!form.controls.empty() && form.controls.back().kind == TForm::Impl::Kind::Label) {
         const HWND label = form.controls.back().window;
         std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
-        caption.resize(static_cast<std::size_t>(GetWindowTextW(label, caption.data(), static_cast<int>(caption.size()))));
+        caption.resize(
+            static_cast<std::size_t>(GetWindowTextW(label, caption.data(), static_cast<int>(caption.size()))));
         impl_->label = Utf8(caption);
     }
     const DWORD style = WS_TABSTOP | ES_AUTOHSCROLL | (readOnly == ReadOnly::Yes ? ES_READONLY : 0);
