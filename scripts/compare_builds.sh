@@ -6,7 +6,11 @@
 # separator, at two block sizes, as bare x,y lines and as fields (the
 # corpora's files once more with ";" between fields and columns 2 and 1).
 # The scripts, the messages and the exit status must be the same, byte for
-# byte. Called by scripts/test_windows.sh (with wine's prefix and server up),
+# byte; csv2tav.exe's messages show the point lists' texts in the ANSI code
+# page, in which a redirected message is written too, and escape less than
+# Linux does (a byte that is no UTF-8 is a character there): its messages
+# are held against Linux's with every escape read back as the bytes it
+# stands for, on both sides. Called by scripts/test_windows.sh (with wine's prefix and server up),
 # scripts/test_processors.sh and scripts/test_web.sh.
 # Usage: scripts/compare_builds.sh REFERENCE_CSV2TAV CROSS_BUILD_DIR
 set -euo pipefail
@@ -39,6 +43,29 @@ run() {
     echo "$status" > "$work/$side.status"
 }
 
+# The bytes a message's escapes stand for: \xHH, \t, \n, \r, and \u{H...}
+# in UTF-8.
+unescaped() {
+    python3 -c '
+import re, sys
+def byte(match):
+    text = match.group(0)
+    if text.startswith(b"\\x"):
+        return bytes([int(text[2:], 16)])
+    if text.startswith(b"\\u"):
+        return chr(int(text[3:-1], 16)).encode("utf-8")
+    return {b"\\t": b"\t", b"\\n": b"\n", b"\\r": b"\r"}[text]
+data = open(sys.argv[1], "rb").read()
+sys.stdout.buffer.write(re.sub(rb"\\x[0-9A-F]{2}|\\u\{[0-9A-F]{4,6}\}|\\[tnr]", byte, data))' "$1"
+}
+same_messages() {
+    if [ "${cross##*.}" = exe ]; then
+        cmp <(unescaped "$work/reference.messages") <(unescaped "$work/cross.messages")
+    else
+        cmp "$work/reference.messages" "$work/cross.messages"
+    fi
+}
+
 batches=0
 lines=0
 for separator in . ,; do
@@ -68,7 +95,7 @@ for separator in . ,; do
             what="separator '$separator', blocks of $block, $mode"
             cmp -s "$work/reference.status" "$work/cross.status" ||
                 fail "$what: exit status $(cat "$work/reference.status") here, $(cat "$work/cross.status") there"
-            cmp "$work/reference.messages" "$work/cross.messages" || fail "$what: the messages differ"
+            same_messages || fail "$what: the messages differ"
             diff -r -q "$work/reference" "$work/cross" || fail "$what: the scripts differ"
             [ -s "$work/reference.messages" ] || fail "$what: no run failed, so the failures went unchecked"
             boxes=$(cat "$work/reference"/*.scr | grep -c '^BOX ' || true)

@@ -220,11 +220,13 @@ TEST_F(Win32WindowTest, TextsAreInTheAnsiCodePage)
         {"10", "72", "1,2\nK\xE9,1\n", "\r\nBOX -4.00000,-3.00000 6.00000,7.00000\r\n",
          L"'K\u00e9' is not a valid floating point value."},
         {"1\xC3\xA4", "72", "1,2\n", "\r\nCOLOR 72\r\n", L"'1\u00e4' is not a valid floating point value."},
-        {"10", "a\xCE\xA9", "1,2\n", nullptr, L"'\u03a9' in 'a\u03a9' is not a character of the ANSI code page 1252."},
+        // The refusal names the box by its label.
+        {"10", "a\xCE\xA9", "1,2\n", nullptr,
+         L"Tav color code: '\u03a9' in 'a\u03a9' is not a character of the ANSI code page 1252."},
         {"1\xC5\x91", "a\xCE\xA9", "1,2\n", nullptr,
-         L"'\u0151' in '1\u0151' is not a character of the ANSI code page 1252."},
+         L"Box size: '\u0151' in '1\u0151' is not a character of the ANSI code page 1252."},
         {"10", "\xF0\x9F\x98\x80", "1,2\n", nullptr,
-         L"'\U0001F600' in '\U0001F600' is not a character of the ANSI code page 1252."},
+         L"Tav color code: '\U0001F600' in '\U0001F600' is not a character of the ANSI code page 1252."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.boxSize) + " " + row.colorCode);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file_system.h"
+#include "test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -57,15 +59,43 @@ TEST(ParseCommandLine, InlineValuesAndEndOfOptions)
 }
 
 #ifdef _WIN32
-// The script is read in the ANSI code page, and the arguments come in UTF-8.
-TEST(ParseCommandLine, ColorTextInTheAnsiCodePage)
+// The script and the point list are read in the ANSI code page, and the
+// arguments come in UTF-8: the texts the run takes are converted.
+TEST(ParseCommandLine, RunTextsInTheAnsiCodePage)
 {
     if (GetACP() != 1252) {
         GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
     }
     EXPECT_EQ(Parse({"--color", "\xC3\xA9\xE2\x82\xAC", "a.csv"}).commandLine.colorCodeText, "\xE9\x80");
     EXPECT_EQ(Parse({"--color=a\xCE\xA9", "a.csv"}).usageError,
-              "--color: '\xCE\xA9' in 'a\xCE\xA9' is not a character of the ANSI code page 1252");
+              "--color: '\xCE\xA9' in 'a\xCE\xA9' is not a character of the ANSI code page 1252.");
+    // A header saved in the code page: "H\xF6he" is "Höhe".
+    const std::optional<FieldLayout> fields =
+        Parse({"--columns", "Rechtswert,H\xC3\xB6he", "a.csv"}).commandLine.fields;
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(fields->x.name, "Rechtswert");
+    EXPECT_EQ(fields->y.name, "H\xF6he");
+    EXPECT_EQ(Parse({"--columns=x,\xCE\xA9", "a.csv"}).usageError,
+              "--columns: '\xCE\xA9' in 'x,\xCE\xA9' is not a character of the ANSI code page 1252.");
+    // Not a number either way, but its failure quotes it as the code page reads it.
+    EXPECT_EQ(Parse({"--size", "1\xC3\xA4", "a.csv"}).commandLine.boxSizeText, "1\xE4");
+    EXPECT_EQ(Parse({"--size=1\xCE\xA9", "a.csv"}).usageError,
+              "--size: '\xCE\xA9' in '1\xCE\xA9' is not a character of the ANSI code page 1252.");
+}
+
+// The header of a German spreadsheet export, in code page 1252, and a name
+// typed as the user sees it.
+TEST(PlanJobs, ColumnNamesMatchAHeaderInTheAnsiCodePage)
+{
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "for code page 1252, not " << GetACP();
+    }
+    test::TempDir dir;
+    const std::string points = dir.File("d.csv");
+    test::WriteBytes(points, "Rechtswert;H\xF6he\r\n3512345,678;101,5\r\n");
+    const Plan plan = PlanJobs(
+        Parse({"--field-separator", ";", "--header", "--columns", "Rechtswert,H\xC3\xB6he", points}).commandLine);
+    EXPECT_EQ(plan.usageError, "");
 }
 #endif
 
@@ -75,6 +105,13 @@ TEST(ParseCommandLine, HelpAndVersionWinOverEverythingAfterThem)
     EXPECT_EQ(Parse({"-h"}).commandLine.action, CommandLine::Action::Help);
     EXPECT_EQ(Parse({"--version"}).commandLine.action, CommandLine::Action::Version);
     EXPECT_EQ(Parse({"--help"}).usageError, "");
+#ifdef _WIN32
+    // As Windows programs take it; "?" is no character of a file name there.
+    EXPECT_EQ(Parse({"/?"}).commandLine.action, CommandLine::Action::Help);
+    EXPECT_EQ(Parse({"a.csv", "/?", "--no-such-option"}).commandLine.action, CommandLine::Action::Help);
+#else
+    EXPECT_EQ(Parse({"/?"}).commandLine.pointLists, std::vector<std::string>{"/?"});
+#endif
 }
 
 // A locale may give any byte, so the option takes any byte, "-", blank, CR

@@ -86,10 +86,20 @@ def unfinished(ending):
     return lambda content: "complete" if content.endswith(ending) else None
 
 
+UNDER_WINE = os.environ.get("CSVTOTAV_UNDER_WINE") == "1"
+
+
+def on_windows(unix, windows):
+    """What csv2tav.exe gives under wine, or the Unix program: on Windows a
+    point list's text is read in the ANSI code page (1252 under wine in the C
+    locale), and a redirected message is written in it."""
+    return windows if UNDER_WINE else unix
+
+
 def described(message, error):
     """A message of a failed open with the system's words for `error`, which
     csv2tav.exe does not give."""
-    if os.environ.get("CSVTOTAV_UNDER_WINE") == "1":
+    if UNDER_WINE:
         return message + "."
     return f"{message} ({os.strerror(error)})."
 
@@ -316,20 +326,34 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
             after={"bad.scr": SCRIPT[:-len(POSTAMBLE)], "p.svg": svg(1, complete=False)}),
         Row("a point list line that would retitle and clear the terminal",
             '"$C" esc.csv', 1,
-            f"csv2tav: esc.csv:1: '\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B2J caf\u00e9' "
-            "is not a valid floating point value.\n",
+            "csv2tav: esc.csv:1: '\\x1B]0;owned\\x07\\x1B[2J"
+            + on_windows("\\xC2\\x9B2J caf\u00e9", "\u00c2\u203a2J caf\u00c3\u00a9")
+            + "' is not a valid floating point value.\n",
             files={"esc.csv": b"\x1b]0;owned\x07\x1b[2J\xc2\x9b2J caf\xc3\xa9,1\n"},
             after={"esc.scr": PREAMBLE}),
         Row("a byte-order mark read as a bare line: shown, with a hint",
             '"$C" bom.csv', 1,
-            "csv2tav: bom.csv:1: '\\u{FEFF}12.5' is not a valid floating point value.\n"
+            "csv2tav: bom.csv:1: '" + on_windows("\\u{FEFF}", "\u00ef\u00bb\u00bf")
+            + "12.5' is not a valid floating point value.\n"
             "csv2tav: bom.csv: the file starts with a byte-order mark, which field mode drops: "
             "add --header if its first line names the columns, else --columns 1,2\n",
             files={"bom.csv": b"\xef\xbb\xbf12.5,3\n"}, after={"bom.scr": PREAMBLE}),
+        # Where "," is the decimal separator, the default field separator is
+        # refused: the hint names one that works, and it does.
+        Row("a byte-order mark under a decimal comma: the hint names a field separator",
+            '"$C" --decimal-separator , bom.csv; [ $? = 1 ] && "$C" --decimal-separator , --field-separator ";" bom.csv',
+            0, re.compile(re.escape("csv2tav: bom.csv:1: '") + ".+" + re.escape(
+                "12' is not a valid floating point value.\n"
+                "csv2tav: bom.csv: the file starts with a byte-order mark, which field mode drops: "
+                "add --field-separator \";\" --header if its first line names the columns, "
+                "else --field-separator \";\"\n")),
+            files={"bom.csv": b"\xef\xbb\xbf12,5;3\n"},
+            after={"bom.scr": PREAMBLE + b"BOX 7,50000,-2,00000 17,50000,8,00000\r\n" + POSTAMBLE}),
         Row("a header with a second byte-order mark and a right-to-left override",
             '"$C" --columns Easting,Northing marks.csv', 2,
             usage("'marks.csv': no column is named 'Easting' or 'Northing' (the header's names: "
-                  "'\\u{FEFF}Easting', 'North\\u{202E}gni')"),
+                  + on_windows("'\\u{FEFF}Easting', 'North\\u{202E}gni')",
+                               "'\u00ef\u00bb\u00bfEasting', 'North\u00e2\u20ac\u00aegni')")),
             files={"marks.csv": "\ufeff\ufeffEasting,North\u202egni\n1,2\n".encode()}),
         Row("file names with control bytes and others not UTF-8",
             """"$C" $'\\e[2J.csv' $'caf\\xc3\\xa9\\xff.csv'""", 1,
@@ -430,10 +454,32 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
         # in a bare LF, as the version line does.
         Row("names outside ASCII name their own files and stand in the messages byte for byte",
             f'LC_ALL=C.UTF-8 "$C" --decimal-separator . {GERMAN}.csv {RUSSIAN}.csv', 1,
-            f"csv2tav: {RUSSIAN}.csv:2: 'x' is not a valid floating point value.\n",
+            "csv2tav: " + on_windows(RUSSIAN, "".join(f"\\u{{{ord(c):04X}}}" for c in RUSSIAN))
+            + ".csv:2: 'x' is not a valid floating point value.\n",
             files={f"{GERMAN}.csv": b"100,50\n", f"{RUSSIAN}.csv": b"1,2\n3,x\n"},
             after={f"{GERMAN}.scr": PREAMBLE + b"BOX 95.00000,45.00000 105.00000,55.00000\r\n" + POSTAMBLE,
                    f"{RUSSIAN}.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        Row("/? prints the help, as Windows programs do",
+            '"$C" /? > help.txt', 0,
+            after={"help.txt": lambda content: None if content.startswith(b"Usage: csv2tav [options] POINTS...")
+                   else f"holds {content[:80]!r}"}),
+        # The user's characters: a point list's text as the system reads it,
+        # a redirected message as the system's programs write it.
+        Row("a point list's own text in a message",
+            '"$C" k.csv', 1,
+            "csv2tav: k.csv:1: '" + on_windows("K\\xE9", "K\u00e9") + "' is not a valid floating point value.\n",
+            files={"k.csv": b"K\xe9,1\n"}, after={"k.scr": PREAMBLE}),
+        Row("a box size beyond ASCII is shown as typed",
+            'LC_ALL=C.UTF-8 "$C" --size 1\u00e4 p.csv', 1,
+            "csv2tav: p.csv: '1\u00e4' is not a valid floating point value.\n", files={"p.csv": POINTS}),
+        Row("a message redirected to a file",
+            'LC_ALL=C.UTF-8 "$C" "kaputt \u00e9.csv" 2> fehler.txt', 1,
+            after={"fehler.txt": "csv2tav: kaputt \u00e9.csv: File not found.\n".encode(on_windows("utf-8", "cp1252"))}),
+        Row("a column name typed as it shows, and a header in the code page",
+            'LC_ALL=C.UTF-8 "$C" --field-separator ";" --columns Rechtswert,Hoehe d.csv; [ $? = 2 ]'
+            ' && LC_ALL=C.UTF-8 "$C" --field-separator ";" --columns Rechtswert,H\u00f6he d.csv', 0,
+            usage("'d.csv': no column is named 'Hoehe' (the header's names: 'Rechtswert', 'H\u00f6he')"),
+            files={"d.csv": b"Rechtswert;H\xf6he\r\n1;2\r\n"}, after={"d.scr": SCRIPT}),
         Row("the version line ends in a bare LF",
             '"$C" --version > version.txt', 0,
             after={"version.txt": lambda content: None if content.endswith(b"\n") and not content.endswith(b"\r\n")
@@ -496,6 +542,9 @@ NOT_UNDER_WINE = {
 ONLY_UNDER_WINE = {
     "the default script of a point list in a folder written with a backslash goes beside it":
         "a backslash is no folder separator on Unix",
+    "/? prints the help, as Windows programs do": "/? is a file name on Unix",
+    "a column name typed as it shows, and a header in the code page":
+        "a header's bytes are matched as they are on Unix, and these are not UTF-8",
 }
 
 
@@ -556,7 +605,7 @@ def run_row(csv2tav, folder, row):
     except subprocess.TimeoutExpired:
         return ["no end within 60 s"]
     problems = []
-    err = result.stderr.decode("utf-8", "surrogateescape")
+    err = result.stderr.decode(on_windows("utf-8", "cp1252"), "surrogateescape")
     if result.returncode != row.status:
         problems.append(f"exit status {result.returncode}, not {row.status}")
     if isinstance(row.err, str) and err != row.err or not isinstance(row.err, str) and not row.err.fullmatch(err):

@@ -6,8 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "io_failure.h"
 #include "run_failure.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace csvtotav {
 namespace {
@@ -87,6 +92,40 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
         EXPECT_EQ(ShownMessage(row.failure), row.shown);
     }
 }
+
+#ifdef _WIN32
+// The run's texts are in the ANSI code page, and shown as it reads them, as
+// the window shows them; only controls, bytes it leaves undefined and
+// characters that show nothing are escaped.
+TEST(ShownMessage, ReadsTheRunsTextsInTheAnsiCodePage)
+{
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
+    }
+    const struct {
+        std::string_view text;
+        std::string_view shown;
+    } rows[] = {
+        {"'K\xE9'", "'K\xC3\xA9'"},
+        {"H\xF6he \x80 \x9B", "H\xC3\xB6he \xE2\x82\xAC \xE2\x80\xBA"},
+        // Controls, C1 among them, and the five bytes code page 1252 leaves
+        // undefined, byte for byte.
+        {"\x1B[2J\t\x7F\x81\x8D\x8F\x90\x9D", "\\x1B[2J\\t\\x7F\\x81\\x8D\\x8F\\x90\\x9D"},
+        // A UTF-8 byte-order mark is three characters of the code page.
+        {"\xEF\xBB\xBF"
+         "1",
+         "\xC3\xAF\xC2\xBB\xC2\xBF"
+         "1"},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        EXPECT_EQ(ShownRunText(row.text), row.shown);
+    }
+    EXPECT_EQ(ShownMessage(RunFailure("'K\xE9' is not a valid floating point value")),
+              "'K\xC3\xA9' is not a valid floating point value.");
+}
+#endif
 
 // The progress line stays short of the terminal's last column, where a
 // terminal may wrap it and leave its start behind: the name gives way first.

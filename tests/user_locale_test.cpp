@@ -190,6 +190,32 @@ TEST(ToAnsiCodePageTest, GivesEachCharactersOwnBytesOrRefusesTheText)
     }
 }
 
+// What a redirected message holds: the code page's bytes, and the code point
+// of a character it lacks (a name's, say), never a look-alike.
+TEST(ToAnsiCodePageWithEscapesTest, WritesACharacterTheCodePageLacksAsItsCodePoint)
+{
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
+    }
+    const struct {
+        std::string_view text;
+        std::string_view bytes;
+    } rows[] = {
+        {"", ""},
+        {"kaputt \xC3\xA9.csv \xE2\x82\xAC", "kaputt \xE9.csv \x80"},
+        {"\xD1\x82\xD0\xBE.csv", "\\u{0442}\\u{043E}.csv"},
+        {"\xC5\x91 \xEF\xBC\x91", "\\u{0151} \\u{FF11}"},  // not "o 1", Windows' best fits
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "a\\u{1F600}b"},  // one code point for a pair
+        {"\\x1B", "\\x1B"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        EXPECT_EQ(ToAnsiCodePageWithEscapes(row.text), row.bytes);
+    }
+}
+
 #endif
 
 }  // namespace

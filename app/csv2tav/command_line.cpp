@@ -10,6 +10,14 @@ namespace csvtotav {
 
 namespace {
 
+// Windows programs print their help for "/?", which names no file there:
+// "?" is no character of a file name.
+#ifdef _WIN32
+constexpr bool kSlashQuestionMarkIsHelp = true;
+#else
+constexpr bool kSlashQuestionMarkIsHelp = false;
+#endif
+
 // The usage text below spells out the default block size.
 static_assert(kCommandLineBlockSize == 65536, "say the new default of --block-size in kUsage");
 
@@ -34,7 +42,11 @@ constexpr std::string_view kUsage =
     "  --header                the first line names the columns and holds no point\n"
     "  -q, --quiet             never show the progress line\n"
     "  --version               print the version\n"
+#ifdef _WIN32
+    "  -h, --help, /?          print this help\n"
+#else
     "  -h, --help              print this help\n"
+#endif
     // clang-format on
     "\n"
     "POINTS \"-\" reads standard input (then -o is needed); a POINTS that is not a\n"
@@ -134,6 +146,25 @@ std::string ColorTextProblem(std::string_view text)
     return "";
 }
 
+// The argument as the run takes it (RunTextFromArgument); or nothing, and
+// the usage error that names the option and the character refused, a
+// sentence as the window's refusal is.
+std::optional<std::string> RunText(std::string_view option, std::string_view argument, std::string& problem)
+{
+    std::string refusal;
+    std::optional<std::string> text = RunTextFromArgument(argument, refusal);
+    if (!text) {
+        problem = std::string(option) + ": " + refusal + ".";
+    }
+    return text;
+}
+
+std::string ColumnsProblem()
+{
+    return "--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
+           ", or names from the header line";
+}
+
 constexpr std::string_view kStandardInputShown = "standard input";
 constexpr std::string_view kStandardOutputShown = "standard output";
 
@@ -163,6 +194,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
+        if (kSlashQuestionMarkIsHelp && !optionsEnded && argument == "/?") {
+            line.action = CommandLine::Action::Help;
+            return parsed;  // nothing after it matters, as after --help
+        }
         if (optionsEnded || argument == kStandardStreamArgument || argument.empty() || argument[0] != '-') {
             line.pointLists.emplace_back(argument);
             continue;
@@ -220,7 +255,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (!takeValue(value)) {
                 return fail("--size needs a text");
             }
-            line.boxSizeText = value;
+            // A text of the run, which its failure quotes.
+            std::string refusal;
+            std::optional<std::string> boxSizeText = RunText(argument, value, refusal);
+            if (!boxSizeText) {
+                return fail(refusal);
+            }
+            line.boxSizeText = *std::move(boxSizeText);
         } else if (argument == "--color") {
             if (!takeValue(value)) {
                 return fail("--color needs a text");
@@ -229,9 +270,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                 return fail(problem);
             }
             std::string refusal;
-            std::optional<std::string> scriptText = ScriptTextFromArgument(value, refusal);
+            std::optional<std::string> scriptText = RunText(argument, value, refusal);
             if (!scriptText) {
-                return fail("--color: " + refusal);
+                return fail(refusal);
             }
             line.colorCodeText = *std::move(scriptText);
         } else if (argument == "--decimal-separator") {
@@ -257,9 +298,20 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             }
             readFields = true;
         } else if (argument == "--columns") {
-            if (!takeValue(value) || !ParseColumns(value, fields)) {
-                return fail("--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
-                            ", or names from the header line");
+            if (!takeValue(value)) {
+                return fail(ColumnsProblem());
+            }
+            // A name is compared byte for byte with the header, a text of
+            // the run. The comma and the digits keep their bytes there: every
+            // ANSI code page keeps ASCII, and no second byte of a double-byte
+            // character is below 0x40.
+            std::string refusal;
+            const std::optional<std::string> columns = RunText(argument, value, refusal);
+            if (!columns) {
+                return fail(refusal);
+            }
+            if (!ParseColumns(*columns, fields)) {
+                return fail(ColumnsProblem());
             }
             readFields = true;
         } else if (argument == "--header") {
@@ -399,7 +451,7 @@ Plan PlanJobs(const CommandLine& commandLine)
                 continue;
             }
             if (const std::string problem = ColumnNameProblem(job.pointList, *commandLine.fields); !problem.empty()) {
-                plan.usageError = Quoted(job.shownName) + ": " + problem;
+                plan.usageError = Quoted(job.shownName) + ": " + ShownRunText(problem);
                 return plan;
             }
         }

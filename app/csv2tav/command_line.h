@@ -35,8 +35,8 @@ struct CommandLine {
     Action action = Action::Run;
     std::vector<std::string> pointLists;   // as given; "-" for standard input
     std::optional<std::string> boxScript;  // -o, as given; "-" for standard output
-    std::string boxSizeText = "10";        // passed to the run exactly as given
-    std::string colorCodeText = "72";      // likewise; on Windows in the ANSI code page
+    std::string boxSizeText = "10";        // passed to the run exactly as given; on Windows in the ANSI code page
+    std::string colorCodeText = "72";      // likewise
     std::optional<char> decimalSeparator;  // none: the user's locale
     std::size_t blockSize = kCommandLineBlockSize;
     std::optional<std::string> svg;  // --svg, as given

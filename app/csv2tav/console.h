@@ -33,16 +33,32 @@ std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv);
 void OpenClosedStandardStreams();
 #endif
 
-// An argument that goes into the script as it is (--color's text), in the
-// 8-bit encoding the run takes: on Windows the arguments come in UTF-8 and
-// the script is read in the ANSI code page (ToAnsiCodePage), which may lack
-// a character of it: then nothing is given, and `refusal` says why.
-// Elsewhere the argument's own bytes.
-std::optional<std::string> ScriptTextFromArgument(std::string_view argument, std::string& refusal);
+// An argument that the run takes as a text (--color's, which goes into the
+// script as it is; --size's, which a failure quotes; a --columns name, which
+// is compared with the header), in
+// the 8-bit encoding of the run's texts: on Windows the arguments come in
+// UTF-8, and the script and the point list are read in the ANSI code page
+// (ToAnsiCodePage), which may lack a character of it: then nothing is given,
+// and `refusal` says why. Elsewhere the argument's own bytes.
+std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string& refusal);
 
-// Writes the text to standard error: on a Windows console as UTF-8 through
-// WriteConsoleW, so that every character shows as itself; to anything else
-// (a file, a pipe, a POSIX terminal) byte for byte.
+// A text of the run (a point list's bytes, a header's names, the box size
+// and colour texts) as a message shows it: in UTF-8, escaped as
+// EscapeForTerminal escapes. Elsewhere EscapeForTerminal's own reading of
+// the bytes. On Windows the run's texts are in the ANSI code page, and each
+// character is read as the code page reads it, as the window shows it: a
+// control character, or bytes the code page leaves undefined, are escaped
+// byte for byte (\t, \xHH), a character that shows nothing by its code
+// point, every other character is itself.
+// Example: in code page 1252 the bytes "K", E9 give "Ké", ESC and 81 give
+// "\x1B\x81".
+std::string ShownRunText(std::string_view text);
+
+// Writes the text, UTF-8, to standard error: on a Windows console through
+// WriteConsoleW, so that every character shows as itself whatever the
+// console's code page; to a Windows file or pipe in the ANSI code page
+// (ToAnsiCodePageWithEscapes), as Windows programs write redirected text;
+// elsewhere (a file, a pipe, a POSIX terminal) byte for byte.
 void WriteStandardError(std::string_view text);
 
 // Whether standard error is a terminal that shows the progress line, which

@@ -208,12 +208,17 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         }
         WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
         // A spreadsheet's "CSV UTF-8" export read as bare lines: its first
-        // text starts with the mark, which only field mode drops.
+        // text starts with the mark, which only field mode drops. Where ","
+        // is the decimal separator, field mode refuses the default field
+        // separator, and such an export has ";" between its fields.
         if (!commandLine.fields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
             failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
+            const std::string_view use = csvtotav::DecimalSeparator() == ','
+                                             ? "add --field-separator \";\" --header if its first line names the "
+                                               "columns, else --field-separator \";\""
+                                             : "add --header if its first line names the columns, else --columns 1,2";
             WriteError("csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
-                       ": the file starts with a byte-order mark, which field mode drops: add --header if its "
-                       "first line names the columns, else --columns 1,2\n");
+                       ": the file starts with a byte-order mark, which field mode drops: " + std::string(use) + "\n");
         }
         succeeded = false;
     }

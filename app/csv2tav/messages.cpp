@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "console.h"
 #include "failure_display.h"
 #include "file_system.h"
 
@@ -225,10 +226,12 @@ std::string ShownMessage(const RunFailure& failure)
     if (explanation.empty()) {
         explanation = failure.SystemDescription();
     }
+    // The message quotes the run's texts; the explanation is the program's
+    // or the system's own words.
     if (explanation.empty()) {
-        return EscapeForTerminal(FailureDisplayText(failure.Message()));
+        return ShownRunText(FailureDisplayText(failure.Message()));
     }
-    return EscapeForTerminal(failure.Message() + " (" + explanation + ").");
+    return ShownRunText(failure.Message()) + EscapeForTerminal(" (" + explanation + ").");
 }
 
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure)

@@ -36,7 +36,8 @@ std::string IoErrorExplanation(IoCode code);
 // The failure's message as csv2tav shows it: FailureDisplayText's, or with
 // the explanation of its code (RunFailure::Code) or else the system's
 // description of the failure (RunFailure::SystemDescription) "MESSAGE
-// (explanation).", then escaped.
+// (explanation).", the message read as a text of the run (ShownRunText) and
+// the explanation escaped.
 // Example: "File access denied" described as "Is a directory" gives "File
 // access denied (Is a directory).".
 std::string ShownMessage(const RunFailure& failure);

@@ -19,6 +19,10 @@ using csvtotav::ui::TObject;
 namespace {
 
 const std::string kMissingFileName = "Missing file name";
+// The captions of the labels before the two typed boxes, which also name
+// the box in a refusal of its text.
+const std::string kBoxSizeCaption = "Box size";
+const std::string kColorCodeCaption = "Tav color code";
 const std::string kScriptExtension = ".scr";
 
 // The fourth character from the end decides, so any three-character
@@ -26,13 +30,16 @@ const std::string kScriptExtension = ".scr";
 constexpr std::size_t kDecidingCharacterFromEnd = 4;
 
 // A typed text as the run takes it. A character the run's encoding cannot
-// hold fails before any file is touched: nothing is replaced.
-std::string RunText(const std::string& typed)
+// hold fails before any file is touched, naming the box by its label's
+// caption: nothing is replaced. Example on Windows in code page 1252:
+// ("Box size", "1Ω") fails with "Box size: 'Ω' in '1Ω' is not a character
+// of the ANSI code page 1252".
+std::string RunText(const std::string& boxCaption, const std::string& typed)
 {
     std::string refusal;
     std::optional<std::string> text = csvtotav::RunTextFromTyped(typed, refusal);
     if (!text) {
-        throw std::runtime_error(refusal);
+        throw std::runtime_error(boxCaption + ": " + refusal);
     }
     return *std::move(text);
 }
@@ -51,9 +58,9 @@ TForm1::TForm1()
     , SaveDialog1(*this)
     , Button3(*this, "Button3", {120, 96, 129, 25}, "Create Tav script file", 4,
               [this](TObject& s) { Button3Click(s); })
-    , Label3(*this, "Label3", {8, 66, 39, 13}, "Box size")
+    , Label3(*this, "Label3", {8, 66, 39, 13}, kBoxSizeCaption)
     , Edit3(*this, "Edit3", {80, 62, 41, 21}, "10", ReadOnly::No, 5)
-    , Label4(*this, "Label4", {144, 66, 73, 13}, "Tav color code")
+    , Label4(*this, "Label4", {144, 66, 73, 13}, kColorCodeCaption)
     , Edit4(*this, "Edit4", {224, 62, 41, 21}, "72", ReadOnly::No, 6)
 {
 }
@@ -92,8 +99,8 @@ void TForm1::Button3Click(TObject& /*Sender*/)
     // cursor shows that it works, and is gone before a failure's error box.
     const csvtotav::ui::TScreenCursor busy(csvtotav::ui::TCursor::crHourGlass);
     // Both texts are taken before the run touches a file, the box size first.
-    const std::string boxSize = RunText(Edit3.Text());
-    const std::string colorCode = RunText(Edit4.Text());
+    const std::string boxSize = RunText(kBoxSizeCaption, Edit3.Text());
+    const std::string colorCode = RunText(kColorCodeCaption, Edit4.Text());
     csvtotav::GenerateBoxScript(OpenDialog1.FileName, SaveDialog1.FileName, boxSize, colorCode);
 }
 

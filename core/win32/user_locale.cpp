@@ -57,6 +57,37 @@ std::string UserDecimalSeparatorItem()
 
 void FollowUserDefaultLocale() { SetThreadLocale(GetUserDefaultLCID()); }
 
+std::string ToAnsiCodePageWithEscapes(std::string_view utf8)
+{
+    const UINT codePage = GetACP();
+    const std::wstring text = WideFromUtf8(utf8);
+    if (std::optional<std::string> bytes = InCodePage(codePage, text)) {
+        return *std::move(bytes);
+    }
+    std::string result;
+    std::size_t length = 1;
+    for (std::size_t start = 0; start < text.size(); start += length) {
+        const bool pair =
+            IS_HIGH_SURROGATE(text[start]) && start + 1 < text.size() && IS_LOW_SURROGATE(text[start + 1]);
+        length = pair ? 2 : 1;
+        const std::wstring_view character = std::wstring_view(text).substr(start, length);
+        if (const std::optional<std::string> bytes = InCodePage(codePage, character)) {
+            result += *bytes;
+            continue;
+        }
+        const char32_t codePoint =
+            pair ? 0x10000 + ((char32_t{text[start]} - 0xD800) << 10) + (char32_t{text[start + 1]} - 0xDC00)
+                 : char32_t{text[start]};
+        constexpr char kHex[] = "0123456789ABCDEF";
+        std::string digits;
+        for (char32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4) {
+            digits.insert(digits.begin(), kHex[rest & 0xF]);
+        }
+        result += "\\u{" + digits + "}";
+    }
+    return result;
+}
+
 std::optional<std::string> ToAnsiCodePage(std::string_view utf8, std::string& refusal)
 {
     const UINT codePage = GetACP();

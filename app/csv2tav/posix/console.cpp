@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "messages.h"
+
 namespace csvtotav {
 
 namespace {
@@ -63,10 +65,12 @@ void OpenClosedStandardStreams()
     }
 }
 
-std::optional<std::string> ScriptTextFromArgument(std::string_view argument, std::string&)
+std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string&)
 {
     return std::string(argument);
 }
+
+std::string ShownRunText(std::string_view text) { return EscapeForTerminal(text); }
 
 void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 

@@ -7,6 +7,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "messages.h"
 #include "user_locale.h"
 #include "win32/text.h"
 
@@ -39,9 +40,36 @@ std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv)
     return arguments;
 }
 
-std::optional<std::string> ScriptTextFromArgument(std::string_view argument, std::string& refusal)
+std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string& refusal)
 {
     return ToAnsiCodePage(argument, refusal);
+}
+
+std::string ShownRunText(std::string_view text)
+{
+    const UINT codePage = GetACP();
+    if (codePage == CP_UTF8) {
+        return EscapeForTerminal(text);
+    }
+    std::string shown;
+    while (!text.empty()) {
+        const std::size_t length = text.size() >= 2 && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[0])) ? 2 : 1;
+        wchar_t character[2] = {};
+        const int count =
+            MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(length), character, 2);
+        const bool control = count == 1 && (character[0] < 0x20 || (character[0] >= 0x7F && character[0] <= 0x9F));
+        if (count <= 0 || control) {
+            // Byte by byte: a single byte is escaped unless it is a
+            // printable ASCII character.
+            for (std::size_t i = 0; i < length; ++i) {
+                shown += EscapeForTerminal(text.substr(i, 1));
+            }
+        } else {
+            shown += EscapeForTerminal(Utf8FromWide(std::wstring_view(character, static_cast<std::size_t>(count))));
+        }
+        text.remove_prefix(length);
+    }
+    return shown;
 }
 
 void WriteStandardError(std::string_view text)
@@ -49,11 +77,10 @@ void WriteStandardError(std::string_view text)
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (!IsConsole(error, mode)) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        const std::string bytes = ToAnsiCodePageWithEscapes(text);
+        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
         return;
     }
-    // Bytes that are not UTF-8 (such as a point list's own text quoted in a
-    // message) become U+FFFD: a console can only show characters.
     const std::wstring wide = WideFromUtf8(text);
     const wchar_t* next = wide.data();
     std::size_t left = wide.size();
