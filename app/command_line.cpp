@@ -3,6 +3,7 @@
 #include <map>
 
 #include "console.h"
+#include "field_options.h"
 #include "file_identity.h"
 #include "file_system.h"
 
@@ -32,6 +33,8 @@ constexpr std::string_view kUsage =
     "  --columns X,Y           the fields of x and y, as numbers from 1 or as names\n"
     "                          in the header line (default 1,2)\n"
     "  --header                the first line names the columns and holds no point\n"
+    "  --quote Q               '\"' (default): a field may be quoted; none: quotes are\n"
+    "                          text, and every field separator splits\n"
     "  -q, --quiet             never show the progress line\n"
     "  --version               print the version\n"
     "  -h, --help              print this help\n"
@@ -44,7 +47,8 @@ constexpr std::string_view kUsage =
     "A line is split at its last comma into x and y, unless one of --field-separator,\n"
     "--columns and --header asks for fields: then a line is split at every field\n"
     "separator outside double quotes (a quoted field may hold the separator, line\n"
-    "ends and \"\" for a quote), and a UTF-8 byte-order mark is dropped.\n"
+    "ends and \"\" for a quote, and ends at its closing quote), and a UTF-8\n"
+    "byte-order mark is dropped.\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed (each failure is\n"
     "reported as \"csv2tav: FILE:LINE: message.\"), 2 for a usage error (nothing is\n"
@@ -260,6 +264,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (!takeValue(value) || !ParseColumns(value, fields)) {
                 return fail("--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
                             ", or names from the header line");
+            }
+            readFields = true;
+        } else if (argument == "--quote") {
+            if (!takeValue(value)) {
+                return fail("--quote needs '\"' or \"none\"");
+            }
+            if (const std::string problem = ReadQuoteChoice(value, fields); !problem.empty()) {
+                return fail("--quote " + problem);
             }
             readFields = true;
         } else if (argument == "--header") {

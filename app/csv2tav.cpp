@@ -215,6 +215,13 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
                        ": the file starts with a byte-order mark, which field mode drops: add --header if its "
                        "first line names the columns, else --columns 1,2\n");
         }
+        // A quote that stands for a letter (a file without quoting) read as
+        // opening a quoted field.
+        if (commandLine.fields && commandLine.fields->quoting && failure.File() == csvtotav::FailureFile::kPointList &&
+            csvtotav::IsQuoteFailureMessage(failure.Message())) {
+            WriteError("csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
+                       ": where the file's quotes are text (it has no quoted fields), read it with --quote none\n");
+        }
         succeeded = false;
     }
     progress.Clear();

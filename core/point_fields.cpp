@@ -17,6 +17,9 @@ namespace {
 
 constexpr char kQuote = '"';
 
+constexpr std::string_view kQuoteNotClosedMessage = "Quoted field not closed by the end of the data";
+constexpr std::string_view kQuoteNotEndingFieldStart = "The quote opened on line ";
+
 // Where the names of a header are listed in a message: names are cut to
 // kLongestNameShown bytes, and the list stops once it is kNamesShown long, so
 // that a header of thousands of fields (a file that is no point list) gives a
@@ -29,7 +32,8 @@ enum class FieldState {
     kFieldStart,     // no byte of the field taken: a quote here opens a quoted field
     kUnquoted,       // outside quotes: a quote is text (also after a quoted part has closed)
     kQuoted,         // inside quotes: every byte is text, the quote aside
-    kQuoteInQuoted,  // a quote inside quotes: a second one is a quote of the text, any other byte closes
+    kQuoteInQuoted,  // a quote inside quotes: a second one is a quote of the text; a field separator or a
+                     // line end closes the field, and any other byte fails the record
 };
 
 // Splits [begin, end), which holds no quote and no CR, at every separator,
@@ -103,7 +107,7 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
     const std::size_t length = static_cast<std::size_t>(end - begin);
     // The CR first: one that ends the record alone lies near, the LF maybe not.
     if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
-        std::memchr(begin, kQuote, length) != nullptr) {
+        (reader.layout.quoting && std::memchr(begin, kQuote, length) != nullptr)) {
         return false;
     }
     reader.block.position += static_cast<std::size_t>(lineFeed - begin) + 1;
@@ -158,6 +162,10 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
                 state = FieldState::kQuoted;
                 return false;
             }
+            if (c != reader.layout.separator && c != '\n' && c != '\r') {
+                throw RunFailure(QuoteNotEndingFieldMessage(quoteLine, c), FailureFile::kPointList,
+                                 reader.linesEnded + 1);
+            }
             state = FieldState::kUnquoted;
         }
         if (state == FieldState::kQuoted) {
@@ -184,7 +192,7 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
                 reader.fieldEnds.push_back(reader.text.size());
             }
             state = FieldState::kFieldStart;
-        } else if (c == kQuote && state == FieldState::kFieldStart) {
+        } else if (c == kQuote && state == FieldState::kFieldStart && reader.layout.quoting) {
             state = FieldState::kQuoted;
             quoteLine = reader.linesEnded + 1;
         } else {
@@ -230,7 +238,8 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
                    (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
             // Past the wanted fields a separator only makes a quote after it
             // open a quoted field: what matters is the next quote or line end.
-            while (stop < end && *stop != kQuote && *stop != '\n' && *stop != '\r') {
+            const char quote = reader.layout.quoting ? kQuote : '\n';
+            while (stop < end && *stop != quote && *stop != '\n' && *stop != '\r') {
                 ++stop;
             }
             if (stop != begin) {
@@ -256,7 +265,7 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
         takeMarkBytes();  // the file ends within the mark's first bytes
     }
     if (!recordEnded && state == FieldState::kQuoted) {
-        throw RunFailure("Quoted field not closed by the end of the data", FailureFile::kPointList, quoteLine);
+        throw RunFailure(std::string(kQuoteNotClosedMessage), FailureFile::kPointList, quoteLine);
     }
     if (endedByCarriageReturn) {
         // An LF right after the CR is the rest of the line end; past the
@@ -387,6 +396,17 @@ bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
     return GatherRecord(reader, wanted);
 }
 
+std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, char next)
+{
+    return std::string(kQuoteNotEndingFieldStart) + DecimalText(openLine) + " closes before '" + std::string(1, next) +
+           "', not at a field separator or a line end";
+}
+
+bool IsQuoteFailureMessage(std::string_view message)
+{
+    return message == kQuoteNotClosedMessage || message.starts_with(kQuoteNotEndingFieldStart);
+}
+
 bool AtEndOfFields(FieldReader& reader)
 {
     TakeLineFeedAfterCarriageReturn(reader);
@@ -464,7 +484,7 @@ bool TakePlainFieldPoint(FieldReader& reader, Point& point)
     // reads runs past the line end.
     const std::size_t length = static_cast<std::size_t>(end - begin);
     if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
-        std::memchr(begin, kQuote, length) != nullptr) {
+        (reader.layout.quoting && std::memchr(begin, kQuote, length) != nullptr)) {
         return false;
     }
     const char separator = reader.layout.separator;

@@ -5,8 +5,12 @@
 // every field separator outside double quotes, and x and y are two chosen
 // fields. The quoting is RFC 4180's: a quoted field may hold the separator,
 // CR, LF and doubled quotes, and the quotes are no part of its text; a
-// quote that starts no field is text, and bytes after a closing quote go on
-// the field. Where no quote is open a record ends at LF, at CR LF or at a CR
+// quote that starts no field is text, and a closing quote must end its field
+// (a field separator, a line end or the end of the data next): a file whose
+// quotes are text (some exports have no quoting) would otherwise lose its
+// records into one long field without a word. Such a file is read with
+// quoting off, every quote then a byte like any other. Where no quote is
+// open a record ends at LF, at CR LF or at a CR
 // alone (old Mac exports end their lines so, and spreadsheets read them
 // so), and each of these ends a line; a byte 26 at a record's start ends the
 // data, and an empty record gives nothing. Inside quotes a CR is text, and
@@ -43,6 +47,9 @@ struct FieldLayout {
     bool header = false;
     FieldColumn x{1, {}};
     FieldColumn y{2, {}};
+    // A double quote at a field's start opens a quoted field; false: it is
+    // an ordinary byte, and a record splits at every field separator.
+    bool quoting = true;
 };
 
 // The most fields a record can hold: one more than the separators that fit
@@ -98,11 +105,22 @@ struct FieldReader {
 // record's start). Throws RunFailure, said of the point list file, with
 // IoFailureMessage of a failed read; with "Line longer than 67108864 bytes"
 // (the reader's longestRecord) and the record's first line as soon as the
-// record, less its line end, would be longer; and with "Quoted field not
-// closed by the end of the data" and the line it opened on.
+// record, less its line end, would be longer; with "Quoted field not
+// closed by the end of the data" and the line it opened on; and with
+// QuoteNotEndingFieldMessage and the line of a closing quote that a byte
+// other than a field separator or a line end follows.
 // Example: the bytes P1;"a;""b""";3,5 with separator ";" give the fields
 // P1, a;"b" and 3,5.
 bool ReadFieldRecord(FieldReader& reader, std::size_t wanted = kMostFields);
+
+// The failure of a quoted field whose closing quote `next` follows:
+// "The quote opened on line 1 closes before 'r', not at a field separator
+// or a line end".
+std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, char next);
+
+// Whether a failure's message is one of a quote (not closed, or closed
+// before its field's end): what a file whose quotes are text gives.
+bool IsQuoteFailureMessage(std::string_view message);
 
 // True when no data remains (the end of the file, or a byte 26 next); takes
 // nothing. Throws RunFailure with IoFailureMessage of a failed read, said of

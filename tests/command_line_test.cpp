@@ -126,6 +126,10 @@ TEST(ParseCommandLine, UsageErrors)
         {{"a.csv", "--field-separator"}, "--field-separator needs one byte, or \"tab\""},
         {{"a.csv", "--field-separator", "\""}, "--field-separator cannot be the double quote, CR or LF"},
         {{"a.csv", "--field-separator", "\n"}, "--field-separator cannot be the double quote, CR or LF"},
+        {{"a.csv", "--field-separator", "\r"}, "--field-separator cannot be the double quote, CR or LF"},
+        {{"a.csv", "--quote"}, "--quote needs '\"' or \"none\""},
+        {{"a.csv", "--quote", "'"}, "--quote takes '\"' or \"none\", not '''"},
+        {{"a.csv", "--quote=None"}, "--quote takes '\"' or \"none\", not 'None'"},
         {{"a.csv", "--header=yes"}, "--header takes no value"},
     };
     for (const auto& row : rows) {
@@ -144,8 +148,11 @@ TEST(ParseCommandLine, AnyFieldOptionReadsFields)
         bool header;
         FieldColumn x;
         FieldColumn y;
+        bool quoting = true;
     } rows[] = {
         {{"--header"}, ',', true, {1, ""}, {2, ""}},
+        {{"--quote", "none"}, ',', false, {1, ""}, {2, ""}, false},
+        {{"--quote=\"", "--field-separator", ";"}, ';', false, {1, ""}, {2, ""}},
         {{"--field-separator", ";"}, ';', false, {1, ""}, {2, ""}},
         {{"--field-separator=tab"}, '\t', false, {1, ""}, {2, ""}},
         {{"--field-separator", "t"}, 't', false, {1, ""}, {2, ""}},
@@ -167,6 +174,7 @@ TEST(ParseCommandLine, AnyFieldOptionReadsFields)
         EXPECT_EQ(fields.x.name, row.x.name);
         EXPECT_EQ(fields.y.number, row.y.number);
         EXPECT_EQ(fields.y.name, row.y.name);
+        EXPECT_EQ(fields.quoting, row.quoting);
     }
     // Two columns, apart by the only comma, numbered from 1 up to the most
     // fields a line can hold.

@@ -58,6 +58,12 @@ STRADDLING = b"".join(
     b" " * ((i - 1) % 150) + b"%d.%d,-%d.25e-1" % (i * 7919 % 100003, i, i) + (b"\r\n", b"\n", b"\n\r")[i % 3]
     for i in range(1, 301))
 
+# A tab-separated export without quoting, whose names hold a quote for a
+# letter, and its x (column 5) and y (column 4) as bare lines.
+PLACES = (b'1\tAlpha\t"ksbr,x\t51.5\t-0.47\n2\tBeta\tUlverston\t54.19\t-3.09\n'
+          b'3\tGamma\t"rvin,Irvin\t55.61\t-4.66\n4\tDelta\tDelta\t50.1\t8.6\n')
+PLACES_BARE = b"-0.47,51.5\n-3.09,54.19\n-4.66,55.61\n8.6,50.1\n"
+
 # Names outside any one ANSI code page.
 GERMAN = "p\u00fcnkte"
 RUSSIAN = "\u0442\u043e\u0447\u043a\u0438"
@@ -95,6 +101,10 @@ def described(message, error):
 
 
 BLOCKED = "<blocked>"
+
+
+def NO_QUOTING_HINT(name):  # noqa: N802  a message, like TRY_HELP
+    return f"csv2tav: {name}: where the file's quotes are text (it has no quoted fields), read it with --quote none\n"
 
 
 def usage(problem):
@@ -334,6 +344,9 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
         Row("file names with control bytes and others not UTF-8",
             """"$C" $'\\e[2J.csv' $'caf\\xc3\\xa9\\xff.csv'""", 1,
             "csv2tav: \\x1B[2J.csv: File not found.\ncsv2tav: caf\u00e9\\xFF.csv: File not found.\n"),
+        Row("a colour text beyond ASCII: its bytes, as given",
+            '"$C" --color \'\u00e9\' p.csv -o out.scr', 0, files={"p.csv": POINTS},
+            after={"out.scr": SCRIPT.replace(b"COLOR 72", b"COLOR \xc3\xa9")}),
         Row("a colour text that would add a line to the script",
             '"$C" p.csv --color $\'72\\r\\nERASE ALL\'', 2,
             usage("--color cannot hold a control byte (below 32), but holds byte 13 (CR)"),
@@ -396,9 +409,23 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             after={"mac.scr": ANY, "bare.scr": ANY}),
         Row("a quote left open",
             '"$C" --header open.csv', 1,
-            "csv2tav: open.csv:3: Quoted field not closed by the end of the data.\n",
+            "csv2tav: open.csv:3: Quoted field not closed by the end of the data.\n" + NO_QUOTING_HINT("open.csv"),
             files={"open.csv": b"x,y,name\n1,2,a\n3,4,\"b\n5,6,c\n"},
             after={"open.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        Row("a file whose quotes are letters: refused where the first quote closes, not merged",
+            '"$C" --field-separator tab --columns 5,4 places.tsv', 1,
+            "csv2tav: places.tsv:3: The quote opened on line 1 closes before 'r', "
+            "not at a field separator or a line end.\n" + NO_QUOTING_HINT("places.tsv"),
+            files={"places.tsv": PLACES}, after={"places.scr": PREAMBLE}),
+        Row("a file whose quotes are letters, read with --quote none",
+            '"$C" --field-separator tab --columns 5,4 --quote none places.tsv && "$C" bare.csv'
+            ' && cmp places.scr bare.scr',
+            0, files={"places.tsv": PLACES, "bare.csv": PLACES_BARE}, after={"places.scr": ANY, "bare.scr": ANY}),
+        Row("bytes after a closing quote",
+            '"$C" --header q.csv', 1,
+            "csv2tav: q.csv:3: The quote opened on line 3 closes before 'x', "
+            "not at a field separator or a line end.\n" + NO_QUOTING_HINT("q.csv"),
+            files={"q.csv": b'x,y\n1,2\n"3"x,4\n'}, after={"q.scr": SCRIPT[:-len(POSTAMBLE)]}),
 
         # ---- Batches: every file converted that can be, each failure told ----
         *[Row(f"a usage error writes nothing: {arguments or 'no point list'}",
@@ -480,6 +507,8 @@ NOT_UNDER_WINE = {
     "standard input closed": "Unix descriptors",
     "the null device as point list and as box script": "/dev/null is a Unix name",
     "a box script that is a loop of symbolic links": "Unix symbolic links",
+    "a colour text beyond ASCII: its bytes, as given":
+        "csv2tav.exe writes the colour in the ANSI code page (its unit test checks that)",
     "standard output closed": "Unix descriptors",
     "standard error closed: the failure is told nowhere, the preview stays a picture": "Unix descriptors",
     "a failed last write while the run is failing: both told, the script's first": "Unix resource limits",
