@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,27 +116,34 @@ private:
 };
 
 // What an interrupt says during one run, as far as the run has come: an
-// output is named until its creation begins, and said to be incomplete from
-// then on.
+// output is named as untouched until its creation begins, as being opened
+// while that may block (a FIFO without a reader), and as incomplete once it
+// is created. The preview is created only once the script is.
 struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
         const std::string script = Untouched(job.shownBoxScript, job.boxScript);
         const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName);
+        const std::string openingScript =
+            pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
         if (plan.svg.empty()) {
             beforeOutputs = clearLine + "csv2tav: interrupted before " + script + "\n";
-            duringRun = pointList + ": interrupted; the script is incomplete\n";
+            creatingScript = openingScript + "\n";
+            scriptCreated = pointList + ": interrupted; the script is incomplete\n";
         } else {
-            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " +
-                            Untouched(plan.shownSvg, plan.svg) + "\n";
-            beforeScript = pointList + ": interrupted before " + script + "; the picture is incomplete\n";
-            duringRun = pointList + ": interrupted; the script and the picture are incomplete\n";
+            const std::string picture = Untouched(plan.shownSvg, plan.svg);
+            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " + picture + "\n";
+            creatingScript = openingScript + ", before " + picture + "\n";
+            scriptCreated = pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(plan.shownSvg) +
+                            " for writing; the script is incomplete\n";
+            pictureCreated = pointList + ": interrupted; the script and the picture are incomplete\n";
         }
     }
 
-    std::string beforeOutputs;  // from the start of the run
-    std::string beforeScript;   // once the preview is created
-    std::string duringRun;      // from right before the script is created
+    std::string beforeOutputs;   // from the start of the run
+    std::string creatingScript;  // from right before the script is created
+    std::string scriptCreated;   // once it is (and the preview is being created)
+    std::string pictureCreated;  // once the preview is created
 
 private:
     // "NAME was created", or "changed" for a file that is there already, or
@@ -170,37 +178,50 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
     }
-    // Created once the run has opened its point list (and read its header),
-    // so that a run that cannot start leaves an earlier picture as it was,
-    // and before the script, so that a preview that cannot be written stops
-    // the run before the script is touched.
+    // Created once the script is, so that a run that cannot open its point
+    // list or create its script leaves an earlier picture as it was. A
+    // preview that cannot be created is told; the script, emptied by then,
+    // is written whole all the same.
     std::optional<csvtotav::SvgPreview> preview;
-    bool previewFailed = false;
+    std::optional<csvtotav::RunFailure> previewFailure;
+    options.creatingScript = [&] { interruptText.store(&interruptTexts.creatingScript); };
+    options.scriptCreated = [&] {
+        interruptText.store(&interruptTexts.scriptCreated);
+        if (plan.svg.empty()) {
+            return;
+        }
+        try {
+            preview.emplace(plan.svg, half, commandLine.blockSize);
+            interruptText.store(&interruptTexts.pictureCreated);
+        } catch (const csvtotav::RunFailure& failure) {
+            previewFailure = failure;
+        } catch (const std::bad_alloc&) {
+            previewFailure = csvtotav::RunFailure("Out of memory");
+        }
+    };
     if (!plan.svg.empty()) {
-        options.beforeScript = [&] {
-            try {
-                preview.emplace(plan.svg, half, commandLine.blockSize);
-            } catch (const csvtotav::RunFailure&) {
-                previewFailed = true;
-                throw;
+        options.pointRead = [&preview](const csvtotav::Point& point) {
+            if (preview) {
+                preview->Add(point);
             }
-            interruptText.store(&interruptTexts.beforeScript);
         };
-        options.pointRead = [&preview](const csvtotav::Point& point) { preview->Add(point); };
     }
 
-    options.creatingScript = [&] { interruptText.store(&interruptTexts.duringRun); };
-
     bool succeeded = true;
+    std::optional<csvtotav::RunFailure> runFailure;
     try {
         csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
-        if (previewFailed) {
-            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
-            return false;
-        }
-        progress.Clear();
+        runFailure = failure;
+    }
+    progress.Clear();
+    if (previewFailure) {
+        WriteError(csvtotav::MessageLine(plan.shownSvg, 0, *previewFailure));
+        succeeded = false;
+    }
+    if (runFailure) {
+        const csvtotav::RunFailure& failure = *runFailure;
         // The script's own failure first: it is shorter than the run's
         // failure alone would say.
         if (const csvtotav::RunFailure* closing = failure.ClosingFailure()) {
@@ -224,7 +245,6 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         }
         succeeded = false;
     }
-    progress.Clear();
 
     if (preview) {
         try {

@@ -178,6 +178,9 @@ void RunReaderSteps(Reader& reader, OwnedFile& pointList, BoxScriptWriter& write
         options.creatingScript();
     }
     writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
+    if (options.scriptCreated) {
+        options.scriptCreated();
+    }
     for (const char* line : kPreamble) {
         WriteScriptLine(writer, line);
     }

@@ -247,9 +247,19 @@ def rows():
         Row("a folder as the point list leaves the earlier preview",
             'mkdir d && "$C" d -o x.scr --svg p.svg', 1, "csv2tav: d: " + described("File access denied", 21) + "\n",
             files={"p.svg": OLD}, after={"d": None}),
-        Row("a preview that cannot be created stops the run before the script",
+        # The preview is created only once the script is: then the script
+        # is written whole, and the preview's failure told.
+        Row("a preview that cannot be created: the script is written all the same",
             '"$C" p.csv --svg missing/p.svg', 1, "csv2tav: missing/p.svg: " + described("Invalid filename", 2) + "\n",
-            files={"p.csv": POINTS, "p.scr": OLD}),
+            files={"p.csv": POINTS, "p.scr": OLD}, after={"p.scr": SCRIPT}),
+        Row("a box script that is a folder leaves the earlier preview",
+            'mkdir d.scr && "$C" p.csv -o d.scr --svg p.svg', 1,
+            "csv2tav: d.scr: " + described("File access denied", 21) + "\n",
+            files={"p.csv": POINTS, "p.svg": OLD}, after={"d.scr": None}),
+        Row("a box script in a missing folder leaves the earlier preview and script",
+            '"$C" p.csv -o missing/p.scr --svg p.svg', 1,
+            "csv2tav: missing/p.scr: " + described("Invalid filename", 2) + "\n",
+            files={"p.csv": POINTS, "p.svg": OLD}),
 
         # ---- The box size, read before any script is emptied ----
         Row("a box size that is no number, for two point lists",
@@ -477,10 +487,16 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
         Row("SIGINT while opening a FIFO with no writer: nothing touched",
             'mkfifo fifo && exec "$C" fifo -o p.scr', 130, "csv2tav: interrupted before p.scr was created\n",
             signal=signal.SIGINT, started=BLOCKED, after={"fifo": None}),
-        Row("SIGTERM while opening a preview FIFO with no reader: nothing touched",
+        Row("SIGINT while opening a box script FIFO with no reader: the earlier preview stays",
+            'mkfifo fifo && exec "$C" p.csv -o fifo --svg p.svg', 130,
+            "csv2tav: p.csv: interrupted while opening fifo for writing, before p.svg was changed\n",
+            signal=signal.SIGINT, started=BLOCKED, files={"p.csv": POINTS, "p.svg": OLD}, after={"fifo": None}),
+        # The preview comes after the script, which is created by then.
+        Row("SIGTERM while opening a preview FIFO with no reader: the script told incomplete",
             'mkfifo p.svg && exec "$C" p.csv --svg p.svg', 143,
-            "csv2tav: interrupted before p.scr was changed and p.svg was written\n",
-            signal=signal.SIGTERM, started=BLOCKED, files={"p.csv": POINTS, "p.scr": OLD}, after={"p.svg": None}),
+            "csv2tav: p.csv: interrupted while opening p.svg for writing; the script is incomplete\n",
+            signal=signal.SIGTERM, started=BLOCKED, files={"p.csv": POINTS, "p.scr": OLD},
+            after={"p.svg": None, "p.scr": unfinished(POSTAMBLE)}),
         Row("SIGTERM during a run with a preview",
             'exec "$C" - -o p.scr --svg p.svg', 143,
             "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
@@ -517,7 +533,8 @@ NOT_UNDER_WINE = {
     "SIGINT during a run": "Unix signals; Windows has console control events",
     "SIGTERM during a run with a preview": "Unix signals; Windows has console control events",
     "SIGINT while opening a FIFO with no writer: nothing touched": "Unix signals and FIFOs",
-    "SIGTERM while opening a preview FIFO with no reader: nothing touched": "Unix signals and FIFOs",
+    "SIGTERM while opening a preview FIFO with no reader: the script told incomplete": "Unix signals and FIFOs",
+    "SIGINT while opening a box script FIFO with no reader: the earlier preview stays": "Unix signals and FIFOs",
 }
 
 
@@ -628,7 +645,9 @@ NOT_UNDER_NODE = {
     "file names with control bytes and others not UTF-8": "node's fs takes names as UTF-8 text",
     "SIGINT during a run": "no signal handlers: node ends on the signal",
     "SIGINT while opening a FIFO with no writer: nothing touched": "no signal handlers: node ends on the signal",
-    "SIGTERM while opening a preview FIFO with no reader: nothing touched":
+    "SIGTERM while opening a preview FIFO with no reader: the script told incomplete":
+        "no signal handlers: node ends on the signal",
+    "SIGINT while opening a box script FIFO with no reader: the earlier preview stays":
         "no signal handlers: node ends on the signal",
     "SIGTERM during a run with a preview": "no signal handlers: node ends on the signal",
 }
