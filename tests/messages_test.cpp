@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "file_system.h"
 #include "io_failure.h"
 #include "run_failure.h"
 
@@ -87,6 +89,47 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
         EXPECT_EQ(ShownMessage(row.failure), row.shown);
     }
 }
+
+#ifndef _WIN32
+// What the user reads when the POSIX file layer cannot open or create a file
+// for each error number it maps, most of which no real run here produces.
+TEST(ShownMessage, EachErrorNumberOfThePosixFileLayer)
+{
+    const auto described = [](const char* message, int error) {
+        return std::string(message) + " (" + std::strerror(error) + ").";
+    };
+    const std::string inUse = "I/O error 32 (the file is in use by another program, or is the point list itself).";
+    const std::string noRoom =
+        "I/O error 112 (no room left: the disk is full, or a quota or the file-size limit is reached).";
+    const struct {
+        int error;
+        std::string shown;
+    } rows[] = {
+        {ENOENT, "File not found."},
+        {ENOTDIR, described("Invalid filename", ENOTDIR)},
+        {ENAMETOOLONG, described("Invalid filename", ENAMETOOLONG)},
+        {ELOOP, described("Invalid filename", ELOOP)},
+        {EMFILE, "Too many open files."},
+        {ENFILE, "Too many open files."},
+        {EACCES, described("File access denied", EACCES)},
+        {EPERM, described("File access denied", EPERM)},
+        {EROFS, described("File access denied", EROFS)},
+        {EISDIR, described("File access denied", EISDIR)},
+        {ETXTBSY, inUse},
+        {EBUSY, inUse},
+        {ENOSPC, noRoom},
+        {EDQUOT, noRoom},
+        {EFBIG, noRoom},
+        {EPIPE, "I/O error 232 (the program reading the output has gone)."},
+        {EIO, "I/O error -" + std::to_string(EIO) + " (" + std::strerror(EIO) + ")."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::strerror(row.error));
+        const IoCode code = IoCodeOfErrno(row.error);
+        EXPECT_EQ(ShownMessage(OpenFailure(code, FailureFile::kBoxScript)), row.shown);
+    }
+}
+#endif
 
 // The progress line stays short of the terminal's last column, where a
 // terminal may wrap it and leave its start behind: the name gives way first.
