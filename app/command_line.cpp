@@ -25,7 +25,7 @@ constexpr std::string_view kUsage =
     "                          beside itself with the extension \".scr\"\n"
     "  --size TEXT             box size, a number text (default \"10\")\n"
     "  --color TEXT            colour code for the COLOR line (default \"72\")\n"
-    "  --decimal-separator C   one character (default: the user's locale)\n"
+    "  --decimal-separator C   one byte (default: the user's locale)\n"
     "  --block-size N          bytes per read and per write (default 65536; 128 is the\n"
     "                          window's write pattern)\n"
     "  --svg FILE              also write an SVG preview of the boxes (one POINTS only)\n"
@@ -239,8 +239,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             }
             line.colorCodeText = *std::move(scriptText);
         } else if (argument == "--decimal-separator") {
-            if (!takeValue(value) || value.size() != 1) {
-                return fail("--decimal-separator needs exactly one character");
+            if (!takeValue(value)) {
+                return fail("--decimal-separator needs one byte");
+            }
+            if (value.size() != 1) {
+                return fail("--decimal-separator needs one byte; '" + std::string(value) + "' is " +
+                            std::to_string(value.size()) + " bytes");
             }
             line.decimalSeparator = value[0];
         } else if (argument == "--block-size") {

@@ -310,17 +310,14 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
         return UsageError(problem);
     }
 
-    // The box size is read once, before any script is emptied: a size that
-    // is no number fails every run with the run's own message, said of each
-    // point list, and touches nothing. (The window empties its script first.)
+    // The box size is read once, before any file is touched: a size that is
+    // no number is a usage error in the run's own words. (The window empties
+    // its script first, and says it of no option.)
     double half = 0;
     try {
         half = csvtotav::HalfBoxSize(commandLine.boxSizeText);
     } catch (const csvtotav::RunFailure& failure) {
-        for (const csvtotav::Job& job : plan.jobs) {
-            WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
-        }
-        return kExitFailure;
+        return UsageError("--size: " + failure.Message());
     }
 
     const bool showProgress = !commandLine.quiet && csvtotav::StandardErrorShowsProgress();

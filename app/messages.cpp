@@ -69,14 +69,20 @@ void AppendEscape(std::string& out, unsigned char byte)
     out += kHex[byte & 0xF];
 }
 
-// Characters that show nothing, or reorder what follows them, so that a
-// text holding them reads on screen as another: the byte-order mark, the
-// zero-width ones and the bidirectional controls. All are three bytes long
-// in UTF-8.
+// Characters that show nothing, or reorder what follows them, or break the
+// line, so that a text holding them reads on screen as another: the soft
+// hyphen, the byte-order mark, the zero-width ones, the bidirectional
+// controls and marks (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069), the line and paragraph separators, the deprecated format
+// characters U+206A to U+206F, the variation selectors (U+180B to U+180F,
+// U+FE00 to U+FE0F, U+E0100 to U+E01EF) and the tag characters U+E0000 to
+// U+E007F.
 bool IsInvisible(char32_t c)
 {
-    return c == 0xFEFF || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return c == 0x00AD || c == 0x061C || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+           c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) || c == 0x2060 ||
+           (c >= 0x2066 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+           (c >= 0xE0000 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 // The code point of one valid UTF-8 sequence of one to four bytes.
@@ -125,41 +131,100 @@ std::size_t ColumnsOf(const std::vector<std::pair<std::string_view, std::size_t>
     return columns;
 }
 
+// Calls `show` with what each character of the text is shown as, in order:
+// its escape, or its own bytes.
+template <typename Show>
+void ForEachShownCharacter(std::string_view text, Show show)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escape;
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        const auto lead = static_cast<unsigned char>(text[0]);
+        const bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
+                             (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0);
+        escape.clear();
+        if (length == 0 || control) {
+            // A C1 control is escaped byte by byte, like an invalid byte.
+            const std::size_t taken = length == 0 ? 1 : length;
+            for (std::size_t i = 0; i < taken; ++i) {
+                AppendEscape(escape, static_cast<unsigned char>(text[i]));
+            }
+            show(std::string_view(escape));
+            text.remove_prefix(taken);
+            continue;
+        }
+        if (lead == '\\') {
+            // So that the data's own "\x1B" cannot pass for an escape.
+            show(std::string_view("\\\\"));
+        } else if (const char32_t c = CodePoint(text.substr(0, length)); length > 1 && IsInvisible(c)) {
+            escape = "\\u{";
+            const int digits = c > 0xFFFF ? 5 : 4;
+            for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+                escape += kHex[(c >> shift) & 0xF];
+            }
+            escape += '}';
+            show(std::string_view(escape));
+        } else {
+            show(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+}
+
+// EscapeForTerminal of the text, and where that is longer than
+// kLongestShownMessage, its start and its end, each of whole escapes and
+// characters and at most kShownMessageEnd bytes, with kElisionMark between
+// them: a message of control bytes grows up to four times as it is escaped.
+std::string EscapedWithinLongest(std::string_view text)
+{
+    // Each byte shows as one at least, so no more than kLongestShownMessage
+    // bytes at either end can be shown; a few more let the end's first
+    // character start where one starts.
+    constexpr std::size_t kLookedAt = kLongestShownMessage + 4;
+    const bool whole = text.size() <= 2 * kLookedAt;
+    std::vector<std::string> start;
+    std::size_t length = 0;
+    ForEachShownCharacter(whole ? text : text.substr(0, kLookedAt), [&](std::string_view piece) {
+        start.emplace_back(piece);
+        length += piece.size();
+    });
+    if (whole && length <= kLongestShownMessage) {
+        std::string out;
+        for (const std::string& piece : start) {
+            out += piece;
+        }
+        return out;
+    }
+    std::vector<std::string> end;
+    if (whole) {
+        end = start;
+    } else {
+        ForEachShownCharacter(text.substr(text.size() - kLookedAt),
+                              [&end](std::string_view piece) { end.emplace_back(piece); });
+    }
+    std::string out;
+    for (std::size_t i = 0; i < start.size() && out.size() + start[i].size() <= kShownMessageEnd; ++i) {
+        out += start[i];
+    }
+    std::size_t first = end.size();
+    for (std::size_t kept = 0; first > 0 && kept + end[first - 1].size() <= kShownMessageEnd; --first) {
+        kept += end[first - 1].size();
+    }
+    out += kElisionMark;
+    for (std::size_t i = first; i < end.size(); ++i) {
+        out += end[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    while (!text.empty()) {
-        const std::size_t length = Utf8SequenceLength(text);
-        const auto lead = static_cast<unsigned char>(text[0]);
-        const bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
-                             (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0);
-        if (length == 0 || control) {
-            // A C1 control is escaped byte by byte, like an invalid byte.
-            const std::size_t taken = length == 0 ? 1 : length;
-            for (std::size_t i = 0; i < taken; ++i) {
-                AppendEscape(out, static_cast<unsigned char>(text[i]));
-            }
-            text.remove_prefix(taken);
-            continue;
-        }
-        if (length == 3) {
-            if (const char32_t c = CodePoint(text.substr(0, length)); IsInvisible(c)) {
-                constexpr char kHex[] = "0123456789ABCDEF";
-                out += "\\u{";
-                for (int shift = 12; shift >= 0; shift -= 4) {
-                    out += kHex[(c >> shift) & 0xF];
-                }
-                out += '}';
-                text.remove_prefix(length);
-                continue;
-            }
-        }
-        out.append(text.substr(0, length));
-        text.remove_prefix(length);
-    }
+    ForEachShownCharacter(text, [&out](std::string_view piece) { out += piece; });
     return out;
 }
 
@@ -226,9 +291,9 @@ std::string ShownMessage(const RunFailure& failure)
         explanation = failure.SystemDescription();
     }
     if (explanation.empty()) {
-        return EscapeForTerminal(FailureDisplayText(failure.Message()));
+        return EscapedWithinLongest(failure.Message()) + (TakesFullStop(failure.Message()) ? "." : "");
     }
-    return EscapeForTerminal(failure.Message() + " (" + explanation + ").");
+    return EscapedWithinLongest(failure.Message() + " (" + explanation + ")") + ".";
 }
 
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure)

@@ -165,7 +165,7 @@ def rows():
             files={"p.csv": b"1,2\nx,3\n"}, after={"p.scr": SCRIPT[:-len(POSTAMBLE)]}),
         # An empty argument is an empty text, not a missing one.
         Row("an empty box size",
-            '"$C" --size "" p.csv -o p.scr', 1, "csv2tav: p.csv: '' is not a valid floating point value.\n",
+            '"$C" --size "" p.csv -o p.scr', 2, usage("--size: '' is not a valid floating point value"),
             files={"p.csv": POINTS}),
 
         # ---- Two outputs that are one file, or an output that is an input ----
@@ -263,12 +263,10 @@ def rows():
 
         # ---- The box size, read before any script is emptied ----
         Row("a box size that is no number, for two point lists",
-            '"$C" --size abc k1.csv k2.csv', 1,
-            "csv2tav: k1.csv: 'abc' is not a valid floating point value.\n"
-            "csv2tav: k2.csv: 'abc' is not a valid floating point value.\n",
+            '"$C" --size 0x10 k1.csv k2.csv', 2, usage("--size: '0x10' is not a valid floating point value"),
             files={"k1.csv": POINTS, "k2.csv": POINTS, "k1.scr": OLD, "k2.scr": OLD}),
-        Row("a box size whose half is beyond the 64-bit range",
-            '"$C" --size 4e308 k1.csv', 1, "csv2tav: k1.csv: Floating point overflow.\n",
+        Row("a box size whose half is beyond the 64-bit range, for standard input",
+            '"$C" --size 4e308 - -o k1.scr < k1.csv', 2, usage("--size: Floating point overflow"),
             files={"k1.csv": POINTS, "k1.scr": OLD}),
 
         # ---- Failures: the file they concern, in plain words ----
