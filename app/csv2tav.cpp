@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -87,7 +88,8 @@ public:
         }
         if (length > 0) {
             // Asked at every redraw: the terminal may have been resized.
-            const std::size_t columns = csvtotav::StandardErrorColumns().value_or(0);
+            const std::size_t columns =
+                csvtotav::ProgressColumns(csvtotav::StandardErrorColumns(), std::getenv("COLUMNS"));
             WriteError(
                 "\r" +
                 csvtotav::ProgressText(name_, std::string_view(status, static_cast<std::size_t>(length)), columns) +

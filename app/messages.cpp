@@ -265,6 +265,27 @@ std::string ProgressText(std::string_view name, std::string_view status, std::si
     return cut;
 }
 
+std::size_t ProgressColumns(std::optional<std::size_t> terminal, const char* columnsVariable)
+{
+    constexpr std::size_t kDefaultColumns = 80;
+    constexpr std::size_t kMostColumns = 9999;
+    if (terminal && *terminal > 0) {
+        return *terminal;
+    }
+    if (columnsVariable == nullptr) {
+        return kDefaultColumns;
+    }
+    const std::string_view text = columnsVariable;
+    std::size_t columns = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || columns > kMostColumns) {
+            return kDefaultColumns;
+        }
+        columns = columns * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return columns >= 1 && columns <= kMostColumns ? columns : kDefaultColumns;
+}
+
 std::string IoErrorExplanation(IoCode code)
 {
     if (code < 0) {

@@ -3,7 +3,9 @@
 // csv2tav's messages on standard error: which file a failure concerns, and
 // every byte of a name or a quoted text made safe to show on a terminal.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,13 @@ std::string ShownMessage(const RunFailure& failure);
 // Example: ("a-rather-long-name.csv", ": 1.0 MiB read, 9 points", 40) gives
 // "csv2tav: ...-name.csv: 1.0 MiB read, 9 points".
 std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns);
+
+// The width the progress line keeps within: the terminal's, where it tells
+// one; else the COLUMNS variable's text (`columnsVariable`, null where it is
+// not set), a number from 1 to 9999; else 80. A terminal that reports 0
+// columns (under script(1), some CI consoles) tells none.
+// Example: (nothing, "132") gives 132; (0, "wide") gives 80.
+std::size_t ProgressColumns(std::optional<std::size_t> terminal, const char* columnsVariable);
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -185,6 +186,30 @@ TEST(ProgressText, FitsTheTerminalWidth)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
         EXPECT_EQ(ProgressText(row.name, status, row.columns), row.shown);
+    }
+}
+
+TEST(ProgressColumns, TheTerminalsElseColumnsElse80)
+{
+    const struct {
+        std::optional<std::size_t> terminal;
+        const char* columns;
+        std::size_t width;
+    } rows[] = {
+        {100, "132", 100},
+        {std::nullopt, "132", 132},
+        {0, "132", 132},  // a terminal that reports 0 columns tells none
+        {0, nullptr, 80},
+        {std::nullopt, "", 80},
+        {std::nullopt, "0", 80},
+        {std::nullopt, "wide", 80},
+        {std::nullopt, "9999", 9999},
+        {std::nullopt, "10000", 80},
+        {std::nullopt, "99999999999999999999999", 80},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.columns == nullptr ? "(unset)" : row.columns);
+        EXPECT_EQ(ProgressColumns(row.terminal, row.columns), row.width);
     }
 }
 
