@@ -137,6 +137,24 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
     bool empty = true;       // no byte but the line end
     bool endedByCarriageReturn = false;
     std::uint64_t quoteLine = 0;
+    bool afterCarriageReturn = false;  // the quoted byte taken last was a CR
+
+    // Counts the line ends among quoted bytes as outside quotes: an LF, a CR
+    // alone, and a CR LF once (at its CR, which may end the block before
+    // its LF).
+    const auto countQuotedLineEnds = [&](const char* from, const char* to) {
+        std::uint64_t ends = static_cast<std::uint64_t>(std::count(from, to, '\n'));
+        if (afterCarriageReturn && *from == '\n') {
+            --ends;
+        }
+        if (std::memchr(from, '\r', static_cast<std::size_t>(to - from)) != nullptr) {
+            for (const char* p = from; p < to; ++p) {
+                ends += *p == '\r' && !(p + 1 < to && p[1] == '\n') ? 1 : 0;
+            }
+        }
+        afterCarriageReturn = to[-1] == '\r';
+        reader.linesEnded += ends;
+    };
 
     // Counts bytes that the record holds: every byte but its line end.
     const auto hold = [&](std::size_t bytes) {
@@ -172,11 +190,10 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
             hold(1);
             if (c == kQuote) {
                 state = FieldState::kQuoteInQuoted;
+                afterCarriageReturn = false;
                 return false;
             }
-            if (c == '\n') {
-                ++reader.linesEnded;
-            }
+            countQuotedLineEnds(&c, &c + 1);
             keep(&c, 1);
             return false;
         }
@@ -233,7 +250,9 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
         if (state == FieldState::kQuoted) {
             const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
             stop = found != nullptr ? static_cast<const char*>(found) : end;
-            reader.linesEnded += static_cast<std::uint64_t>(std::count(begin, stop, '\n'));
+            if (stop != begin) {
+                countQuotedLineEnds(begin, stop);
+            }
         } else if (!empty && reader.fieldEnds.size() >= wanted &&
                    (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
             // Past the wanted fields a separator only makes a quote after it

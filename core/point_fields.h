@@ -13,8 +13,9 @@
 // open a record ends at LF, at CR LF or at a CR
 // alone (old Mac exports end their lines so, and spreadsheets read them
 // so), and each of these ends a line; a byte 26 at a record's start ends the
-// data, and an empty record gives nothing. Inside quotes a CR is text, and
-// only an LF ends a line. The x and y texts are read as a point list line's
+// data, and an empty record gives nothing. Inside quotes a CR is text, but
+// line ends are counted as outside them (an LF, CR LF or a CR alone is one
+// line), so that a message names the line an editor shows. The x and y texts are read as a point list line's
 // are, so a record gives the point of the line "x,y" holding the same two
 // texts.
 

@@ -8,7 +8,8 @@
 // quote, '"'), which the separator, LF, CR or the end must follow, or plain
 // bytes alone (every field, where quoting is off); plain bytes run to the
 // separator, LF or CR; a record ends at LF, CR LF or CR, each one
-// line; a record of one empty unquoted field is empty.
+// line, and inside quotes too an LF, CR LF or CR is one line; a record of
+// one empty unquoted field is empty.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,7 @@ inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
                     empty = false;
                     const std::uint64_t quoteLine = line;
                     ++pos;
+                    int previous = '"';
                     while (true) {
                         const int c = look(pos);
                         if (c < 0) {
@@ -86,9 +88,10 @@ inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
                                 break;
                             }
                             ++pos;
-                        } else if (c == '\n') {
+                        } else if (c == '\r' || (c == '\n' && previous != '\r')) {
                             ++line;
                         }
+                        previous = c;
                         text += static_cast<char>(c);
                     }
                     if (const int next = look(pos);

@@ -98,6 +98,11 @@ TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
          '\t',
          "\"x\r\n\ty\"\t2\n3\t4\n",
          {{1, {"x\r\n\ty", "2"}}, {3, {"3", "4"}}}},
+        // Each is a line, as outside quotes.
+        {"a CR alone, an LF and a CR LF inside quotes",
+         ',',
+         "\"a\rb\nc\r\nd\r\"\r1\r\"\r\"\"\n\"\n",
+         {{1, {"a\rb\nc\r\nd\r"}}, {6, {"1"}}, {7, {"\r\"\n"}}}},
         {"a CR alone ends a record", ',', "1,2\r3,4\r5,6\r", {{1, {"1", "2"}}, {2, {"3", "4"}}, {3, {"5", "6"}}}},
         {"CRs alone and CR LF, a line each",
          ',',
@@ -226,9 +231,11 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
             const int fields = static_cast<int>(random() % 5);  // 0: an empty record
             const auto writeQuoted = [&bytes, &line](const std::string& text) {
                 bytes += '"';
+                char previous = '"';
                 for (const char c : text) {
                     bytes += c == '"' ? std::string(2, '"') : std::string(1, c);
-                    line += c == '\n';
+                    line += c == '\r' || (c == '\n' && previous != '\r');
+                    previous = c;
                 }
                 bytes += '"';
             };
