@@ -410,11 +410,13 @@ Plan PlanJobs(const CommandLine& commandLine)
 
     // Only a regular file can be read twice: any other's header is the run's.
     if (commandLine.fields) {
-        for (const Job& job : jobs) {
+        for (Job& job : jobs) {
+            job.fields = commandLine.fields;
             if (job.shownName == kStandardInputShown || !NamesRegularFileOrNothing(job.pointList)) {
                 continue;
             }
-            if (const std::string problem = ColumnNameProblem(job.pointList, *commandLine.fields); !problem.empty()) {
+            if (const std::string problem = ColumnNameProblem(job.pointList, *commandLine.fields, &*job.fields);
+                !problem.empty()) {
                 plan.usageError = Quoted(job.shownName) + ": " + problem;
                 return plan;
             }

@@ -74,6 +74,9 @@ struct Job {
     std::string boxScript;
     std::string shownName;
     std::string shownBoxScript;
+    // The run's field layout: the command line's, with the columns it names
+    // by number where the plan found them in the file's header.
+    std::optional<FieldLayout> fields;
 };
 
 // Everything a usable command line asks for, planned before any file is

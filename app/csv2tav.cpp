@@ -175,7 +175,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     options.readBlockSize = commandLine.blockSize;
     options.writeBlockSize = commandLine.blockSize;
     options.secondThread = true;
-    options.fields = commandLine.fields;
+    options.fields = job.fields;
     ProgressLine progress(job.shownName, job.pointList);
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };

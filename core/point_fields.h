@@ -94,6 +94,9 @@ struct FieldReader {
     // The fields of the record read last; none for an empty record. They
     // point into the buffer or into `text`, and last until the next read.
     std::vector<std::string_view> fields;
+    // How many fields that record has (0 for an empty one), counted up to
+    // the last field a read keeps; after ReadHeader, the header's.
+    std::size_t fieldCount = 0;
     const char* fieldsEnd = nullptr;     // the end of the bytes they lie in
     std::string text;                    // field texts gathered byte by byte
     std::vector<std::size_t> fieldEnds;  // where each ends in `text`
@@ -150,6 +153,14 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader);
 // header line)". Empty where every column is known.
 std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header);
 
+// Reads the records up to the header (the first that is not empty) and
+// resolves the layout's named columns from it as ResolveColumns does,
+// giving its problem ("" where every column is known). The header is read
+// a name at a time: however many names it holds, only one, and the few a
+// message shows, are kept. Sets fieldCount to the header's names (0: the
+// data ended first). Throws RunFailure as ReadFieldRecord does.
+std::string ReadHeader(FieldReader& reader);
+
 // Takes the next record straight from the buffer where it gives its point
 // the plain way: it lies whole in the buffer, ends at LF or CR LF with no
 // CR or quote before, and its x and y fields are plain number texts (as
@@ -163,7 +174,10 @@ bool TakePlainFieldPoint(FieldReader& reader, Point& point);
 // For a command line's plan: ResolveColumns's problem with the file's
 // header, read alone through the current file layer; empty where the layout
 // names no column or the file cannot be opened or read (the run then says
-// why).
-std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout);
+// why). Where it is empty and the header named the columns, `resolved` (if
+// given) is set to the layout with those columns by number, so that the run
+// need only pass over the header, not read its names again.
+std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout,
+                              FieldLayout* resolved = nullptr);
 
 }  // namespace csvtotav

@@ -407,6 +407,10 @@ TEST_F(ReadNextFieldPointTest, FailuresSayTheRecordsFirstLine)
         {"1;2\n;;\n", Layout(';', {1, {}}, {2, {}}), "2: '' is not a valid floating point value"},
         {"\n\nName;X;Y\n1;2;3\n", byName, "3: No column is named 'E' or 'N' (the header's names: 'Name', 'X', 'Y')"},
         {"Z;E;N;E\n", byName, "1: 2 columns are named 'E' (2 and 4); choose one by its number"},
+        {"N;E;E;E;E;E;E;E;E;E;E;E;E\n", byName,
+         "1: 12 columns are named 'E' (2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more); choose one by its number"},
+        // Only x and y are kept, however far; the fields before are counted.
+        {"1;2;3;4;5;6;7;8;9\n1;;;;;;;\n", Layout(';', {1, {}}, {9, {}}), "2: The line has 8 fields, but y is column 9"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bytes);
