@@ -33,6 +33,20 @@ constexpr int kExitUsage = 2;
 
 void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 
+// Writes "csv2tav: NAME: TEXT\n", NAME escaped. Built by appending, as are
+// the progress line and the usage error: g++ 12 at -O3 takes "literal" + a
+// temporary std::string for a copy that may overlap itself (a false
+// -Wrestrict of the inlined insert).
+void WriteNamedLine(std::string_view name, std::string_view text)
+{
+    std::string line = "csv2tav: ";
+    line += csvtotav::EscapeForTerminal(name);
+    line += ": ";
+    line += text;
+    line += '\n';
+    WriteError(line);
+}
+
 // Writes the text on standard output through the file layer, so that a
 // failed write (a full disk, a reader gone) is reported as a run's would be.
 int PrintOnStandardOutput(std::string_view text)
@@ -90,10 +104,10 @@ public:
             // Asked at every redraw: the terminal may have been resized.
             const std::size_t columns =
                 csvtotav::ProgressColumns(csvtotav::StandardErrorColumns(), std::getenv("COLUMNS"));
-            WriteError(
-                "\r" +
-                csvtotav::ProgressText(name_, std::string_view(status, static_cast<std::size_t>(length)), columns) +
-                "\033[K");
+            std::string line = "\r";
+            line += csvtotav::ProgressText(name_, std::string_view(status, static_cast<std::size_t>(length)), columns);
+            line += "\033[K";
+            WriteError(line);
         }
     }
 
@@ -234,16 +248,15 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         // text starts with the mark, which only field mode drops.
         if (!commandLine.fields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
             failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
-            WriteError("csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
-                       ": the file starts with a byte-order mark, which field mode drops: add --header if its "
-                       "first line names the columns, else --columns 1,2\n");
+            WriteNamedLine(job.shownName, "the file starts with a byte-order mark, which field mode drops: add "
+                                          "--header if its first line names the columns, else --columns 1,2");
         }
         // A quote that stands for a letter (a file without quoting) read as
         // opening a quoted field.
         if (commandLine.fields && commandLine.fields->quoting && failure.File() == csvtotav::FailureFile::kPointList &&
             csvtotav::IsQuoteFailureMessage(failure.Message())) {
-            WriteError("csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
-                       ": where the file's quotes are text (it has no quoted fields), read it with --quote none\n");
+            WriteNamedLine(job.shownName,
+                           "where the file's quotes are text (it has no quoted fields), read it with --quote none");
         }
         succeeded = false;
     }
@@ -261,7 +274,10 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
 
 int UsageError(const std::string& problem)
 {
-    WriteError("csv2tav: " + csvtotav::EscapeForTerminal(problem) + "\nTry 'csv2tav --help' for more information.\n");
+    std::string text = "csv2tav: ";
+    text += csvtotav::EscapeForTerminal(problem);
+    text += "\nTry 'csv2tav --help' for more information.\n";
+    WriteError(text);
     return kExitUsage;
 }
 

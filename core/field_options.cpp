@@ -8,7 +8,9 @@ std::string ReadQuoteChoice(std::string_view text, FieldLayout& layout)
         layout.quoting = text != kQuoteChoiceNone;
         return "";
     }
-    return "takes '\"' or \"" + std::string(kQuoteChoiceNone) + "\", not '" + std::string(text) + "'";
+    std::string problem = "takes '\"' or \"";
+    problem.append(kQuoteChoiceNone).append("\", not '").append(text).append("'");
+    return problem;
 }
 
 }  // namespace csvtotav

@@ -357,12 +357,15 @@ bool GatherRecord(FieldReader& reader, const FieldChoice& choice)
     return true;
 }
 
+// Built by appending: g++ 12 at -O3 takes "'" + std::string(...) for a
+// copy that may overlap itself (a false -Wrestrict of its inlined insert).
 std::string QuotedName(std::string_view name)
 {
-    if (name.size() > kLongestNameShown) {
-        return "'" + std::string(name.substr(0, kLongestNameShown)) + "...'";
-    }
-    return "'" + std::string(name) + "'";
+    const bool cut = name.size() > kLongestNameShown;
+    std::string quoted = "'";
+    quoted.append(cut ? name.substr(0, kLongestNameShown) : name);
+    quoted.append(cut ? "...'" : "'");
+    return quoted;
 }
 
 // Column numbers where a name is found, the first kNumbersShown of them
