@@ -247,7 +247,8 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         // A spreadsheet's "CSV UTF-8" export read as bare lines: its first
         // text starts with the mark, which only field mode drops.
         if (!commandLine.fields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
-            failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
+            failure.Message().starts_with('\'') &&
+            std::string_view(failure.Message()).substr(1).starts_with(csvtotav::kByteOrderMark)) {
             WriteNamedLine(job.shownName, "the file starts with a byte-order mark, which field mode drops: add "
                                           "--header if its first line names the columns, else --columns 1,2");
         }

@@ -451,8 +451,11 @@ TEST(FieldCoordinateTest, SeparatorsThatANumberTextCanHold)
         try {
             do {
                 if (const std::optional<Point> point = ReadNextFieldPoint(reader)) {
-                    points += (points.empty() ? "" : " ") + testing::PrintToString(point->x) + " " +
-                              testing::PrintToString(point->y);
+                    // Appended: see QuotedName in point_fields.cpp.
+                    points += points.empty() ? "" : " ";
+                    points += testing::PrintToString(point->x);
+                    points += " ";
+                    points += testing::PrintToString(point->y);
                 }
             } while (!AtEndOfFields(reader));
         } catch (const RunFailure& failure) {
@@ -537,7 +540,8 @@ TEST(ResolveColumnsTest, ListsTheHeadersNamesShortly)
 {
     std::string header;
     for (int i = 0; i < 100; ++i) {
-        header += (i == 0 ? "" : ",") + std::string(i == 1 ? 50 : 3, static_cast<char>('a' + i % 26));
+        header += i == 0 ? "" : ",";
+        header.append(i == 1 ? 50 : 3, static_cast<char>('a' + i % 26));
     }
     MemoryFileSystem file(header + "\n");
     ScopedFileSystem scope(file);
