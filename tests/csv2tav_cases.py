@@ -430,8 +430,9 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             ' && cmp places.scr bare.scr',
             0, files={"places.tsv": PLACES, "bare.csv": PLACES_BARE}, after={"places.scr": ANY, "bare.scr": ANY}),
         Row("a CR alone inside quotes counts as a line, as outside them",
-            "printf 'x,y,n\\r1,2,\"a\\rb\"\\r3,oops,c\\r' | \"$C\" --header - -o /dev/null", 1,
-            "csv2tav: standard input:4: 'oops' is not a valid floating point value.\n"),
+            "printf 'x,y,n\\r1,2,\"a\\rb\"\\r3,oops,c\\r' | \"$C\" --header - -o o.scr", 1,
+            "csv2tav: standard input:4: 'oops' is not a valid floating point value.\n",
+            after={"o.scr": SCRIPT[:-len(POSTAMBLE)]}),
         Row("bytes after a closing quote",
             '"$C" --header q.csv', 1,
             "csv2tav: q.csv:3: The quote opened on line 3 closes before 'x', "
