@@ -140,8 +140,8 @@ struct InterruptTexts {
     {
         const std::string script = Untouched(job.shownBoxScript, job.boxScript);
         const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName);
-        const std::string openingScript =
-            pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
+        const std::string openingScript = pointList + ": interrupted while opening " +
+                                          csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
         if (plan.svg.empty()) {
             beforeOutputs = clearLine + "csv2tav: interrupted before " + script + "\n";
             creatingScript = openingScript + "\n";
@@ -249,8 +249,9 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         if (!commandLine.fields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
             failure.Message().starts_with('\'') &&
             std::string_view(failure.Message()).substr(1).starts_with(csvtotav::kByteOrderMark)) {
-            WriteNamedLine(job.shownName, "the file starts with a byte-order mark, which field mode drops: add "
-                                          "--header if its first line names the columns, else --columns 1,2");
+            WriteNamedLine(job.shownName,
+                           "the file starts with a byte-order mark, which field mode drops: add "
+                           "--header if its first line names the columns, else --columns 1,2");
         }
         // A quote that stands for a letter (a file without quoting) read as
         // opening a quoted field.

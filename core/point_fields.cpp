@@ -301,8 +301,7 @@ bool GatherRecord(FieldReader& reader, const FieldChoice& choice)
             if (stop != begin) {
                 countQuotedLineEnds(begin, stop);
             }
-        } else if (!empty && count >= limit &&
-                   (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
+        } else if (!empty && count >= limit && (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
             // Past the chosen fields a separator only makes a quote after it
             // open a quoted field: what matters is the next quote or line end.
             const char quote = reader.layout.quoting ? kQuote : '\n';

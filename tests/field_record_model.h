@@ -28,8 +28,8 @@ struct ModelRecord {
 };
 
 struct ModelRecords {
-    std::vector<ModelRecord> records;     // as a run takes them: a record, then the end test
-    bool readFails = false;               // a read fails after the last of them
+    std::vector<ModelRecord> records;  // as a run takes them: a record, then the end test
+    bool readFails = false;            // a read fails after the last of them
     // The failure of a quote, after the records: its message, and its line
     // (0 for none).
     std::string quoteFailure;

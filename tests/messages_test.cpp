@@ -65,7 +65,8 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
         // The soft hyphen, the Arabic letter mark, the Mongolian variation
         // selectors, the line and paragraph separators, the deprecated
         // format characters, the variation selectors.
-        {"\xC2\xAD\xD8\x9C\xE1\xA0\x8B\xE1\xA0\x8F\xE2\x80\xA8\xE2\x80\xA9\xE2\x81\xAA\xE2\x81\xAF\xEF\xB8\x80\xEF\xB8\x8F",
+        {"\xC2\xAD\xD8\x9C\xE1\xA0\x8B\xE1\xA0\x8F\xE2\x80\xA8\xE2\x80\xA9\xE2\x81\xAA\xE2\x81\xAF\xEF\xB8\x80\xEF\xB8"
+         "\x8F",
          "\\u{00AD}\\u{061C}\\u{180B}\\u{180F}\\u{2028}\\u{2029}\\u{206A}\\u{206F}\\u{FE00}\\u{FE0F}"},
         // Tag characters and the supplementary variation selectors.
         {"\xF3\xA0\x80\x80\xF3\xA0\x81\xBF\xF3\xA0\x84\x80\xF3\xA0\x87\xAF",
