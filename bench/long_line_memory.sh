@@ -4,8 +4,8 @@
 # a run over one short line in the same mode, against the line's length N,
 # and the run's wall time. The line is held whole (about N) and, where it is
 # no number, the message quoting it too (about N more): at most about 2N. In
-# field mode only the fields up to the last chosen column are held, so a
-# line of N commas costs next to nothing. A line longer than
+# field mode only the x and y fields are held (and of a header one name at a
+# time), so a line of N commas costs next to nothing, wherever x and y are. A line longer than
 # kLongestPointListLine (64 MiB) fails once that much is held, wherever it
 # stands, so no line costs more than about 128 MiB; under ulimit -v 120000
 # the message is still "Line longer than 67108864 bytes". What is printed
@@ -73,3 +73,13 @@ for options in "" "${fields[*]}"; do
     # shellcheck disable=SC2086
     (ulimit -v 120000; "$csv2tav" --quiet $options "$work/points.csv" -o "$work/boxes.scr" 2>&1 | sed "s|$work/||") || true
 done
+# A header of N bytes of empty names, read with --header and with the
+# columns named (the plan reads it, the run only passes over it), and a
+# record whose y is its last field, N fields on: a header is read a name at
+# a time, and only x and y of a record are kept, so each costs next to
+# nothing however many fields it has.
+head -c "$n" /dev/zero | tr '\0' , | { printf 'x,y'; cat; printf '\n1,2\n'; } >"$work/points.csv"
+report "a header of empty names" fields "$n" 65536 "$base_fields" "$(peak --header)"
+report "the same, columns named" fields "$n" 65536 "$base_fields" "$(peak --columns x,y)"
+head -c "$n" /dev/zero | tr '\0' , | { printf '1'; cat; printf '2\n'; } >"$work/points.csv"
+report "y the last of N fields" fields "$n" 65536 "$base_fields" "$(peak --columns 1,$((n + 1)))"

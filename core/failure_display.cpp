@@ -15,10 +15,14 @@ constexpr int kMostContinuationBytes = 3;
 
 }  // namespace
 
+bool TakesFullStop(std::string_view message)
+{
+    return !message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.');
+}
+
 std::string FailureDisplayText(std::string_view message)
 {
-    const bool fullStop =
-        !message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.');
+    const bool fullStop = TakesFullStop(message);
     std::string text;
     if (message.size() <= kLongestShownMessage) {
         text = message;

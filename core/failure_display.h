@@ -30,6 +30,10 @@ inline constexpr std::string_view kElisionMark = "[...]";
 // digits, "[...]", 63 digits and "' is not a valid floating point value.".
 std::string FailureDisplayText(std::string_view message);
 
+// Whether FailureDisplayText appends "." to the message: its last byte's
+// code is above 46.
+bool TakesFullStop(std::string_view message);
+
 // Where a shown failure's text comes from, which decides its encoding.
 enum class FailureSource {
     kRun,    // a RunFailure: it quotes the run's texts, in the local code page

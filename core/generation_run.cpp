@@ -125,16 +125,13 @@ void ReadFieldHeader(FieldReader& reader)
     if (!reader.headerPending) {
         return;
     }
-    while (ReadFieldRecord(reader) && reader.fields.empty()) {
-    }
-    reader.headerPending = false;
-    std::string problem = ResolveColumns(reader, reader.fields);
+    std::string problem = ReadHeader(reader);
     if (!problem.empty()) {
         if (problem[0] >= 'a' && problem[0] <= 'z') {
             problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
         }
         problem += '.';
-        throw RunFailure(std::move(problem), FailureFile::kPointList, reader.fields.empty() ? 0 : reader.lineNumber);
+        throw RunFailure(std::move(problem), FailureFile::kPointList, reader.fieldCount == 0 ? 0 : reader.lineNumber);
     }
 }
 
@@ -178,6 +175,9 @@ void RunReaderSteps(Reader& reader, OwnedFile& pointList, BoxScriptWriter& write
         options.creatingScript();
     }
     writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
+    if (options.scriptCreated) {
+        options.scriptCreated();
+    }
     for (const char* line : kPreamble) {
         WriteScriptLine(writer, line);
     }

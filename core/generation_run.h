@@ -54,6 +54,11 @@ struct RunOptions {
     // a moment in which the file on disk is emptied but said untouched. It
     // must not throw.
     std::function<void()> creatingScript;
+    // When set, called once the box script file is created (or emptied),
+    // before any byte is written to it: the place to create another output
+    // that a run which could not create its script must leave as it was.
+    // It must not throw.
+    std::function<void()> scriptCreated;
 };
 
 // Lines between two progress calls: rare enough to cost nothing per line,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -17,6 +18,9 @@ namespace {
 
 constexpr char kQuote = '"';
 
+constexpr std::string_view kQuoteNotClosedMessage = "Quoted field not closed by the end of the data";
+constexpr std::string_view kQuoteNotEndingFieldStart = "The quote opened on line ";
+
 // Where the names of a header are listed in a message: names are cut to
 // kLongestNameShown bytes, and the list stops once it is kNamesShown long, so
 // that a header of thousands of fields (a file that is no point list) gives a
@@ -29,28 +33,61 @@ enum class FieldState {
     kFieldStart,     // no byte of the field taken: a quote here opens a quoted field
     kUnquoted,       // outside quotes: a quote is text (also after a quoted part has closed)
     kQuoted,         // inside quotes: every byte is text, the quote aside
-    kQuoteInQuoted,  // a quote inside quotes: a second one is a quote of the text, any other byte closes
+    kQuoteInQuoted,  // a quote inside quotes: a second one is a quote of the text; a field separator or a
+                     // line end closes the field, and any other byte fails the record
+};
+
+constexpr std::size_t kNoField = ~std::size_t{0};
+
+// Which fields of a record a read keeps: the first `first`, and those at `x`
+// and `y` (from 0; kNoField for none). Fields past the last kept one are
+// neither kept nor counted, so that a far column costs nothing for the
+// fields before it. With `each` set, every field is handed to it as it ends
+// and none is kept: a header's thousands of names cost one name at a time.
+struct FieldChoice {
+    std::size_t first = 0;
+    std::size_t x = kNoField;
+    std::size_t y = kNoField;
+    const std::function<void(std::string_view)>* each = nullptr;
+
+    bool Kept(std::size_t i) const { return i < first || i == x || i == y; }
+    // The fields counted: up to the last kept one.
+    std::size_t Limit() const
+    {
+        if (each != nullptr) {
+            return kNoField;
+        }
+        std::size_t limit = first;
+        for (const std::size_t index : {x, y}) {
+            if (index != kNoField) {
+                limit = std::max(limit, index + 1);
+            }
+        }
+        return limit;
+    }
 };
 
 // Splits [begin, end), which holds no quote and no CR, at every separator,
-// stopping once `wanted` fields are found.
-void SplitPlainRecord(FieldReader& reader, const char* begin, const char* end, std::size_t wanted)
+// keeping the chosen fields and stopping once the last is found.
+void SplitPlainRecord(FieldReader& reader, const char* begin, const char* end, const FieldChoice& choice)
 {
     const char separator = reader.layout.separator;
+    const std::size_t limit = choice.Limit();
     const char* p = begin;
+    std::size_t count = 0;
     while (true) {
         const void* found = std::memchr(p, separator, static_cast<std::size_t>(end - p));
-        if (found == nullptr) {
-            reader.fields.emplace_back(p, static_cast<std::size_t>(end - p));
-            return;
+        const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
+        if (choice.Kept(count)) {
+            reader.fields.emplace_back(p, static_cast<std::size_t>(stop - p));
         }
-        const char* const stop = static_cast<const char*>(found);
-        reader.fields.emplace_back(p, static_cast<std::size_t>(stop - p));
+        ++count;
+        if (found == nullptr || count == limit) {
+            break;
+        }
         p = stop + 1;
-        if (reader.fields.size() == wanted) {
-            return;
-        }
     }
+    reader.fieldCount = count;
 }
 
 // The first LF at or after the reader's position in its buffer, or null.
@@ -83,9 +120,10 @@ void TakeLineFeedAfterCarriageReturn(FieldReader& reader)
 // byte 26, and past the byte-order mark's place), ends within them, and
 // holds no quote and no CR but one right before its LF. Its fields then
 // point into the buffer. False, taking nothing, otherwise.
-bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
+bool TakeRecordInBuffer(FieldReader& reader, const FieldChoice& choice)
 {
-    if (reader.block.ended || !reader.markDecided || reader.block.position >= reader.block.count) {
+    if (choice.each != nullptr || reader.block.ended || !reader.markDecided ||
+        reader.block.position >= reader.block.count) {
         return false;
     }
     const char* const begin = reader.block.buffer.get() + reader.block.position;
@@ -103,36 +141,58 @@ bool TakeRecordInBuffer(FieldReader& reader, std::size_t wanted)
     const std::size_t length = static_cast<std::size_t>(end - begin);
     // The CR first: one that ends the record alone lies near, the LF maybe not.
     if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
-        std::memchr(begin, kQuote, length) != nullptr) {
+        (reader.layout.quoting && std::memchr(begin, kQuote, length) != nullptr)) {
         return false;
     }
     reader.block.position += static_cast<std::size_t>(lineFeed - begin) + 1;
     reader.lineNumber = ++reader.linesEnded;
     reader.fields.clear();
+    reader.fieldCount = 0;
     reader.fieldsEnd = reader.block.buffer.get() + reader.block.count;
     if (length != 0) {
-        SplitPlainRecord(reader, begin, end, wanted);
+        SplitPlainRecord(reader, begin, end, choice);
     }
     return true;
 }
 
-// Reads the next record byte by byte into reader.text, its first `wanted`
-// fields whole; the bytes after them are looked at (for quotes, line ends
-// and the record's length) but not kept, so that a record costs about the
-// bytes of those fields however many follow. False where no byte of a
+// Reads the next record byte by byte into reader.text, its chosen fields
+// whole; the other bytes are looked at (for quotes, line ends and the
+// record's length) but not kept, so that a record costs about the bytes of
+// those fields however many others it holds. False where no byte of a
 // record was there to take: the end of the data, or a byte 26 first.
-bool GatherRecord(FieldReader& reader, std::size_t wanted)
+bool GatherRecord(FieldReader& reader, const FieldChoice& choice)
 {
     reader.text.clear();
     reader.fieldEnds.clear();
     reader.fields.clear();
+    reader.fieldCount = 0;
     reader.lineNumber = reader.linesEnded + 1;
+    const std::size_t limit = choice.Limit();
+    std::size_t count = 0;  // fields ended, while below the limit
     FieldState state = FieldState::kFieldStart;
     std::size_t length = 0;  // the record's bytes less its line end
     bool taken = false;      // a byte of the record, its line end included
     bool empty = true;       // no byte but the line end
     bool endedByCarriageReturn = false;
     std::uint64_t quoteLine = 0;
+    bool afterCarriageReturn = false;  // the quoted byte taken last was a CR
+
+    // Counts the line ends among quoted bytes as outside quotes: an LF, a CR
+    // alone, and a CR LF once (at its CR, which may end the block before
+    // its LF).
+    const auto countQuotedLineEnds = [&](const char* from, const char* to) {
+        std::uint64_t ends = static_cast<std::uint64_t>(std::count(from, to, '\n'));
+        if (afterCarriageReturn && *from == '\n') {
+            --ends;
+        }
+        if (std::memchr(from, '\r', static_cast<std::size_t>(to - from)) != nullptr) {
+            for (const char* p = from; p < to; ++p) {
+                ends += *p == '\r' && !(p + 1 < to && p[1] == '\n') ? 1 : 0;
+            }
+        }
+        afterCarriageReturn = to[-1] == '\r';
+        reader.linesEnded += ends;
+    };
 
     // Counts bytes that the record holds: every byte but its line end.
     const auto hold = [&](std::size_t bytes) {
@@ -141,12 +201,24 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
         }
         length += bytes;
     };
-    // Adds bytes of the field being read to its text, while it is wanted.
-    const auto keep = [&](const char* bytes, std::size_t count) {
-        if (reader.fieldEnds.size() < wanted) {
-            MakeRoom(reader.text, count, reader.longestRecord);
-            reader.text.append(bytes, count);
+    // Adds bytes of the field being read to its text, where it is kept.
+    const auto keep = [&](const char* bytes, std::size_t size) {
+        if (choice.each != nullptr || choice.Kept(count)) {
+            MakeRoom(reader.text, size, reader.longestRecord);
+            reader.text.append(bytes, size);
         }
+    };
+    const auto endField = [&] {
+        if (count >= limit) {
+            return;
+        }
+        if (choice.each != nullptr) {
+            (*choice.each)(reader.text);
+            reader.text.clear();
+        } else if (choice.Kept(count)) {
+            reader.fieldEnds.push_back(reader.text.size());
+        }
+        ++count;
     };
     // Takes one byte of the record; true where it ends the record.
     const auto take = [&](char c) {
@@ -158,17 +230,20 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
                 state = FieldState::kQuoted;
                 return false;
             }
+            if (c != reader.layout.separator && c != '\n' && c != '\r') {
+                throw RunFailure(QuoteNotEndingFieldMessage(quoteLine, c), FailureFile::kPointList,
+                                 reader.linesEnded + 1);
+            }
             state = FieldState::kUnquoted;
         }
         if (state == FieldState::kQuoted) {
             hold(1);
             if (c == kQuote) {
                 state = FieldState::kQuoteInQuoted;
+                afterCarriageReturn = false;
                 return false;
             }
-            if (c == '\n') {
-                ++reader.linesEnded;
-            }
+            countQuotedLineEnds(&c, &c + 1);
             keep(&c, 1);
             return false;
         }
@@ -180,11 +255,9 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
         hold(1);
         empty = false;
         if (c == reader.layout.separator) {
-            if (reader.fieldEnds.size() < wanted) {
-                reader.fieldEnds.push_back(reader.text.size());
-            }
+            endField();
             state = FieldState::kFieldStart;
-        } else if (c == kQuote && state == FieldState::kFieldStart) {
+        } else if (c == kQuote && state == FieldState::kFieldStart && reader.layout.quoting) {
             state = FieldState::kQuoted;
             quoteLine = reader.linesEnded + 1;
         } else {
@@ -225,12 +298,14 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
         if (state == FieldState::kQuoted) {
             const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
             stop = found != nullptr ? static_cast<const char*>(found) : end;
-            reader.linesEnded += static_cast<std::uint64_t>(std::count(begin, stop, '\n'));
-        } else if (!empty && reader.fieldEnds.size() >= wanted &&
-                   (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
-            // Past the wanted fields a separator only makes a quote after it
+            if (stop != begin) {
+                countQuotedLineEnds(begin, stop);
+            }
+        } else if (!empty && count >= limit && (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
+            // Past the chosen fields a separator only makes a quote after it
             // open a quoted field: what matters is the next quote or line end.
-            while (stop < end && *stop != kQuote && *stop != '\n' && *stop != '\r') {
+            const char quote = reader.layout.quoting ? kQuote : '\n';
+            while (stop < end && *stop != quote && *stop != '\n' && *stop != '\r') {
                 ++stop;
             }
             if (stop != begin) {
@@ -256,7 +331,7 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
         takeMarkBytes();  // the file ends within the mark's first bytes
     }
     if (!recordEnded && state == FieldState::kQuoted) {
-        throw RunFailure("Quoted field not closed by the end of the data", FailureFile::kPointList, quoteLine);
+        throw RunFailure(std::string(kQuoteNotClosedMessage), FailureFile::kPointList, quoteLine);
     }
     if (endedByCarriageReturn) {
         // An LF right after the CR is the rest of the line end; past the
@@ -270,9 +345,8 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
     if (empty) {
         return taken;
     }
-    if (reader.fieldEnds.size() < wanted) {
-        reader.fieldEnds.push_back(reader.text.size());
-    }
+    endField();
+    reader.fieldCount = count;
     reader.fieldsEnd = reader.text.data() + reader.text.size();
     std::size_t start = 0;
     for (const std::size_t end : reader.fieldEnds) {
@@ -282,45 +356,159 @@ bool GatherRecord(FieldReader& reader, std::size_t wanted)
     return true;
 }
 
+// Built by appending: g++ 12 at -O3 takes "'" + std::string(...) for a
+// copy that may overlap itself (a false -Wrestrict of its inlined insert).
 std::string QuotedName(std::string_view name)
 {
-    if (name.size() > kLongestNameShown) {
-        return "'" + std::string(name.substr(0, kLongestNameShown)) + "...'";
-    }
-    return "'" + std::string(name) + "'";
+    const bool cut = name.size() > kLongestNameShown;
+    std::string quoted = "'";
+    quoted.append(cut ? name.substr(0, kLongestNameShown) : name);
+    quoted.append(cut ? "...'" : "'");
+    return quoted;
 }
 
-std::string ListOfNames(const std::vector<std::string_view>& header)
-{
-    std::string list;
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        if (list.size() >= kNamesShown) {
-            return list + " and " + DecimalText(header.size() - i) + " more";
+// Column numbers where a name is found, the first kNumbersShown of them
+// kept, all counted. Shown as "3", "3 and 5", "3, 5 and 9", or past
+// kNumbersShown "3, 5, ... and 40 more".
+constexpr std::size_t kNumbersShown = 10;
+struct Matches {
+    std::vector<std::size_t> numbers;
+    std::size_t count = 0;
+
+    void Add(std::size_t number)
+    {
+        if (numbers.size() < kNumbersShown) {
+            numbers.push_back(number);
         }
-        list += i == 0 ? "" : ", ";
-        list += QuotedName(header[i]);
+        ++count;
     }
-    return list;
-}
 
-// "3", "3 and 5", "3, 5 and 9".
-std::string ListOfNumbers(const std::vector<std::size_t>& numbers)
-{
-    std::string list;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        list += i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ";
-        list += DecimalText(numbers[i]);
+    std::string Text() const
+    {
+        std::string list;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            list += i == 0 ? "" : i + 1 == count ? " and " : ", ";
+            list += DecimalText(numbers[i]);
+        }
+        if (count > numbers.size()) {
+            list += " and " + DecimalText(count - numbers.size()) + " more";
+        }
+        return list;
     }
-    return list;
+};
+
+// What a header tells of the layout's named columns, taken name by name:
+// where each name is found, how many names there are, and the list of the
+// first names that a message shows (names cut to kLongestNameShown bytes,
+// the list stopped once kNamesShown long). Whatever the header's length it
+// holds a few hundred bytes.
+class HeaderNames {
+public:
+    explicit HeaderNames(const FieldLayout& layout)
+        : layout_(layout)
+    {
+    }
+
+    void Add(std::string_view name)
+    {
+        ++count_;
+        if (layout_.x.number == 0 && name == layout_.x.name) {
+            x_.Add(count_);
+        }
+        if (layout_.y.number == 0 && name == layout_.y.name) {
+            y_.Add(count_);
+        }
+        if (shown_.size() < kNamesShown) {
+            shown_ += shownCount_ == 0 ? "" : ", ";
+            shown_ += QuotedName(name);
+            ++shownCount_;
+        }
+    }
+
+    std::size_t Count() const { return count_; }
+
+    // Sets the reader's indexes of the named columns; gives the problem
+    // ResolveColumns says.
+    std::string Resolve(FieldReader& reader) const
+    {
+        std::vector<std::string_view> unknown;
+        const auto resolve = [&](const FieldColumn& column, const Matches& matches, std::size_t& index) {
+            if (column.number != 0) {
+                return std::string();
+            }
+            if (matches.count == 0) {
+                if (std::find(unknown.begin(), unknown.end(), column.name) == unknown.end()) {
+                    unknown.push_back(column.name);
+                }
+            } else if (matches.count > 1) {
+                return DecimalText(matches.count) + " columns are named " + QuotedName(column.name) + " (" +
+                       matches.Text() + "); choose one by its number";
+            } else {
+                index = matches.numbers[0] - 1;
+            }
+            return std::string();
+        };
+        if (std::string problem = resolve(layout_.x, x_, reader.xIndex); !problem.empty()) {
+            return problem;
+        }
+        if (std::string problem = resolve(layout_.y, y_, reader.yIndex); !problem.empty()) {
+            return problem;
+        }
+        if (unknown.empty()) {
+            return "";
+        }
+        std::string problem = "no column is named " + QuotedName(unknown[0]);
+        if (unknown.size() > 1) {
+            problem += " or " + QuotedName(unknown[1]);
+        }
+        if (count_ == 0) {
+            return problem + " (the file has no header line)";
+        }
+        problem += " (the header's names: " + shown_;
+        if (count_ > shownCount_) {
+            problem += " and " + DecimalText(count_ - shownCount_) + " more";
+        }
+        return problem + ")";
+    }
+
+private:
+    const FieldLayout& layout_;
+    std::size_t count_ = 0;
+    Matches x_;
+    Matches y_;
+    std::string shown_;
+    std::size_t shownCount_ = 0;
+};
+
+// Reads the next record as a header, handing its names to `names` one by
+// one; where no column is chosen by name, only passes over it, keeping its
+// first field so that it counts as one name. False where no data remains.
+bool GatherHeader(FieldReader& reader, HeaderNames& names)
+{
+    TakeLineFeedAfterCarriageReturn(reader);
+    FieldChoice choice;
+    if (reader.layout.x.number != 0 && reader.layout.y.number != 0) {
+        choice.first = 1;
+        const bool taken = GatherRecord(reader, choice);
+        if (reader.fieldCount != 0) {
+            names.Add(reader.fields[0]);
+        }
+        return taken;
+    }
+    const std::function<void(std::string_view)> each = [&names](std::string_view name) { names.Add(name); };
+    choice.each = &each;
+    return GatherRecord(reader, choice);
 }
 
 // The field of the column, or the failure of a record that has too few.
+// The record holds the x and y fields alone, in the order of the record.
 std::string_view ChosenField(const FieldReader& reader, std::size_t index, const FieldColumn& column, char axis)
 {
-    if (index < reader.fields.size()) {
-        return reader.fields[index];
+    if (index < reader.fieldCount) {
+        const std::size_t other = index == reader.xIndex ? reader.yIndex : reader.xIndex;
+        return reader.fields[other < index ? 1 : 0];
     }
-    const std::size_t count = reader.fields.size();
+    const std::size_t count = reader.fieldCount;
     std::string message = "The line has " + DecimalText(count) + (count == 1 ? " field" : " fields") + ", but " + axis +
                           " is column " + DecimalText(index + 1);
     if (column.number == 0) {
@@ -381,10 +569,23 @@ FieldReader::FieldReader(FileHandle openFile, FieldLayout chosen, std::size_t si
 bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
 {
     TakeLineFeedAfterCarriageReturn(reader);
-    if (TakeRecordInBuffer(reader, wanted)) {
+    FieldChoice choice;
+    choice.first = wanted;
+    if (TakeRecordInBuffer(reader, choice)) {
         return true;
     }
-    return GatherRecord(reader, wanted);
+    return GatherRecord(reader, choice);
+}
+
+std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, char next)
+{
+    return std::string(kQuoteNotEndingFieldStart) + DecimalText(openLine) + " closes before '" + std::string(1, next) +
+           "', not at a field separator or a line end";
+}
+
+bool IsQuoteFailureMessage(std::string_view message)
+{
+    return message == kQuoteNotClosedMessage || message.starts_with(kQuoteNotEndingFieldStart);
 }
 
 bool AtEndOfFields(FieldReader& reader)
@@ -395,46 +596,21 @@ bool AtEndOfFields(FieldReader& reader)
 
 std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header)
 {
-    std::vector<std::string_view> unknown;
-    const auto resolve = [&](const FieldColumn& column, std::size_t& index) -> std::string {
-        if (column.number != 0) {
-            return "";
-        }
-        std::vector<std::size_t> matches;
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            if (header[i] == column.name) {
-                matches.push_back(i + 1);
-            }
-        }
-        if (matches.empty()) {
-            if (std::find(unknown.begin(), unknown.end(), column.name) == unknown.end()) {
-                unknown.push_back(column.name);
-            }
-        } else if (matches.size() > 1) {
-            return DecimalText(matches.size()) + " columns are named " + QuotedName(column.name) + " (" +
-                   ListOfNumbers(matches) + "); choose one by its number";
-        } else {
-            index = matches[0] - 1;
-        }
-        return "";
-    };
-    if (std::string problem = resolve(reader.layout.x, reader.xIndex); !problem.empty()) {
-        return problem;
+    HeaderNames names(reader.layout);
+    for (const std::string_view name : header) {
+        names.Add(name);
     }
-    if (std::string problem = resolve(reader.layout.y, reader.yIndex); !problem.empty()) {
-        return problem;
+    return names.Resolve(reader);
+}
+
+std::string ReadHeader(FieldReader& reader)
+{
+    HeaderNames names(reader.layout);
+    while (GatherHeader(reader, names) && names.Count() == 0) {
     }
-    if (unknown.empty()) {
-        return "";
-    }
-    std::string problem = "no column is named " + QuotedName(unknown[0]);
-    if (unknown.size() > 1) {
-        problem += " or " + QuotedName(unknown[1]);
-    }
-    if (header.empty()) {
-        return problem + " (the file has no header line)";
-    }
-    return problem + " (the header's names: " + ListOfNames(header) + ")";
+    reader.headerPending = false;
+    reader.fieldCount = names.Count();
+    return names.Resolve(reader);
 }
 
 bool TakePlainFieldPoint(FieldReader& reader, Point& point)
@@ -464,7 +640,7 @@ bool TakePlainFieldPoint(FieldReader& reader, Point& point)
     // reads runs past the line end.
     const std::size_t length = static_cast<std::size_t>(end - begin);
     if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
-        std::memchr(begin, kQuote, length) != nullptr) {
+        (reader.layout.quoting && std::memchr(begin, kQuote, length) != nullptr)) {
         return false;
     }
     const char separator = reader.layout.separator;
@@ -493,19 +669,26 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader)
     if (Point point; TakePlainFieldPoint(reader, point)) {
         return point;
     }
-    const std::size_t wanted = reader.headerPending ? kMostFields : std::max(reader.xIndex, reader.yIndex) + 1;
-    if (!ReadFieldRecord(reader, wanted) || reader.fields.empty()) {
-        return std::nullopt;
-    }
     if (reader.headerPending) {
+        HeaderNames names(reader.layout);
+        if (!GatherHeader(reader, names) || names.Count() == 0) {
+            return std::nullopt;
+        }
         reader.headerPending = false;
-        std::string problem = ResolveColumns(reader, reader.fields);
+        std::string problem = names.Resolve(reader);
         if (!problem.empty()) {
             if (problem[0] >= 'a' && problem[0] <= 'z') {
                 problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
             }
             throw RunFailure(std::move(problem), FailureFile::kPointList, reader.lineNumber);
         }
+        return std::nullopt;
+    }
+    TakeLineFeedAfterCarriageReturn(reader);
+    FieldChoice choice;
+    choice.x = reader.xIndex;
+    choice.y = reader.yIndex;
+    if (!(TakeRecordInBuffer(reader, choice) || GatherRecord(reader, choice)) || reader.fieldCount == 0) {
         return std::nullopt;
     }
     // x before y.
@@ -522,7 +705,7 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader)
     return point;
 }
 
-std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout)
+std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout, FieldLayout* resolved)
 {
     if (layout.x.number != 0 && layout.y.number != 0) {
         return "";
@@ -535,9 +718,13 @@ std::string ColumnNameProblem(const std::string& pointListName, const FieldLayou
     std::string problem;
     try {
         FieldReader reader(file, layout);
-        while (ReadFieldRecord(reader) && reader.fields.empty()) {
+        problem = ReadHeader(reader);
+        if (problem.empty() && resolved != nullptr) {
+            *resolved = layout;
+            resolved->header = true;
+            resolved->x = FieldColumn{reader.xIndex + 1, {}};
+            resolved->y = FieldColumn{reader.yIndex + 1, {}};
         }
-        problem = ResolveColumns(reader, reader.fields);  // no fields: no header to find a name in
     } catch (const RunFailure&) {
         problem.clear();
     } catch (const std::bad_alloc&) {

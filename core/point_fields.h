@@ -5,12 +5,17 @@
 // every field separator outside double quotes, and x and y are two chosen
 // fields. The quoting is RFC 4180's: a quoted field may hold the separator,
 // CR, LF and doubled quotes, and the quotes are no part of its text; a
-// quote that starts no field is text, and bytes after a closing quote go on
-// the field. Where no quote is open a record ends at LF, at CR LF or at a CR
+// quote that starts no field is text, and a closing quote must end its field
+// (a field separator, a line end or the end of the data next): a file whose
+// quotes are text (some exports have no quoting) would otherwise lose its
+// records into one long field without a word. Such a file is read with
+// quoting off, every quote then a byte like any other. Where no quote is
+// open a record ends at LF, at CR LF or at a CR
 // alone (old Mac exports end their lines so, and spreadsheets read them
 // so), and each of these ends a line; a byte 26 at a record's start ends the
-// data, and an empty record gives nothing. Inside quotes a CR is text, and
-// only an LF ends a line. The x and y texts are read as a point list line's
+// data, and an empty record gives nothing. Inside quotes a CR is text, but
+// line ends are counted as outside them (an LF, CR LF or a CR alone is one
+// line), so that a message names the line an editor shows. The x and y texts are read as a point list line's
 // are, so a record gives the point of the line "x,y" holding the same two
 // texts.
 
@@ -43,6 +48,9 @@ struct FieldLayout {
     bool header = false;
     FieldColumn x{1, {}};
     FieldColumn y{2, {}};
+    // A double quote at a field's start opens a quoted field; false: it is
+    // an ordinary byte, and a record splits at every field separator.
+    bool quoting = true;
 };
 
 // The most fields a record can hold: one more than the separators that fit
@@ -86,6 +94,9 @@ struct FieldReader {
     // The fields of the record read last; none for an empty record. They
     // point into the buffer or into `text`, and last until the next read.
     std::vector<std::string_view> fields;
+    // How many fields that record has (0 for an empty one), counted up to
+    // the last field a read keeps; after ReadHeader, the header's.
+    std::size_t fieldCount = 0;
     const char* fieldsEnd = nullptr;     // the end of the bytes they lie in
     std::string text;                    // field texts gathered byte by byte
     std::vector<std::size_t> fieldEnds;  // where each ends in `text`
@@ -98,11 +109,22 @@ struct FieldReader {
 // record's start). Throws RunFailure, said of the point list file, with
 // IoFailureMessage of a failed read; with "Line longer than 67108864 bytes"
 // (the reader's longestRecord) and the record's first line as soon as the
-// record, less its line end, would be longer; and with "Quoted field not
-// closed by the end of the data" and the line it opened on.
+// record, less its line end, would be longer; with "Quoted field not
+// closed by the end of the data" and the line it opened on; and with
+// QuoteNotEndingFieldMessage and the line of a closing quote that a byte
+// other than a field separator or a line end follows.
 // Example: the bytes P1;"a;""b""";3,5 with separator ";" give the fields
 // P1, a;"b" and 3,5.
 bool ReadFieldRecord(FieldReader& reader, std::size_t wanted = kMostFields);
+
+// The failure of a quoted field whose closing quote `next` follows:
+// "The quote opened on line 1 closes before 'r', not at a field separator
+// or a line end".
+std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, char next);
+
+// Whether a failure's message is one of a quote (not closed, or closed
+// before its field's end): what a file whose quotes are text gives.
+bool IsQuoteFailureMessage(std::string_view message);
 
 // True when no data remains (the end of the file, or a byte 26 next); takes
 // nothing. Throws RunFailure with IoFailureMessage of a failed read, said of
@@ -131,6 +153,14 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader);
 // header line)". Empty where every column is known.
 std::string ResolveColumns(FieldReader& reader, const std::vector<std::string_view>& header);
 
+// Reads the records up to the header (the first that is not empty) and
+// resolves the layout's named columns from it as ResolveColumns does,
+// giving its problem ("" where every column is known). The header is read
+// a name at a time: however many names it holds, only one, and the few a
+// message shows, are kept. Sets fieldCount to the header's names (0: the
+// data ended first). Throws RunFailure as ReadFieldRecord does.
+std::string ReadHeader(FieldReader& reader);
+
 // Takes the next record straight from the buffer where it gives its point
 // the plain way: it lies whole in the buffer, ends at LF or CR LF with no
 // CR or quote before, and its x and y fields are plain number texts (as
@@ -144,7 +174,10 @@ bool TakePlainFieldPoint(FieldReader& reader, Point& point);
 // For a command line's plan: ResolveColumns's problem with the file's
 // header, read alone through the current file layer; empty where the layout
 // names no column or the file cannot be opened or read (the run then says
-// why).
-std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout);
+// why). Where it is empty and the header named the columns, `resolved` (if
+// given) is set to the layout with those columns by number, so that the run
+// need only pass over the header, not read its names again.
+std::string ColumnNameProblem(const std::string& pointListName, const FieldLayout& layout,
+                              FieldLayout* resolved = nullptr);
 
 }  // namespace csvtotav

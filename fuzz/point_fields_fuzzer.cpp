@@ -94,15 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK_TEXT(records[i].fields[f], model.records[i].fields[f]);
         }
     }
-    FUZZ_CHECK(failure.has_value() == (model.readFails || model.unclosedQuoteLine != 0));
+    FUZZ_CHECK(failure.has_value() == (model.readFails || model.quoteFailureLine != 0));
     FUZZ_CHECK_TEXT(fileSystem.Misuse(), "");
     if (failure) {
         FUZZ_CHECK(failure->File() == FailureFile::kPointList);
         if (model.readFails) {
             FUZZ_CHECK_TEXT(failure->Message(), IoFailureMessage(fileSystem.readFailure));
         } else {
-            FUZZ_CHECK_TEXT(failure->Message(), "Quoted field not closed by the end of the data");
-            FUZZ_CHECK(failure->Line() == model.unclosedQuoteLine);
+            FUZZ_CHECK_TEXT(failure->Message(), model.quoteFailure);
+            FUZZ_CHECK(failure->Line() == model.quoteFailureLine);
         }
         return 0;
     }

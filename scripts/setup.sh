@@ -98,7 +98,17 @@ if [ "${#missing[@]}" -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$set_name" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    echo "setup: generating the de_DE.UTF-8 locale"
-    as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
+# Listed in /etc/locale.gen and made by locale-gen, the Debian way: an
+# upgrade of the locales package (which a later set may pull in) makes the
+# locale archive anew from that list, and a locale made by localedef alone
+# would be gone.
+if [ "$set_name" = test ]; then
+    if ! grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo "setup: listing de_DE.UTF-8 in /etc/locale.gen"
+        as_root sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+        as_root locale-gen
+    elif ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+        as_root locale-gen
+    fi
 fi

@@ -11,17 +11,28 @@
 # s390x and runs those tests under qemu-user (scripts/test_processors.sh);
 # finally builds for WebAssembly and runs those tests under node
 # (scripts/test_web.sh).
+#
+# The main tree is built as Release with warnings as errors (the others are
+# RelWithDebInfo, Debian's package build and the cross builds' defaults), so
+# that the optimiser's warnings of every build type are seen. At the end,
+# pass or fail, every test that any tree skipped is listed with its reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/ctest_results.sh
+export CSVTOTAV_TEST_RESULTS=${CSVTOTAV_TEST_RESULTS:-$PWD/build-test-results}
+rm -rf "$CSVTOTAV_TEST_RESULTS"
+trap 'echo "---- Skipped tests ----"; python3 scripts/skipped_tests.py "$CSVTOTAV_TEST_RESULTS"/*.xml' EXIT
 bash scripts/setup.sh test
-bash scripts/build.sh default
-(cd "${BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$(nproc)")
+# The release preset, into build/, where the other platforms' scripts find
+# the build machine's csv2tav.
+BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh release
+run_ctest "${BUILD_DIR:-build}"
 
 BUILD_DIR=${ASAN_BUILD_DIR:-build-asan} bash scripts/build.sh asan
-(cd "${ASAN_BUILD_DIR:-build-asan}" && ctest --output-on-failure --parallel "$(nproc)")
+run_ctest "${ASAN_BUILD_DIR:-build-asan}"
 
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz} bash fuzz/build.sh
-(cd "${FUZZ_BUILD_DIR:-build-fuzz}" && ctest --output-on-failure --parallel "$(nproc)")
+run_ctest "${FUZZ_BUILD_DIR:-build-fuzz}"
 
 bash scripts/check_package.sh
 

@@ -33,8 +33,9 @@ configure_and_build() {
     BUILD_DIR="$dir" bash scripts/build.sh "$preset" "$@"
 }
 
+source scripts/ctest_results.sh
 run_tests() {
-    (cd "$1" && ctest --output-on-failure --parallel "$(nproc)")
+    run_ctest "$1"
 }
 
 # s390x under qemu cannot read the build machine's locale archive, which

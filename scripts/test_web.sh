@@ -10,6 +10,7 @@
 # scripts/test.sh (or scripts/build.sh) before this runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/ctest_results.sh
 
 bash scripts/setup.sh web
 
@@ -33,7 +34,7 @@ configure_and_build() {
 }
 
 run_tests() {
-    (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
+    run_ctest "$build_dir"
 }
 
 timed "the WebAssembly build" configure_and_build

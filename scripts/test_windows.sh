@@ -14,6 +14,7 @@
 # programs started side by side can hang while each starts its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/ctest_results.sh
 
 bash scripts/setup.sh windows
 
@@ -70,7 +71,7 @@ stop_display() {
 # now and then wine fails to start a program at all, with no output and no
 # word of why, which says nothing of the program.
 run_tests() {
-    (cd "$1" && ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2)
+    run_ctest "$1" --repeat until-pass:2
 }
 
 make_prefix() {

@@ -142,8 +142,10 @@ TEST(ParseCommandLine, UsageErrors)
         {{"a.csv", "--color=7\n2"}, "--color cannot hold a control byte (below 32), but holds byte 10 (LF)"},
         {{"a.csv", "--color", "\x1B[31m"}, "--color cannot hold a control byte (below 32), but holds byte 27 (ESC)"},
         {{"a.csv", "--color", "7\x1F"}, "--color cannot hold a control byte (below 32), but holds byte 31"},
-        {{"a.csv", "--decimal-separator", ",."}, "--decimal-separator needs exactly one character"},
-        {{"a.csv", "--decimal-separator", ""}, "--decimal-separator needs exactly one character"},
+        {{"a.csv", "--decimal-separator", ",."}, "--decimal-separator needs one byte; ',.' is 2 bytes"},
+        {{"a.csv", "--decimal-separator", ""}, "--decimal-separator needs one byte; '' is 0 bytes"},
+        {{"a.csv", "--decimal-separator", "\xC3\xA9"}, "--decimal-separator needs one byte; '\xC3\xA9' is 2 bytes"},
+        {{"a.csv", "--decimal-separator"}, "--decimal-separator needs one byte"},
         {{"a.csv", "--block-size", "0"}, "--block-size needs a number of bytes from 1 to 16777216"},
         {{"a.csv", "--block-size", "16777217"}, "--block-size needs a number of bytes from 1 to 16777216"},
         {{"a.csv", "--block-size", "12k"}, "--block-size needs a number of bytes from 1 to 16777216"},
@@ -163,6 +165,10 @@ TEST(ParseCommandLine, UsageErrors)
         {{"a.csv", "--field-separator"}, "--field-separator needs one byte, or \"tab\""},
         {{"a.csv", "--field-separator", "\""}, "--field-separator cannot be the double quote, CR or LF"},
         {{"a.csv", "--field-separator", "\n"}, "--field-separator cannot be the double quote, CR or LF"},
+        {{"a.csv", "--field-separator", "\r"}, "--field-separator cannot be the double quote, CR or LF"},
+        {{"a.csv", "--quote"}, "--quote needs '\"' or \"none\""},
+        {{"a.csv", "--quote", "'"}, "--quote takes '\"' or \"none\", not '''"},
+        {{"a.csv", "--quote=None"}, "--quote takes '\"' or \"none\", not 'None'"},
         {{"a.csv", "--header=yes"}, "--header takes no value"},
     };
     for (const auto& row : rows) {
@@ -181,8 +187,11 @@ TEST(ParseCommandLine, AnyFieldOptionReadsFields)
         bool header;
         FieldColumn x;
         FieldColumn y;
+        bool quoting = true;
     } rows[] = {
         {{"--header"}, ',', true, {1, ""}, {2, ""}},
+        {{"--quote", "none"}, ',', false, {1, ""}, {2, ""}, false},
+        {{"--quote=\"", "--field-separator", ";"}, ';', false, {1, ""}, {2, ""}},
         {{"--field-separator", ";"}, ';', false, {1, ""}, {2, ""}},
         {{"--field-separator=tab"}, '\t', false, {1, ""}, {2, ""}},
         {{"--field-separator", "t"}, 't', false, {1, ""}, {2, ""}},
@@ -204,6 +213,7 @@ TEST(ParseCommandLine, AnyFieldOptionReadsFields)
         EXPECT_EQ(fields.x.name, row.x.name);
         EXPECT_EQ(fields.y.number, row.y.number);
         EXPECT_EQ(fields.y.name, row.y.name);
+        EXPECT_EQ(fields.quoting, row.quoting);
     }
     // Two columns, apart by the only comma, numbered from 1 up to the most
     // fields a line can hold.

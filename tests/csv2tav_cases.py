@@ -58,6 +58,12 @@ STRADDLING = b"".join(
     b" " * ((i - 1) % 150) + b"%d.%d,-%d.25e-1" % (i * 7919 % 100003, i, i) + (b"\r\n", b"\n", b"\n\r")[i % 3]
     for i in range(1, 301))
 
+# A tab-separated export without quoting, whose names hold a quote for a
+# letter, and its x (column 5) and y (column 4) as bare lines.
+PLACES = (b'1\tAlpha\t"ksbr,x\t51.5\t-0.47\n2\tBeta\tUlverston\t54.19\t-3.09\n'
+          b'3\tGamma\t"rvin,Irvin\t55.61\t-4.66\n4\tDelta\tDelta\t50.1\t8.6\n')
+PLACES_BARE = b"-0.47,51.5\n-3.09,54.19\n-4.66,55.61\n8.6,50.1\n"
+
 # Names outside any one ANSI code page.
 GERMAN = "p\u00fcnkte"
 RUSSIAN = "\u0442\u043e\u0447\u043a\u0438"
@@ -105,6 +111,10 @@ def described(message, error):
 
 
 BLOCKED = "<blocked>"
+
+
+def NO_QUOTING_HINT(name):  # noqa: N802  a message, like TRY_HELP
+    return f"csv2tav: {name}: where the file's quotes are text (it has no quoted fields), read it with --quote none\n"
 
 
 def usage(problem):
@@ -165,7 +175,7 @@ def rows():
             files={"p.csv": b"1,2\nx,3\n"}, after={"p.scr": SCRIPT[:-len(POSTAMBLE)]}),
         # An empty argument is an empty text, not a missing one.
         Row("an empty box size",
-            '"$C" --size "" p.csv -o p.scr', 1, "csv2tav: p.csv: '' is not a valid floating point value.\n",
+            '"$C" --size "" p.csv -o p.scr', 2, usage("--size: '' is not a valid floating point value"),
             files={"p.csv": POINTS}),
 
         # ---- Two outputs that are one file, or an output that is an input ----
@@ -247,18 +257,26 @@ def rows():
         Row("a folder as the point list leaves the earlier preview",
             'mkdir d && "$C" d -o x.scr --svg p.svg', 1, "csv2tav: d: " + described("File access denied", 21) + "\n",
             files={"p.svg": OLD}, after={"d": None}),
-        Row("a preview that cannot be created stops the run before the script",
+        # The preview is created only once the script is: then the script
+        # is written whole, and the preview's failure told.
+        Row("a preview that cannot be created: the script is written all the same",
             '"$C" p.csv --svg missing/p.svg', 1, "csv2tav: missing/p.svg: " + described("Invalid filename", 2) + "\n",
-            files={"p.csv": POINTS, "p.scr": OLD}),
+            files={"p.csv": POINTS, "p.scr": OLD}, after={"p.scr": SCRIPT}),
+        Row("a box script that is a folder leaves the earlier preview",
+            'mkdir d.scr && "$C" p.csv -o d.scr --svg p.svg', 1,
+            "csv2tav: d.scr: " + described("File access denied", 21) + "\n",
+            files={"p.csv": POINTS, "p.svg": OLD}, after={"d.scr": None}),
+        Row("a box script in a missing folder leaves the earlier preview and script",
+            '"$C" p.csv -o missing/p.scr --svg p.svg', 1,
+            "csv2tav: missing/p.scr: " + described("Invalid filename", 2) + "\n",
+            files={"p.csv": POINTS, "p.svg": OLD}),
 
         # ---- The box size, read before any script is emptied ----
         Row("a box size that is no number, for two point lists",
-            '"$C" --size abc k1.csv k2.csv', 1,
-            "csv2tav: k1.csv: 'abc' is not a valid floating point value.\n"
-            "csv2tav: k2.csv: 'abc' is not a valid floating point value.\n",
+            '"$C" --size 0x10 k1.csv k2.csv', 2, usage("--size: '0x10' is not a valid floating point value"),
             files={"k1.csv": POINTS, "k2.csv": POINTS, "k1.scr": OLD, "k2.scr": OLD}),
-        Row("a box size whose half is beyond the 64-bit range",
-            '"$C" --size 4e308 k1.csv', 1, "csv2tav: k1.csv: Floating point overflow.\n",
+        Row("a box size whose half is beyond the 64-bit range, for standard input",
+            '"$C" --size 4e308 - -o k1.scr < k1.csv', 2, usage("--size: Floating point overflow"),
             files={"k1.csv": POINTS, "k1.scr": OLD}),
 
         # ---- Failures: the file they concern, in plain words ----
@@ -358,6 +376,9 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
         Row("file names with control bytes and others not UTF-8",
             """"$C" $'\\e[2J.csv' $'caf\\xc3\\xa9\\xff.csv'""", 1,
             "csv2tav: \\x1B[2J.csv: File not found.\ncsv2tav: caf\u00e9\\xFF.csv: File not found.\n"),
+        Row("a colour text beyond ASCII: its bytes, as given",
+            '"$C" --color \'\u00e9\' p.csv -o out.scr', 0, files={"p.csv": POINTS},
+            after={"out.scr": SCRIPT.replace(b"COLOR 72", b"COLOR \xc3\xa9")}),
         Row("a colour text that would add a line to the script",
             '"$C" p.csv --color $\'72\\r\\nERASE ALL\'', 2,
             usage("--color cannot hold a control byte (below 32), but holds byte 13 (CR)"),
@@ -420,9 +441,27 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             after={"mac.scr": ANY, "bare.scr": ANY}),
         Row("a quote left open",
             '"$C" --header open.csv', 1,
-            "csv2tav: open.csv:3: Quoted field not closed by the end of the data.\n",
+            "csv2tav: open.csv:3: Quoted field not closed by the end of the data.\n" + NO_QUOTING_HINT("open.csv"),
             files={"open.csv": b"x,y,name\n1,2,a\n3,4,\"b\n5,6,c\n"},
             after={"open.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        Row("a file whose quotes are letters: refused where the first quote closes, not merged",
+            '"$C" --field-separator tab --columns 5,4 places.tsv', 1,
+            "csv2tav: places.tsv:3: The quote opened on line 1 closes before 'r', "
+            "not at a field separator or a line end.\n" + NO_QUOTING_HINT("places.tsv"),
+            files={"places.tsv": PLACES}, after={"places.scr": PREAMBLE}),
+        Row("a file whose quotes are letters, read with --quote none",
+            '"$C" --field-separator tab --columns 5,4 --quote none places.tsv && "$C" bare.csv'
+            ' && cmp places.scr bare.scr',
+            0, files={"places.tsv": PLACES, "bare.csv": PLACES_BARE}, after={"places.scr": ANY, "bare.scr": ANY}),
+        Row("a CR alone inside quotes counts as a line, as outside them",
+            "printf 'x,y,n\\r1,2,\"a\\rb\"\\r3,oops,c\\r' | \"$C\" --header - -o o.scr", 1,
+            "csv2tav: standard input:4: 'oops' is not a valid floating point value.\n",
+            after={"o.scr": SCRIPT[:-len(POSTAMBLE)]}),
+        Row("bytes after a closing quote",
+            '"$C" --header q.csv', 1,
+            "csv2tav: q.csv:3: The quote opened on line 3 closes before 'x', "
+            "not at a field separator or a line end.\n" + NO_QUOTING_HINT("q.csv"),
+            files={"q.csv": b'x,y\n1,2\n"3"x,4\n'}, after={"q.scr": SCRIPT[:-len(POSTAMBLE)]}),
 
         # ---- Batches: every file converted that can be, each failure told ----
         *[Row(f"a usage error writes nothing: {arguments or 'no point list'}",
@@ -470,8 +509,8 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             "csv2tav: k.csv:1: '" + on_windows("K\\xE9", "K\u00e9") + "' is not a valid floating point value.\n",
             files={"k.csv": b"K\xe9,1\n"}, after={"k.scr": PREAMBLE}),
         Row("a box size beyond ASCII is shown as typed",
-            'LC_ALL=C.UTF-8 "$C" --size 1\u00e4 p.csv', 1,
-            "csv2tav: p.csv: '1\u00e4' is not a valid floating point value.\n", files={"p.csv": POINTS}),
+            'LC_ALL=C.UTF-8 "$C" --size 1\u00e4 p.csv', 2,
+            usage("--size: '1\u00e4' is not a valid floating point value"), files={"p.csv": POINTS}),
         Row("a message redirected to a file",
             'LC_ALL=C.UTF-8 "$C" "kaputt \u00e9.csv" 2> fehler.txt', 1,
             after={"fehler.txt": "csv2tav: kaputt \u00e9.csv: File not found.\n".encode(on_windows("utf-8", "cp1252"))}),
@@ -496,10 +535,16 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
         Row("SIGINT while opening a FIFO with no writer: nothing touched",
             'mkfifo fifo && exec "$C" fifo -o p.scr', 130, "csv2tav: interrupted before p.scr was created\n",
             signal=signal.SIGINT, started=BLOCKED, after={"fifo": None}),
-        Row("SIGTERM while opening a preview FIFO with no reader: nothing touched",
+        Row("SIGINT while opening a box script FIFO with no reader: the earlier preview stays",
+            'mkfifo fifo && exec "$C" p.csv -o fifo --svg p.svg', 130,
+            "csv2tav: p.csv: interrupted while opening fifo for writing, before p.svg was changed\n",
+            signal=signal.SIGINT, started=BLOCKED, files={"p.csv": POINTS, "p.svg": OLD}, after={"fifo": None}),
+        # The preview comes after the script, which is created by then.
+        Row("SIGTERM while opening a preview FIFO with no reader: the script told incomplete",
             'mkfifo p.svg && exec "$C" p.csv --svg p.svg', 143,
-            "csv2tav: interrupted before p.scr was changed and p.svg was written\n",
-            signal=signal.SIGTERM, started=BLOCKED, files={"p.csv": POINTS, "p.scr": OLD}, after={"p.svg": None}),
+            "csv2tav: p.csv: interrupted while opening p.svg for writing; the script is incomplete\n",
+            signal=signal.SIGTERM, started=BLOCKED, files={"p.csv": POINTS, "p.scr": OLD},
+            after={"p.svg": None, "p.scr": unfinished(POSTAMBLE)}),
         Row("SIGTERM during a run with a preview",
             'exec "$C" - -o p.scr --svg p.svg', 143,
             "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
@@ -526,6 +571,8 @@ NOT_UNDER_WINE = {
     "standard input closed": "Unix descriptors",
     "the null device as point list and as box script": "/dev/null is a Unix name",
     "a box script that is a loop of symbolic links": "Unix symbolic links",
+    "a colour text beyond ASCII: its bytes, as given":
+        "csv2tav.exe writes the colour in the ANSI code page (its unit test checks that)",
     "standard output closed": "Unix descriptors",
     "standard error closed: the failure is told nowhere, the preview stays a picture": "Unix descriptors",
     "a failed last write while the run is failing: both told, the script's first": "Unix resource limits",
@@ -534,7 +581,8 @@ NOT_UNDER_WINE = {
     "SIGINT during a run": "Unix signals; Windows has console control events",
     "SIGTERM during a run with a preview": "Unix signals; Windows has console control events",
     "SIGINT while opening a FIFO with no writer: nothing touched": "Unix signals and FIFOs",
-    "SIGTERM while opening a preview FIFO with no reader: nothing touched": "Unix signals and FIFOs",
+    "SIGTERM while opening a preview FIFO with no reader: the script told incomplete": "Unix signals and FIFOs",
+    "SIGINT while opening a box script FIFO with no reader: the earlier preview stays": "Unix signals and FIFOs",
 }
 
 
@@ -648,7 +696,9 @@ NOT_UNDER_NODE = {
     "file names with control bytes and others not UTF-8": "node's fs takes names as UTF-8 text",
     "SIGINT during a run": "no signal handlers: node ends on the signal",
     "SIGINT while opening a FIFO with no writer: nothing touched": "no signal handlers: node ends on the signal",
-    "SIGTERM while opening a preview FIFO with no reader: nothing touched":
+    "SIGTERM while opening a preview FIFO with no reader: the script told incomplete":
+        "no signal handlers: node ends on the signal",
+    "SIGINT while opening a box script FIFO with no reader: the earlier preview stays":
         "no signal handlers: node ends on the signal",
     "SIGTERM during a run with a preview": "no signal handlers: node ends on the signal",
 }

@@ -35,8 +35,9 @@ TEST(FailureDisplayTextTest, AddsAFullStopAndShortensALongMessage)
         {"a NUL byte stays", std::string("'1\0'", 4) + bad, std::string("'1\0'", 4) + bad + "."},
         {"240 bytes, the longest shown whole", std::string(240, 'a'), std::string(240, 'a') + "."},
         {"241 bytes", a100 + "bcdefghijklmnopqrstuvwxyzBCDEFGHIJKLMNOPQ" + a100, a100 + "[...]" + a100 + "."},
-        {"a long quoted text", "'" + std::string(1000, '1') + bad,
-         "'" + std::string(99, '1') + "[...]" + std::string(63, '1') + bad + "."},
+        // Appended: g++ 12 at -O3 warns falsely of "'" + a temporary string.
+        {"a long quoted text", std::string("'").append(1000, '1') + bad,
+         std::string("'").append(99, '1') + "[...]" + std::string(63, '1') + bad + "."},
         {"a long message ending in a bracket", std::string(300, 'a') + ")",
          a100 + "[...]" + std::string(99, 'a') + ")"},
         // Bytes 99 and 100 are one character; the end's first byte (index

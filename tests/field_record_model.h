@@ -5,9 +5,11 @@
 // not as a state machine over blocks) so that the two can be compared:
 // a byte-order mark first is dropped; a byte 26 that starts a record ends
 // the data; a field is either a quoted part ('"', any bytes with '""' for a
-// quote, '"') followed by plain bytes, or plain bytes alone; plain bytes
-// run to the separator, LF or CR; a record ends at LF, CR LF or CR, each one
-// line; a record of one empty unquoted field is empty.
+// quote, '"'), which the separator, LF, CR or the end must follow, or plain
+// bytes alone (every field, where quoting is off); plain bytes run to the
+// separator, LF or CR; a record ends at LF, CR LF or CR, each one
+// line, and inside quotes too an LF, CR LF or CR is one line; a record of
+// one empty unquoted field is empty.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "point_fields.h"
 
 namespace csvtotav::test {
 
@@ -24,16 +28,19 @@ struct ModelRecord {
 };
 
 struct ModelRecords {
-    std::vector<ModelRecord> records;     // as a run takes them: a record, then the end test
-    bool readFails = false;               // a read fails after the last of them
-    std::uint64_t unclosedQuoteLine = 0;  // the line of a quote still open at the end; 0 for none
+    std::vector<ModelRecord> records;  // as a run takes them: a record, then the end test
+    bool readFails = false;            // a read fails after the last of them
+    // The failure of a quote, after the records: its message, and its line
+    // (0 for none).
+    std::string quoteFailure;
+    std::uint64_t quoteFailureLine = 0;
 };
 
 // The records a run takes from `bytes` with the field separator `separator`.
 // Looking at the byte at offset `failAt` or beyond fails, as the failing
 // read would (SIZE_MAX: never).
 inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
-                                      std::size_t failAt = static_cast<std::size_t>(-1))
+                                      std::size_t failAt = static_cast<std::size_t>(-1), bool quoting = true)
 {
     struct ReadFails {};
     ModelRecords model;
@@ -63,14 +70,16 @@ inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
             bool carriageReturn = false;
             while (!recordEnds) {
                 std::string text;
-                if (look(pos) == '"') {
+                if (quoting && look(pos) == '"') {
                     empty = false;
                     const std::uint64_t quoteLine = line;
                     ++pos;
+                    int previous = '"';
                     while (true) {
                         const int c = look(pos);
                         if (c < 0) {
-                            model.unclosedQuoteLine = quoteLine;
+                            model.quoteFailure = "Quoted field not closed by the end of the data";
+                            model.quoteFailureLine = quoteLine;
                             return model;
                         }
                         ++pos;
@@ -79,10 +88,17 @@ inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
                                 break;
                             }
                             ++pos;
-                        } else if (c == '\n') {
+                        } else if (c == '\r' || (c == '\n' && previous != '\r')) {
                             ++line;
                         }
+                        previous = c;
                         text += static_cast<char>(c);
+                    }
+                    if (const int next = look(pos);
+                        next >= 0 && next != static_cast<unsigned char>(separator) && next != '\n' && next != '\r') {
+                        model.quoteFailure = QuoteNotEndingFieldMessage(quoteLine, static_cast<char>(next));
+                        model.quoteFailureLine = line;
+                        return model;
                     }
                 }
                 for (int c = look(pos); c >= 0 && c != static_cast<unsigned char>(separator) && c != '\n' && c != '\r';

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console.h"
+#include "file_system.h"
 #include "io_failure.h"
 #include "run_failure.h"
 
@@ -18,6 +21,15 @@ namespace csvtotav {
 namespace {
 
 using namespace std::string_literals;
+
+std::string Repeated(std::string_view text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
 
 TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
 {
@@ -38,7 +50,7 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
         {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},             // beyond U+10FFFF
         {"\xE2\x82", "\\xE2\\x82"},                               // cut short
         {"\xE2\x82x", "\\xE2\\x82x"},
-        {"back\\slash", "back\\slash"},
+        {"back\\slash \\x1B", "back\\\\slash \\\\x1B"},  // data that would look like an escape
         // Characters that show nothing or reorder the line.
         {"\xEF\xBB\xBF"
          "12.5",
@@ -55,6 +67,19 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
          "\\u{200E}\\u{200F}\\u{202A}\\u{2066}\\u{2069}"},
         {"\xE2\x80\x8A\xE2\x80\x8E\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0",  // U+200A, U+2010, U+202F, U+2070 beside them
          "\xE2\x80\x8A\\u{200E}\xE2\x80\x90\xE2\x80\xAF\xE2\x81\xB0"},    // are seen: they stay
+        // The soft hyphen, the Arabic letter mark, the Mongolian variation
+        // selectors, the line and paragraph separators, the deprecated
+        // format characters, the variation selectors.
+        {"\xC2\xAD\xD8\x9C\xE1\xA0\x8B\xE1\xA0\x8F\xE2\x80\xA8\xE2\x80\xA9\xE2\x81\xAA\xE2\x81\xAF\xEF\xB8\x80\xEF\xB8"
+         "\x8F",
+         "\\u{00AD}\\u{061C}\\u{180B}\\u{180F}\\u{2028}\\u{2029}\\u{206A}\\u{206F}\\u{FE00}\\u{FE0F}"},
+        // Tag characters and the supplementary variation selectors.
+        {"\xF3\xA0\x80\x80\xF3\xA0\x81\xBF\xF3\xA0\x84\x80\xF3\xA0\x87\xAF",
+         "\\u{E0000}\\u{E007F}\\u{E0100}\\u{E01EF}"},
+        // Their neighbours are seen: U+00AC, U+061B, U+180A, U+2027, U+FE10,
+        // U+E0080, U+E01F0.
+        {"\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xF3\xA0\x82\x80\xF3\xA0\x87\xB0",
+         "\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xF3\xA0\x82\x80\xF3\xA0\x87\xB0"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
@@ -86,6 +111,13 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
          "'I/O error 32' is not a valid floating point value."},
         {RunFailure("'\x1B[2J' is not a valid floating point value"),
          "'\\x1B[2J' is not a valid floating point value."},
+        // Shortened to its start and end, as the window shows it.
+        {RunFailure("'" + std::string(1000, '1') + "' is not a valid floating point value"),
+         "'" + std::string(99, '1') + "[...]" + std::string(63, '1') + "' is not a valid floating point value."},
+        // Shortened once escaped, by whole escapes: an escape is four bytes.
+        {RunFailure(std::string(100, '\x1B')), Repeated("\\x1B", 25) + "[...]" + Repeated("\\x1B", 25)},
+        {RunFailure(std::string(5000, '\x1B')), Repeated("\\x1B", 25) + "[...]" + Repeated("\\x1B", 25)},
+        {RunFailure(std::string(60, '\x1B')), Repeated("\\x1B", 60)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.failure.Message());
@@ -127,6 +159,47 @@ TEST(ShownMessage, ReadsTheRunsTextsInTheAnsiCodePage)
 }
 #endif
 
+#ifndef _WIN32
+// What the user reads when the POSIX file layer cannot open or create a file
+// for each error number it maps, most of which no real run here produces.
+TEST(ShownMessage, EachErrorNumberOfThePosixFileLayer)
+{
+    const auto described = [](const char* message, int error) {
+        return std::string(message) + " (" + std::strerror(error) + ").";
+    };
+    const std::string inUse = "I/O error 32 (the file is in use by another program, or is the point list itself).";
+    const std::string noRoom =
+        "I/O error 112 (no room left: the disk is full, or a quota or the file-size limit is reached).";
+    const struct {
+        int error;
+        std::string shown;
+    } rows[] = {
+        {ENOENT, "File not found."},
+        {ENOTDIR, described("Invalid filename", ENOTDIR)},
+        {ENAMETOOLONG, described("Invalid filename", ENAMETOOLONG)},
+        {ELOOP, described("Invalid filename", ELOOP)},
+        {EMFILE, "Too many open files."},
+        {ENFILE, "Too many open files."},
+        {EACCES, described("File access denied", EACCES)},
+        {EPERM, described("File access denied", EPERM)},
+        {EROFS, described("File access denied", EROFS)},
+        {EISDIR, described("File access denied", EISDIR)},
+        {ETXTBSY, inUse},
+        {EBUSY, inUse},
+        {ENOSPC, noRoom},
+        {EDQUOT, noRoom},
+        {EFBIG, noRoom},
+        {EPIPE, "I/O error 232 (the program reading the output has gone)."},
+        {EIO, "I/O error -" + std::to_string(EIO) + " (" + std::strerror(EIO) + ")."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::strerror(row.error));
+        const IoCode code = IoCodeOfErrno(row.error);
+        EXPECT_EQ(ShownMessage(OpenFailure(code, FailureFile::kBoxScript)), row.shown);
+    }
+}
+#endif
+
 // The progress line stays short of the terminal's last column, where a
 // terminal may wrap it and leave its start behind: the name gives way first.
 TEST(ProgressText, FitsTheTerminalWidth)
@@ -153,6 +226,30 @@ TEST(ProgressText, FitsTheTerminalWidth)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
         EXPECT_EQ(ProgressText(row.name, status, row.columns), row.shown);
+    }
+}
+
+TEST(ProgressColumns, TheTerminalsElseColumnsElse80)
+{
+    const struct {
+        std::optional<std::size_t> terminal;
+        const char* columns;
+        std::size_t width;
+    } rows[] = {
+        {100, "132", 100},
+        {std::nullopt, "132", 132},
+        {0, "132", 132},  // a terminal that reports 0 columns tells none
+        {0, nullptr, 80},
+        {std::nullopt, "", 80},
+        {std::nullopt, "0", 80},
+        {std::nullopt, "wide", 80},
+        {std::nullopt, "9999", 9999},
+        {std::nullopt, "10000", 80},
+        {std::nullopt, "99999999999999999999999", 80},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.columns == nullptr ? "(unset)" : row.columns);
+        EXPECT_EQ(ProgressColumns(row.terminal, row.columns), row.width);
     }
 }
 

@@ -36,7 +36,7 @@ using test::WriteBytes;
 // each with its first `wanted` fields, in the model's terms; a failure is
 // thrown.
 std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std::size_t blockSize,
-                                   std::size_t chunk = 0, std::size_t wanted = kMostFields)
+                                   std::size_t chunk = 0, std::size_t wanted = kMostFields, bool quoting = true)
 {
     MemoryFileSystem file(bytes);
     if (chunk != 0) {
@@ -45,6 +45,7 @@ std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std
     ScopedFileSystem scope(file);
     FieldLayout layout;
     layout.separator = separator;
+    layout.quoting = quoting;
     FieldReader reader(FileHandle{1}, layout, blockSize);
     std::vector<ModelRecord> records;
     do {
@@ -58,11 +59,13 @@ std::vector<ModelRecord> RecordsOf(const std::string& bytes, char separator, std
 
 // The failure of reading every record, as "LINE: message".
 std::string FailureOf(const std::string& bytes, std::size_t blockSize = kPointListBlockSize,
-                      std::size_t longest = kLongestPointListLine)
+                      std::size_t longest = kLongestPointListLine, char separator = ',')
 {
     MemoryFileSystem file(bytes);
     ScopedFileSystem scope(file);
-    FieldReader reader(FileHandle{1}, FieldLayout{}, blockSize);
+    FieldLayout layout;
+    layout.separator = separator;
+    FieldReader reader(FileHandle{1}, layout, blockSize);
     reader.longestRecord = longest;
     try {
         do {
@@ -85,6 +88,7 @@ TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
         char separator;
         std::string bytes;
         Records records;
+        bool quoting = true;
     };
     const Row rows[] = {
         {"empty file", ',', "", {}},
@@ -94,13 +98,24 @@ TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
          '\t',
          "\"x\r\n\ty\"\t2\n3\t4\n",
          {{1, {"x\r\n\ty", "2"}}, {3, {"3", "4"}}}},
+        // Each is a line, as outside quotes.
+        {"a CR alone, an LF and a CR LF inside quotes",
+         ',',
+         "\"a\rb\nc\r\nd\r\"\r1\r\"\r\"\"\n\"\n",
+         {{1, {"a\rb\nc\r\nd\r"}}, {6, {"1"}}, {7, {"\r\"\n"}}}},
         {"a CR alone ends a record", ',', "1,2\r3,4\r5,6\r", {{1, {"1", "2"}}, {2, {"3", "4"}}, {3, {"5", "6"}}}},
         {"CRs alone and CR LF, a line each",
          ',',
          "a\rb,\r\r\n\"c\"\rd",
          {{1, {"a"}}, {2, {"b", ""}}, {3, {}}, {4, {"c"}}, {5, {"d"}}}},
         {"a quote inside a field is text", ',', "ab\"c,d\"\n", {{1, {"ab\"c", "d\""}}}},
-        {"a field goes on after its quotes", ',', "\"ab\"c\"d,\"\"\n", {{1, {"abc\"d", ""}}}},
+        {"a quote closing at the separator or the end", ',', "\"a\"\"\",\"b\"", {{1, {"a\"", "b"}}}},
+        // Bytes after a closing quote fail the record: FailuresSayTheirLine.
+        {"quoting off: quotes are bytes",
+         '\t',
+         "1\t\"ksbr,x\t51.5\n\"\"\t\"3\"x\r\"a\nb\"\n",
+         {{1, {"1", "\"ksbr,x", "51.5"}}, {2, {"\"\"", "\"3\"x"}}, {3, {"\"a"}}, {4, {"b\""}}},
+         false},
         {"empty fields", ',', ",\"\",\n", {{1, {"", "", ""}}}},
         {"empty records", ',', "\n\r\n1,2\n\n", {{1, {}}, {2, {}}, {3, {"1", "2"}}, {4, {}}}},
         {"a byte-order mark first is dropped",
@@ -124,11 +139,11 @@ TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const ModelRecords model = ModelFieldRecords(row.bytes, row.separator);
+        const ModelRecords model = ModelFieldRecords(row.bytes, row.separator, SIZE_MAX, row.quoting);
         EXPECT_EQ(row.records.size(), model.records.size());  // the model agrees
         for (const std::size_t blockSize : kBlockSizes) {
             SCOPED_TRACE(blockSize);
-            const Records records = RecordsOf(row.bytes, row.separator, blockSize);
+            const Records records = RecordsOf(row.bytes, row.separator, blockSize, 0, kMostFields, row.quoting);
             ASSERT_EQ(row.records.size(), records.size());
             for (std::size_t i = 0; i < records.size(); ++i) {
                 SCOPED_TRACE(i);
@@ -145,6 +160,19 @@ TEST(ReadFieldRecordTest, FailuresSayTheirLine)
     // A quote left open is said of the line it opened on, not the record's.
     EXPECT_EQ("3: Quoted field not closed by the end of the data", FailureOf("1,2\n\"a\nb\",\"c\n4\n"));
     EXPECT_EQ("1: Quoted field not closed by the end of the data", FailureOf("\""));
+    // A closing quote that does not end its field: said of the line where it
+    // closes, naming the one it opened on (a file whose quotes are text).
+    for (const std::size_t blockSize : kBlockSizes) {
+        SCOPED_TRACE(blockSize);
+        EXPECT_EQ("3: The quote opened on line 1 closes before 'r', not at a field separator or a line end",
+                  FailureOf("1\tAlpha\t\"ksbr,x\t51.5\t-0.47\n2\tBeta\tUlverston\t54.19\t-3.09\n"
+                            "3\tGamma\t\"rvin,Irvin\t55.61\t-4.66\n4\tDelta\tDelta\t50.1\t8.6\n",
+                            blockSize, kLongestPointListLine, '\t'));
+        EXPECT_EQ("2: The quote opened on line 2 closes before 'x', not at a field separator or a line end",
+                  FailureOf("1,2\n\"3\"x,4\n", blockSize));
+        EXPECT_EQ("1: The quote opened on line 1 closes before 'c', not at a field separator or a line end",
+                  FailureOf("\"ab\"c\"d,\"\"\n", blockSize));
+    }
     // The longest record, 8 bytes here, less its line end; the CR and LF
     // inside quotes count. Whole in the buffer or not.
     for (const std::size_t blockSize : {std::size_t{3}, std::size_t{128}}) {
@@ -203,9 +231,11 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
             const int fields = static_cast<int>(random() % 5);  // 0: an empty record
             const auto writeQuoted = [&bytes, &line](const std::string& text) {
                 bytes += '"';
+                char previous = '"';
                 for (const char c : text) {
                     bytes += c == '"' ? std::string(2, '"') : std::string(1, c);
-                    line += c == '\n';
+                    line += c == '\r' || (c == '\n' && previous != '\r');
+                    previous = c;
                 }
                 bytes += '"';
             };
@@ -277,11 +307,12 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
         for (std::size_t i = 0; i < anyLength; ++i) {
             any += matter[random() % matter.size()];
         }
-        ModelRecords model = ModelFieldRecords(any, separator);
+        const bool quoting = random() % 4 != 0;
+        ModelRecords model = ModelFieldRecords(any, separator, SIZE_MAX, quoting);
         const std::size_t wanted = random() % 2 == 0 ? kMostFields : 1 + random() % 3;
         try {
-            const std::vector<ModelRecord> anyRecords = RecordsOf(any, separator, blockSize, chunk, wanted);
-            EXPECT_EQ(0u, model.unclosedQuoteLine) << testing::PrintToString(any);
+            const std::vector<ModelRecord> anyRecords = RecordsOf(any, separator, blockSize, chunk, wanted, quoting);
+            EXPECT_EQ(0u, model.quoteFailureLine) << testing::PrintToString(any);
             ASSERT_EQ(model.records.size(), anyRecords.size()) << testing::PrintToString(any);
             for (std::size_t i = 0; i < anyRecords.size(); ++i) {
                 std::vector<std::string>& fields = model.records[i].fields;
@@ -290,8 +321,8 @@ TEST(ReadFieldRecordTest, SweepOfRandomFieldsQuotedAndNot)
                 ASSERT_EQ(fields, anyRecords[i].fields) << testing::PrintToString(any) << ", " << wanted;
             }
         } catch (const RunFailure& failure) {
-            EXPECT_EQ("Quoted field not closed by the end of the data", failure.Message());
-            EXPECT_EQ(model.unclosedQuoteLine, failure.Line()) << testing::PrintToString(any);
+            EXPECT_EQ(model.quoteFailure, failure.Message()) << testing::PrintToString(any);
+            EXPECT_EQ(model.quoteFailureLine, failure.Line()) << testing::PrintToString(any);
         }
     }
 }
@@ -376,6 +407,10 @@ TEST_F(ReadNextFieldPointTest, FailuresSayTheRecordsFirstLine)
         {"1;2\n;;\n", Layout(';', {1, {}}, {2, {}}), "2: '' is not a valid floating point value"},
         {"\n\nName;X;Y\n1;2;3\n", byName, "3: No column is named 'E' or 'N' (the header's names: 'Name', 'X', 'Y')"},
         {"Z;E;N;E\n", byName, "1: 2 columns are named 'E' (2 and 4); choose one by its number"},
+        {"N;E;E;E;E;E;E;E;E;E;E;E;E\n", byName,
+         "1: 12 columns are named 'E' (2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more); choose one by its number"},
+        // Only x and y are kept, however far; the fields before are counted.
+        {"1;2;3;4;5;6;7;8;9\n1;;;;;;;\n", Layout(';', {1, {}}, {9, {}}), "2: The line has 8 fields, but y is column 9"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bytes);
@@ -416,8 +451,11 @@ TEST(FieldCoordinateTest, SeparatorsThatANumberTextCanHold)
         try {
             do {
                 if (const std::optional<Point> point = ReadNextFieldPoint(reader)) {
-                    points += (points.empty() ? "" : " ") + testing::PrintToString(point->x) + " " +
-                              testing::PrintToString(point->y);
+                    // Appended: see QuotedName in point_fields.cpp.
+                    points += points.empty() ? "" : " ";
+                    points += testing::PrintToString(point->x);
+                    points += " ";
+                    points += testing::PrintToString(point->y);
                 }
             } while (!AtEndOfFields(reader));
         } catch (const RunFailure& failure) {
@@ -502,7 +540,8 @@ TEST(ResolveColumnsTest, ListsTheHeadersNamesShortly)
 {
     std::string header;
     for (int i = 0; i < 100; ++i) {
-        header += (i == 0 ? "" : ",") + std::string(i == 1 ? 50 : 3, static_cast<char>('a' + i % 26));
+        header += i == 0 ? "" : ",";
+        header.append(i == 1 ? 50 : 3, static_cast<char>('a' + i % 26));
     }
     MemoryFileSystem file(header + "\n");
     ScopedFileSystem scope(file);

@@ -82,14 +82,15 @@ protected:
 
 // ---- A full file system ----
 
-// A tmpfs of a few pages, mounted for the test's lifetime. In a mount
-// namespace of the test's own where one can be made, so that the mount
-// cannot outlive the process even if the test dies.
+// A tmpfs of a few pages, mounted for the test's lifetime (read-only with
+// MS_RDONLY in `flags`). In a mount namespace of the test's own where one
+// can be made, so that the mount cannot outlive the process even if the
+// test dies.
 class SmallFileSystem {
 public:
     static constexpr const char* kSize = "size=64k";
 
-    explicit SmallFileSystem(const std::string& folder)
+    explicit SmallFileSystem(const std::string& folder, unsigned long flags = 0)
         : folder_(folder)
     {
         if (geteuid() != 0) {
@@ -104,7 +105,7 @@ public:
             return;
         }
         mkdir(folder_.c_str(), 0700);
-        if (mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, kSize) != 0) {
+        if (mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | flags, kSize) != 0) {
             why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
             return;
         }
@@ -170,6 +171,25 @@ TEST_F(RealFaultsTest, FullDiskKeepsTheBlocksWrittenBeforeIt)
     EXPECT_EQ(room, kept.size());
     EXPECT_EQ(0u, kept.size() % 128);
     EXPECT_EQ(whole.substr(0, kept.size()), kept);
+}
+
+// A real EROFS, which no other run here meets: the box script is refused
+// in the words of a file the user may not write.
+TEST_F(RealFaultsTest, ReadOnlyFileSystemDeniesTheScript)
+{
+    SmallFileSystem readOnly(dir_.File("read-only"), MS_RDONLY);
+    if (!readOnly.Mounted()) {
+        GTEST_SKIP() << readOnly.WhyNot();
+    }
+    try {
+        GenerateBoxScript(points_, dir_.File("read-only/boxes.scr"), "10", "72");
+        ADD_FAILURE() << "no failure";
+    } catch (const RunFailure& failure) {
+        EXPECT_EQ("File access denied", failure.Message());
+        EXPECT_EQ(std::strerror(EROFS), failure.SystemDescription());
+        EXPECT_EQ(FailureFile::kBoxScript, failure.File());
+    }
+    EXPECT_FALSE(Exists(dir_.File("read-only/boxes.scr")));
 }
 
 // ---- No file descriptor left ----

@@ -80,7 +80,11 @@ std::string DeriveTitle(const std::string& programFileName)
         name.resize(dot);
     }
     if (name.size() > 1) {
-        name = name.substr(0, 1) + backend::LowerCase(std::u16string_view(name).substr(1));
+        // Appended, not "first + rest": g++ 12 at -O3 takes the latter for a
+        // copy that may overlap itself (a false -Wrestrict).
+        const std::u16string rest = backend::LowerCase(std::u16string_view(name).substr(1));
+        name.resize(1);
+        name += rest;
     }
     return backend::TitleText(name);
 }

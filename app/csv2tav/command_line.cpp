@@ -3,8 +3,10 @@
 #include <map>
 
 #include "console.h"
+#include "field_options.h"
 #include "file_identity.h"
 #include "file_system.h"
+#include "messages.h"
 
 namespace csvtotav {
 
@@ -32,7 +34,7 @@ constexpr std::string_view kUsage =
     "                          beside itself with the extension \".scr\"\n"
     "  --size TEXT             box size, a number text (default \"10\")\n"
     "  --color TEXT            colour code for the COLOR line (default \"72\")\n"
-    "  --decimal-separator C   one character (default: the user's locale)\n"
+    "  --decimal-separator C   one byte (default: the user's locale)\n"
     "  --block-size N          bytes per read and per write (default 65536; 128 is the\n"
     "                          window's write pattern)\n"
     "  --svg FILE              also write an SVG preview of the boxes (one POINTS only)\n"
@@ -40,6 +42,8 @@ constexpr std::string_view kUsage =
     "  --columns X,Y           the fields of x and y, as numbers from 1 or as names\n"
     "                          in the header line (default 1,2)\n"
     "  --header                the first line names the columns and holds no point\n"
+    "  --quote Q               '\"' (default): a field may be quoted; none: quotes are\n"
+    "                          text, and every field separator splits\n"
     "  -q, --quiet             never show the progress line\n"
     "  --version               print the version\n"
 #ifdef _WIN32
@@ -56,7 +60,8 @@ constexpr std::string_view kUsage =
     "A line is split at its last comma into x and y, unless one of --field-separator,\n"
     "--columns and --header asks for fields: then a line is split at every field\n"
     "separator outside double quotes (a quoted field may hold the separator, line\n"
-    "ends and \"\" for a quote), and a UTF-8 byte-order mark is dropped.\n"
+    "ends and \"\" for a quote, and ends at its closing quote), and a UTF-8\n"
+    "byte-order mark is dropped.\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed (each failure is\n"
     "reported as \"csv2tav: FILE:LINE: message.\"), 2 for a usage error (nothing is\n"
@@ -168,12 +173,13 @@ std::string ColumnsProblem()
 constexpr std::string_view kStandardInputShown = "standard input";
 constexpr std::string_view kStandardOutputShown = "standard output";
 
+// A name as a plan's usage error shows it: quoted and escaped.
 std::string Quoted(const std::string& shownName)
 {
     if (shownName == kStandardInputShown || shownName == kStandardOutputShown) {
         return shownName;
     }
-    return "'" + shownName + "'";
+    return "'" + EscapeForTerminal(shownName) + "'";
 }
 
 }  // namespace
@@ -276,8 +282,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             }
             line.colorCodeText = *std::move(scriptText);
         } else if (argument == "--decimal-separator") {
-            if (!takeValue(value) || value.size() != 1) {
-                return fail("--decimal-separator needs exactly one character");
+            if (!takeValue(value)) {
+                return fail("--decimal-separator needs one byte");
+            }
+            if (value.size() != 1) {
+                return fail("--decimal-separator needs one byte; '" + std::string(value) + "' is " +
+                            std::to_string(value.size()) + " bytes");
             }
             line.decimalSeparator = value[0];
         } else if (argument == "--block-size") {
@@ -312,6 +322,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             }
             if (!ParseColumns(*columns, fields)) {
                 return fail(ColumnsProblem());
+            }
+            readFields = true;
+        } else if (argument == "--quote") {
+            if (!takeValue(value)) {
+                return fail("--quote needs '\"' or \"none\"");
+            }
+            if (const std::string problem = ReadQuoteChoice(value, fields); !problem.empty()) {
+                return fail("--quote " + problem);
             }
             readFields = true;
         } else if (argument == "--header") {
@@ -393,7 +411,7 @@ Plan PlanJobs(const CommandLine& commandLine)
             job.shownBoxScript = toStandardOutput ? std::string(kStandardOutputShown) : *commandLine.boxScript;
         } else {
             if (!NamesRegularFileOrNothing(pointList)) {
-                plan.usageError = "'" + pointList + "' is not a regular file, so its box script needs -o";
+                plan.usageError = Quoted(pointList) + " is not a regular file, so its box script needs -o";
                 return plan;
             }
             job.boxScript = DefaultBoxScriptName(pointList);
@@ -446,11 +464,13 @@ Plan PlanJobs(const CommandLine& commandLine)
 
     // Only a regular file can be read twice: any other's header is the run's.
     if (commandLine.fields) {
-        for (const Job& job : jobs) {
+        for (Job& job : jobs) {
+            job.fields = commandLine.fields;
             if (job.shownName == kStandardInputShown || !NamesRegularFileOrNothing(job.pointList)) {
                 continue;
             }
-            if (const std::string problem = ColumnNameProblem(job.pointList, *commandLine.fields); !problem.empty()) {
+            if (const std::string problem = ColumnNameProblem(job.pointList, *commandLine.fields, &*job.fields);
+                !problem.empty()) {
                 plan.usageError = Quoted(job.shownName) + ": " + ShownRunText(problem);
                 return plan;
             }

@@ -74,6 +74,9 @@ struct Job {
     std::string boxScript;
     std::string shownName;
     std::string shownBoxScript;
+    // The run's field layout: the command line's, with the columns it names
+    // by number where the plan found them in the file's header.
+    std::optional<FieldLayout> fields;
 };
 
 // Everything a usable command line asks for, planned before any file is
@@ -82,7 +85,7 @@ struct Plan {
     std::vector<Job> jobs;
     std::string svg;  // in the file layer's name; empty without --svg
     std::string shownSvg;
-    std::string usageError;  // empty when the plan can be carried out
+    std::string usageError;  // as shown, its names escaped; empty when the plan can be carried out
 };
 
 // Plans the runs and refuses, with a usage error, a command line that would

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,20 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
+
+// Writes "csv2tav: NAME: TEXT\n", NAME escaped. Built by appending, as are
+// the progress line and the usage error: g++ 12 at -O3 takes "literal" + a
+// temporary std::string for a copy that may overlap itself (a false
+// -Wrestrict of the inlined insert).
+void WriteNamedLine(std::string_view name, std::string_view text)
+{
+    std::string line = "csv2tav: ";
+    line += csvtotav::EscapeForTerminal(name);
+    line += ": ";
+    line += text;
+    line += '\n';
+    WriteError(line);
+}
 
 // Writes the text on standard output through the file layer, so that a
 // failed write (a full disk, a reader gone) is reported as a run's would be.
@@ -86,11 +102,12 @@ public:
         }
         if (length > 0) {
             // Asked at every redraw: the terminal may have been resized.
-            const std::size_t columns = csvtotav::StandardErrorColumns().value_or(0);
-            WriteError(
-                "\r" +
-                csvtotav::ProgressText(name_, std::string_view(status, static_cast<std::size_t>(length)), columns) +
-                "\033[K");
+            const std::size_t columns =
+                csvtotav::ProgressColumns(csvtotav::StandardErrorColumns(), std::getenv("COLUMNS"));
+            std::string line = "\r";
+            line += csvtotav::ProgressText(name_, std::string_view(status, static_cast<std::size_t>(length)), columns);
+            line += "\033[K";
+            WriteError(line);
         }
     }
 
@@ -115,27 +132,34 @@ private:
 };
 
 // What an interrupt says during one run, as far as the run has come: an
-// output is named until its creation begins, and said to be incomplete from
-// then on.
+// output is named as untouched until its creation begins, as being opened
+// while that may block (a FIFO without a reader), and as incomplete once it
+// is created. The preview is created only once the script is.
 struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
         const std::string script = Untouched(job.shownBoxScript, job.boxScript);
         const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName);
+        const std::string openingScript = pointList + ": interrupted while opening " +
+                                          csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
         if (plan.svg.empty()) {
             beforeOutputs = clearLine + "csv2tav: interrupted before " + script + "\n";
-            duringRun = pointList + ": interrupted; the script is incomplete\n";
+            creatingScript = openingScript + "\n";
+            scriptCreated = pointList + ": interrupted; the script is incomplete\n";
         } else {
-            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " +
-                            Untouched(plan.shownSvg, plan.svg) + "\n";
-            beforeScript = pointList + ": interrupted before " + script + "; the picture is incomplete\n";
-            duringRun = pointList + ": interrupted; the script and the picture are incomplete\n";
+            const std::string picture = Untouched(plan.shownSvg, plan.svg);
+            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " + picture + "\n";
+            creatingScript = openingScript + ", before " + picture + "\n";
+            scriptCreated = pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(plan.shownSvg) +
+                            " for writing; the script is incomplete\n";
+            pictureCreated = pointList + ": interrupted; the script and the picture are incomplete\n";
         }
     }
 
-    std::string beforeOutputs;  // from the start of the run
-    std::string beforeScript;   // once the preview is created
-    std::string duringRun;      // from right before the script is created
+    std::string beforeOutputs;   // from the start of the run
+    std::string creatingScript;  // from right before the script is created
+    std::string scriptCreated;   // once it is (and the preview is being created)
+    std::string pictureCreated;  // once the preview is created
 
 private:
     // "NAME was created", or "changed" for a file that is there already, or
@@ -165,42 +189,55 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     options.readBlockSize = commandLine.blockSize;
     options.writeBlockSize = commandLine.blockSize;
     options.secondThread = true;
-    options.fields = commandLine.fields;
+    options.fields = job.fields;
     ProgressLine progress(job.shownName, job.pointList);
     if (showProgress) {
         options.progress = [&progress](const csvtotav::RunProgress& now) { progress.Update(now); };
     }
-    // Created once the run has opened its point list (and read its header),
-    // so that a run that cannot start leaves an earlier picture as it was,
-    // and before the script, so that a preview that cannot be written stops
-    // the run before the script is touched.
+    // Created once the script is, so that a run that cannot open its point
+    // list or create its script leaves an earlier picture as it was. A
+    // preview that cannot be created is told; the script, emptied by then,
+    // is written whole all the same.
     std::optional<csvtotav::SvgPreview> preview;
-    bool previewFailed = false;
+    std::optional<csvtotav::RunFailure> previewFailure;
+    options.creatingScript = [&] { interruptText.store(&interruptTexts.creatingScript); };
+    options.scriptCreated = [&] {
+        interruptText.store(&interruptTexts.scriptCreated);
+        if (plan.svg.empty()) {
+            return;
+        }
+        try {
+            preview.emplace(plan.svg, half, commandLine.blockSize);
+            interruptText.store(&interruptTexts.pictureCreated);
+        } catch (const csvtotav::RunFailure& failure) {
+            previewFailure = failure;
+        } catch (const std::bad_alloc&) {
+            previewFailure = csvtotav::RunFailure("Out of memory");
+        }
+    };
     if (!plan.svg.empty()) {
-        options.beforeScript = [&] {
-            try {
-                preview.emplace(plan.svg, half, commandLine.blockSize);
-            } catch (const csvtotav::RunFailure&) {
-                previewFailed = true;
-                throw;
+        options.pointRead = [&preview](const csvtotav::Point& point) {
+            if (preview) {
+                preview->Add(point);
             }
-            interruptText.store(&interruptTexts.beforeScript);
         };
-        options.pointRead = [&preview](const csvtotav::Point& point) { preview->Add(point); };
     }
 
-    options.creatingScript = [&] { interruptText.store(&interruptTexts.duringRun); };
-
     bool succeeded = true;
+    std::optional<csvtotav::RunFailure> runFailure;
     try {
         csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
                                     options);
     } catch (const csvtotav::RunFailure& failure) {
-        if (previewFailed) {
-            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
-            return false;
-        }
-        progress.Clear();
+        runFailure = failure;
+    }
+    progress.Clear();
+    if (previewFailure) {
+        WriteError(csvtotav::MessageLine(plan.shownSvg, 0, *previewFailure));
+        succeeded = false;
+    }
+    if (runFailure) {
+        const csvtotav::RunFailure& failure = *runFailure;
         // The script's own failure first: it is shorter than the run's
         // failure alone would say.
         if (const csvtotav::RunFailure* closing = failure.ClosingFailure()) {
@@ -212,17 +249,24 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         // is the decimal separator, field mode refuses the default field
         // separator, and such an export has ";" between its fields.
         if (!commandLine.fields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
-            failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
-            const std::string_view use = csvtotav::DecimalSeparator() == ','
-                                             ? "add --field-separator \";\" --header if its first line names the "
-                                               "columns, else --field-separator \";\""
-                                             : "add --header if its first line names the columns, else --columns 1,2";
-            WriteError("csv2tav: " + csvtotav::EscapeForTerminal(job.shownName) +
-                       ": the file starts with a byte-order mark, which field mode drops: " + std::string(use) + "\n");
+            failure.Message().starts_with('\'') &&
+            std::string_view(failure.Message()).substr(1).starts_with(csvtotav::kByteOrderMark)) {
+            WriteNamedLine(job.shownName, csvtotav::DecimalSeparator() == ','
+                                              ? "the file starts with a byte-order mark, which field mode drops: add "
+                                                "--field-separator \";\" --header if its first line names the "
+                                                "columns, else --field-separator \";\""
+                                              : "the file starts with a byte-order mark, which field mode drops: add "
+                                                "--header if its first line names the columns, else --columns 1,2");
+        }
+        // A quote that stands for a letter (a file without quoting) read as
+        // opening a quoted field.
+        if (commandLine.fields && commandLine.fields->quoting && failure.File() == csvtotav::FailureFile::kPointList &&
+            csvtotav::IsQuoteFailureMessage(failure.Message())) {
+            WriteNamedLine(job.shownName,
+                           "where the file's quotes are text (it has no quoted fields), read it with --quote none");
         }
         succeeded = false;
     }
-    progress.Clear();
 
     if (preview) {
         try {
@@ -235,11 +279,14 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     return succeeded;
 }
 
-int UsageError(const std::string& problem)
+// The problem as it is shown, its texts escaped already.
+int ShownUsageError(const std::string& shownProblem)
 {
-    WriteError("csv2tav: " + csvtotav::EscapeForTerminal(problem) + "\nTry 'csv2tav --help' for more information.\n");
+    WriteError("csv2tav: " + shownProblem + "\nTry 'csv2tav --help' for more information.\n");
     return kExitUsage;
 }
+
+int UsageError(const std::string& problem) { return ShownUsageError(csvtotav::EscapeForTerminal(problem)); }
 
 }  // namespace
 
@@ -275,7 +322,7 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
     csvtotav::EndOnInterrupt();
     const csvtotav::Plan plan = csvtotav::PlanJobs(commandLine);
     if (!plan.usageError.empty()) {
-        return UsageError(plan.usageError);
+        return ShownUsageError(plan.usageError);
     }
 
     if (commandLine.decimalSeparator) {
@@ -288,17 +335,16 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
         return UsageError(problem);
     }
 
-    // The box size is read once, before any script is emptied: a size that
-    // is no number fails every run with the run's own message, said of each
-    // point list, and touches nothing. (The window empties its script first.)
+    // The box size is read once, before any file is touched: a size that is
+    // no number is a usage error in the run's own words. (The window empties
+    // its script first, and says it of no option.)
     double half = 0;
     try {
         half = csvtotav::HalfBoxSize(commandLine.boxSizeText);
     } catch (const csvtotav::RunFailure& failure) {
-        for (const csvtotav::Job& job : plan.jobs) {
-            WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
-        }
-        return kExitFailure;
+        // The message quotes the size as the run took it (on Windows in the
+        // ANSI code page).
+        return ShownUsageError("--size: " + csvtotav::ShownRunText(failure.Message()));
     }
 
     const bool showProgress = !commandLine.quiet && csvtotav::StandardErrorShowsProgress();

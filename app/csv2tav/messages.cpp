@@ -70,14 +70,20 @@ void AppendEscape(std::string& out, unsigned char byte)
     out += kHex[byte & 0xF];
 }
 
-// Characters that show nothing, or reorder what follows them, so that a
-// text holding them reads on screen as another: the byte-order mark, the
-// zero-width ones and the bidirectional controls. All are three bytes long
-// in UTF-8.
+// Characters that show nothing, or reorder what follows them, or break the
+// line, so that a text holding them reads on screen as another: the soft
+// hyphen, the byte-order mark, the zero-width ones, the bidirectional
+// controls and marks (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069), the line and paragraph separators, the deprecated format
+// characters U+206A to U+206F, the variation selectors (U+180B to U+180F,
+// U+FE00 to U+FE0F, U+E0100 to U+E01EF) and the tag characters U+E0000 to
+// U+E007F.
 bool IsInvisible(char32_t c)
 {
-    return c == 0xFEFF || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return c == 0x00AD || c == 0x061C || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || c == 0x2028 ||
+           c == 0x2029 || (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x206F) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 // The code point of one valid UTF-8 sequence of one to four bytes.
@@ -126,41 +132,109 @@ std::size_t ColumnsOf(const std::vector<std::pair<std::string_view, std::size_t>
     return columns;
 }
 
+// Calls `show` with what each character of the text is shown as, in order:
+// its escape, or its own bytes.
+template <typename Show>
+void ForEachShownCharacter(std::string_view text, Show show)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escape;
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        const auto lead = static_cast<unsigned char>(text[0]);
+        const bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
+                             (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0);
+        escape.clear();
+        if (length == 0 || control) {
+            // A C1 control is escaped byte by byte, like an invalid byte.
+            const std::size_t taken = length == 0 ? 1 : length;
+            for (std::size_t i = 0; i < taken; ++i) {
+                AppendEscape(escape, static_cast<unsigned char>(text[i]));
+            }
+            show(std::string_view(escape));
+            text.remove_prefix(taken);
+            continue;
+        }
+        if (lead == '\\') {
+            // So that the data's own "\x1B" cannot pass for an escape.
+            show(std::string_view("\\\\"));
+        } else if (const char32_t c = CodePoint(text.substr(0, length)); length > 1 && IsInvisible(c)) {
+            escape = "\\u{";
+            const int digits = c > 0xFFFF ? 5 : 4;
+            for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+                escape += kHex[(c >> shift) & 0xF];
+            }
+            escape += '}';
+            show(std::string_view(escape));
+        } else {
+            show(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+}
+
+// A shown text (EscapeForTerminal's or ShownRunText's) cut into what each
+// character or escape shows as. Every backslash there starts an escape,
+// since the text's own are doubled: \\, \t, \x1B or \u{FEFF}.
+std::vector<std::string_view> ShownPieces(std::string_view shown)
+{
+    std::vector<std::string_view> pieces;
+    while (!shown.empty()) {
+        std::size_t length = std::max<std::size_t>(Utf8SequenceLength(shown), 1);
+        if (shown[0] == '\\' && shown.size() >= 2) {
+            length = shown[1] == 'x' ? 4 : shown[1] == 'u' ? shown.find('}') + 1 : 2;
+        }
+        length = std::min(length, shown.size());
+        pieces.push_back(shown.substr(0, length));
+        shown.remove_prefix(length);
+    }
+    return pieces;
+}
+
+// A text of the run as ShownRunText shows it, and where that is longer than
+// `room` bytes, its start and its end, each of whole escapes and characters
+// and at most kShownMessageEnd bytes, with kElisionMark between them: a
+// message of control bytes grows up to four times as it is shown. Only the
+// text's ends are read, so a message quoting a line of 64 MiB costs no more.
+std::string ShownRunTextWithin(std::string_view text, std::size_t room)
+{
+    // Each byte shows as one at least, so no more than kLongestShownMessage
+    // bytes at either end can be shown; a few more let the end's first
+    // character start where one starts.
+    constexpr std::size_t kLookedAt = kLongestShownMessage + 4;
+    const bool whole = text.size() <= 2 * kLookedAt;
+    const std::string start = ShownRunText(whole ? text : text.substr(0, kLookedAt));
+    if (whole && start.size() <= room) {
+        return start;
+    }
+    const std::string end = whole ? start : ShownRunText(text.substr(text.size() - kLookedAt));
+    const std::size_t each = std::min(kShownMessageEnd, (room - kElisionMark.size()) / 2);
+    std::string out;
+    for (const std::string_view piece : ShownPieces(start)) {
+        if (out.size() + piece.size() > each) {
+            break;
+        }
+        out += piece;
+    }
+    const std::vector<std::string_view> endPieces = ShownPieces(end);
+    std::size_t first = endPieces.size();
+    for (std::size_t kept = 0; first > 0 && kept + endPieces[first - 1].size() <= each; --first) {
+        kept += endPieces[first - 1].size();
+    }
+    out += kElisionMark;
+    for (std::size_t i = first; i < endPieces.size(); ++i) {
+        out += endPieces[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    while (!text.empty()) {
-        const std::size_t length = Utf8SequenceLength(text);
-        const auto lead = static_cast<unsigned char>(text[0]);
-        const bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
-                             (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0);
-        if (length == 0 || control) {
-            // A C1 control is escaped byte by byte, like an invalid byte.
-            const std::size_t taken = length == 0 ? 1 : length;
-            for (std::size_t i = 0; i < taken; ++i) {
-                AppendEscape(out, static_cast<unsigned char>(text[i]));
-            }
-            text.remove_prefix(taken);
-            continue;
-        }
-        if (length == 3) {
-            if (const char32_t c = CodePoint(text.substr(0, length)); IsInvisible(c)) {
-                constexpr char kHex[] = "0123456789ABCDEF";
-                out += "\\u{";
-                for (int shift = 12; shift >= 0; shift -= 4) {
-                    out += kHex[(c >> shift) & 0xF];
-                }
-                out += '}';
-                text.remove_prefix(length);
-                continue;
-            }
-        }
-        out.append(text.substr(0, length));
-        text.remove_prefix(length);
-    }
+    ForEachShownCharacter(text, [&out](std::string_view piece) { out += piece; });
     return out;
 }
 
@@ -201,6 +275,27 @@ std::string ProgressText(std::string_view name, std::string_view status, std::si
     return cut;
 }
 
+std::size_t ProgressColumns(std::optional<std::size_t> terminal, const char* columnsVariable)
+{
+    constexpr std::size_t kDefaultColumns = 80;
+    constexpr std::size_t kMostColumns = 9999;
+    if (terminal && *terminal > 0) {
+        return *terminal;
+    }
+    if (columnsVariable == nullptr) {
+        return kDefaultColumns;
+    }
+    const std::string_view text = columnsVariable;
+    std::size_t columns = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || columns > kMostColumns) {
+            return kDefaultColumns;
+        }
+        columns = columns * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return columns >= 1 && columns <= kMostColumns ? columns : kDefaultColumns;
+}
+
 std::string IoErrorExplanation(IoCode code)
 {
     if (code < 0) {
@@ -229,9 +324,13 @@ std::string ShownMessage(const RunFailure& failure)
     // The message quotes the run's texts; the explanation is the program's
     // or the system's own words.
     if (explanation.empty()) {
-        return ShownRunText(FailureDisplayText(failure.Message()));
+        return ShownRunTextWithin(failure.Message(), kLongestShownMessage) +
+               (TakesFullStop(failure.Message()) ? "." : "");
     }
-    return ShownRunText(failure.Message()) + EscapeForTerminal(" (" + explanation + ").");
+    // The explanation is shown whole; the message shortened to fit beside it.
+    const std::string explained = EscapeForTerminal(" (" + explanation + ")");
+    const std::size_t room = kLongestShownMessage - std::min(explained.size(), kLongestShownMessage / 2);
+    return ShownRunTextWithin(failure.Message(), room) + explained + ".";
 }
 
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure)

@@ -3,7 +3,9 @@
 // csv2tav's messages on standard error: which file a failure concerns, and
 // every byte of a name or a quoted text made safe to show on a terminal.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,14 +17,17 @@ namespace csvtotav {
 // The text with every byte that could steer a terminal written as an escape:
 // control characters (bytes 0 to 31 and 127, and U+0080 to U+009F in UTF-8)
 // and every byte that is not part of a valid UTF-8 sequence. Tab, LF and CR
-// become \t, \n and \r, the others \xHH in upper-case hex. Characters that
-// show nothing or reorder the line, so that a text holding them would look
-// like another, become \u{HHHH}: the byte-order mark U+FEFF, the zero-width
-// U+200B to U+200D and U+2060, and the bidirectional controls U+200E,
-// U+200F, U+202A to U+202E and U+2066 to U+2069. Every other valid UTF-8
-// character stays as it is.
+// become \t, \n and \r, the others \xHH in upper-case hex, and a backslash
+// is doubled, so that no byte of the text passes for an escape. Characters
+// that show nothing, reorder the line or break it, so that a text holding
+// them would look like another, become \u{HHHH} (or \u{HHHHH}): the soft
+// hyphen, the byte-order mark, the zero-width ones, the bidirectional
+// controls and marks, the line and paragraph separators, the deprecated
+// format characters U+206A to U+206F, the variation selectors and the tag
+// characters. Every other valid UTF-8 character stays as it is.
 // Example: the bytes "a", 27, "[2J", the two bytes of "é" and 255 give the
-// text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5.
+// text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5;
+// "C:\x" gives C:\\x.
 std::string EscapeForTerminal(std::string_view text);
 
 // A few plain words on a failed file operation's code, for the codes whose
@@ -33,11 +38,13 @@ std::string EscapeForTerminal(std::string_view text);
 // Example: -5 gives "Input/output error" (glibc's words).
 std::string IoErrorExplanation(IoCode code);
 
-// The failure's message as csv2tav shows it: FailureDisplayText's, or with
-// the explanation of its code (RunFailure::Code) or else the system's
-// description of the failure (RunFailure::SystemDescription) "MESSAGE
-// (explanation).", the message read as a text of the run (ShownRunText) and
-// the explanation escaped.
+// The failure's message as csv2tav shows it: read as a text of the run
+// (ShownRunText), with the explanation of its code (RunFailure::Code) or
+// else the system's description of the failure (RunFailure::SystemDescription)
+// escaped as "MESSAGE (explanation)", and the full stop FailureDisplayText
+// adds. Where the shown text is longer than kLongestShownMessage, the
+// message's start and end are shown, kShownMessageEnd bytes of whole escapes
+// and characters at most each, with kElisionMark between them.
 // Example: "File access denied" described as "Is a directory" gives "File
 // access denied (Is a directory).".
 std::string ShownMessage(const RunFailure& failure);
@@ -51,6 +58,13 @@ std::string ShownMessage(const RunFailure& failure);
 // Example: ("a-rather-long-name.csv", ": 1.0 MiB read, 9 points", 40) gives
 // "csv2tav: ...-name.csv: 1.0 MiB read, 9 points".
 std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns);
+
+// The width the progress line keeps within: the terminal's, where it tells
+// one; else the COLUMNS variable's text (`columnsVariable`, null where it is
+// not set), a number from 1 to 9999; else 80. A terminal that reports 0
+// columns (under script(1), some CI consoles) tells none.
+// Example: (nothing, "132") gives 132; (0, "wide") gives 80.
+std::size_t ProgressColumns(std::optional<std::size_t> terminal, const char* columnsVariable);
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the

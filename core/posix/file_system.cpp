@@ -16,7 +16,7 @@ namespace csvtotav {
 
 namespace {
 
-// errno to Windows code:
+// errno to Windows code (IoCodeOfErrno):
 //   ENOENT                                  2 (3 where a folder of the path is missing)
 //   ENOTDIR, ENAMETOOLONG, ELOOP            3  the path itself cannot be followed
 //   EMFILE, ENFILE                          4
@@ -28,7 +28,9 @@ namespace {
 // The error number is kept for DescribeLastFailure.
 thread_local int t_lastError = 0;
 
-IoCode CodeOf(int error)
+}  // namespace
+
+IoCode IoCodeOfErrno(int error)
 {
     t_lastError = error;
     switch (error) {
@@ -60,6 +62,8 @@ IoCode CodeOf(int error)
     }
 }
 
+namespace {
+
 int FdOf(FileHandle file) { return static_cast<int>(file.value); }
 
 bool FolderOfPathExists(const std::string& name)
@@ -89,7 +93,7 @@ IoCode LockWholeFile(int fd, short type)
 {
     struct stat status {};
     if (fstat(fd, &status) != 0) {
-        return CodeOf(errno);
+        return IoCodeOfErrno(errno);
     }
     if (!S_ISREG(status.st_mode)) {
         return kIoSuccess;
@@ -112,7 +116,7 @@ IoCode LockWholeFile(int fd, short type)
     if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
         return kIoSuccess;
     }
-    return CodeOf(errno);
+    return IoCodeOfErrno(errno);
 }
 
 #ifdef __EMSCRIPTEN__
@@ -137,18 +141,18 @@ IoCode DuplicateStandardStream(int stream, FileHandle& file)
 {
     const int fd = DuplicateForOwnUse(stream);
     if (fd < 0) {
-        return CodeOf(errno);
+        return IoCodeOfErrno(errno);
     }
     const int access = fcntl(fd, F_GETFL) & O_ACCMODE;
     if (access == (stream == STDIN_FILENO ? O_WRONLY : O_RDONLY)) {
         ReleaseDuplicate(fd);
-        return CodeOf(EBADF);
+        return IoCodeOfErrno(EBADF);
     }
     struct stat status {};
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
         ReleaseDuplicate(fd);
-        return CodeOf(error);
+        return IoCodeOfErrno(error);
     }
     file.value = fd;
     return kIoSuccess;
@@ -177,17 +181,17 @@ public:
                 t_lastError = error;
                 return kIoPathNotFound;
             }
-            return CodeOf(error);
+            return IoCodeOfErrno(error);
         }
         struct stat status {};
         if (fstat(fd, &status) != 0) {
             const int error = errno;
             close(fd);
-            return CodeOf(error);
+            return IoCodeOfErrno(error);
         }
         if (S_ISDIR(status.st_mode)) {
             close(fd);
-            return CodeOf(EISDIR);  // a folder is no file to read
+            return IoCodeOfErrno(EISDIR);  // a folder is no file to read
         }
         if (const IoCode code = LockWholeFile(fd, F_RDLCK); code != kIoSuccess) {
             close(fd);
@@ -217,14 +221,14 @@ public:
         if (fd < 0) {
             const int error = errno;
             // Creating never finds "no such file": ENOENT means a folder is missing.
-            const IoCode code = CodeOf(error);
+            const IoCode code = IoCodeOfErrno(error);
             return error == ENOENT ? kIoPathNotFound : code;
         }
         struct stat status {};
         if (fstat(fd, &status) != 0) {
             const int error = errno;
             close(fd);
-            return CodeOf(error);
+            return IoCodeOfErrno(error);
         }
         // A character device reads and writes apart (/dev/null, a terminal):
         // only a file or a FIFO read and written at once would feed on itself.
@@ -241,7 +245,7 @@ public:
         if (S_ISREG(status.st_mode) && status.st_size != 0 && ftruncate(fd, 0) != 0) {
             const int error = errno;
             close(fd);
-            return CodeOf(error);
+            return IoCodeOfErrno(error);
         }
         file.value = fd;
         return kIoSuccess;
@@ -251,7 +255,7 @@ public:
     {
         struct stat status {};
         if (fstat(FdOf(file), &status) != 0) {
-            return CodeOf(errno);
+            return IoCodeOfErrno(errno);
         }
         if (S_ISREG(status.st_mode)) {
             kind = FileKind::Disk;
@@ -273,7 +277,7 @@ public:
         } while (result < 0 && errno == EINTR);
         if (result < 0) {
             got = 0;
-            return CodeOf(errno);
+            return IoCodeOfErrno(errno);
         }
         got = static_cast<std::size_t>(result);
         return kIoSuccess;
@@ -289,7 +293,7 @@ public:
                 if (errno == EINTR) {
                     continue;
                 }
-                return CodeOf(errno);
+                return IoCodeOfErrno(errno);
             }
             if (result == 0) {
                 return kIoDiskFull;  // no progress and no error: nothing more fits
@@ -306,7 +310,7 @@ public:
             return kIoSuccess;
         }
         // Never retried: the descriptor is gone even when close reports EINTR.
-        return close(FdOf(file)) == 0 ? kIoSuccess : CodeOf(errno);
+        return close(FdOf(file)) == 0 ? kIoSuccess : IoCodeOfErrno(errno);
     }
 
     std::string DescribeLastFailure() const override { return t_lastError == 0 ? "" : std::strerror(t_lastError); }
