@@ -185,7 +185,14 @@ def take_picture(page, work, picture):
     page.download("spiral.scr")
 
 
-def from_local_host(page, work, csv2tav, picture):
+def from_local_host(page, work, csv2tav, picture, rows=None):
+    for name, row in LOCAL_ROWS.items():
+        if rows is None or name in rows:
+            page.driver.get(page.url)
+            row(page, work, csv2tav, picture)
+
+
+def basics(page, work, csv2tav, picture):
     # The red names: the window's mark, before any file is chosen.
     page.create()
     check(page.value("input-name") == "Missing file name", "the input box says a name is missing")
@@ -257,6 +264,139 @@ def from_local_host(page, work, csv2tav, picture):
     converts_like_csv2tav(page, work, csv2tav, german, ("--decimal-separator", ","))
 
 
+def stub_save_picker(page, name, old_text):
+    """Makes the save-file picker give a file `name` of the origin's private
+    file system holding `old_text`, and picks it."""
+    page.driver.execute_async_script("""
+        const [name, oldText, done] = arguments;
+        (async () => {
+          const root = await navigator.storage.getDirectory();
+          const folder = await root.getDirectoryHandle('picked', {create: true});
+          const handle = await folder.getFileHandle(name, {create: true});
+          const writable = await handle.createWritable();
+          await writable.write(oldText);
+          await writable.close();
+          window.showSaveFilePicker = async () => handle;
+          done();
+        })();""", name, old_text)
+    page.by_id("choose-output").click()
+    WebDriverWait(page.driver, TIMEOUT).until(lambda d: page.value("output-name") == name)
+
+
+def picked_text(page, name):
+    return page.driver.execute_async_script("""
+        const [name, done] = arguments;
+        (async () => {
+          const root = await navigator.storage.getDirectory();
+          const folder = await root.getDirectoryHandle('picked');
+          done(await (await (await folder.getFileHandle(name)).getFile()).text());
+        })();""", name)
+
+
+def outcome_links(page):
+    return page.by_id("outcome").find_elements(By.TAG_NAME, "a")
+
+
+def read_failures(page, work, csv2tav, picture):
+    """The point list moved or deleted after it was chosen: the run's failure
+    with the window's message for a failed read, never "Created"; the
+    picker's file is left as it was."""
+    chosen = work / "chosen.csv"
+    for gone in ("moved", "deleted"):
+        points_file(chosen, 2000, seed=6)
+        page.choose(chosen)
+        if gone == "moved":
+            chosen.rename(work / "moved.csv")
+        else:
+            chosen.unlink()
+        page.create()
+        page.wait_idle()
+        said = page.dialog_text()
+        check(said == "File not found.", f"a point list {gone} after it was chosen: the dialog says {said!r}, the page {page.by_id('outcome').text!r}")
+        check(not page.by_id("outcome").text.startswith("Created"), f"{gone}: {page.by_id('outcome').text!r}")
+        check(all(link.get_attribute("class") == "incomplete" for link in outcome_links(page)),
+              f"{gone}: no whole script is offered")
+    points_file(chosen, 2000, seed=6)
+    page.choose(chosen)
+    stub_save_picker(page, "kept.scr", "the script before")
+    chosen.unlink()
+    page.create()
+    page.wait_idle()
+    check(page.dialog_text() == "File not found.", "through the picker: the dialog")
+    check(picked_text(page, "kept.scr") == "the script before", "the picked script is left as it was")
+    check("left as it was" in page.by_id("outcome").text, f"through the picker: {page.by_id('outcome').text!r}")
+
+
+def unusable_script_names(page, work, csv2tav, picture):
+    """Names the browser cannot save under are refused with a message, and
+    nothing runs."""
+    small = work / "names.csv"
+    points_file(small, 20, seed=8)
+    for name in ("a" * 251 + ".scr", "é" * 200 + ".scr", "out/boxes.scr", "a\\b.scr", "tab\tbed.scr", "..", "a:b.scr"):
+        said = page.run(small, script_name=name)
+        check(said is not None and "cannot" in said, f"{name[:20]!r}...: the dialog says {said!r}")
+        check(page.by_id("outcome").text == "", f"{name[:20]!r}: nothing runs")
+
+
+def script_and_preview_apart(page, work, csv2tav, picture):
+    """A script named as the preview would be: the script is csv2tav's, and
+    the preview is offered under another name and URL; so is a failed run's
+    partial script."""
+    small = work / "named.csv"
+    points_file(small, 2000, seed=9)
+    expected, _ = native(csv2tav, small, work / "expected.scr", "--decimal-separator", ".")
+    check(page.run(small, script_name="preview.svg") is None, "preview.svg: no dialog")
+    script_link = outcome_links(page)[0]
+    preview_link = page.by_id("preview-caption").find_element(By.TAG_NAME, "a")
+    check(preview_link.get_attribute("download") != "preview.svg", "the preview is named apart")
+    check(preview_link.get_attribute("href") != script_link.get_attribute("href"), "the preview's URL is its own")
+    check(page.download("preview.svg") == expected, "preview.svg holds csv2tav's script")
+
+    failing = work / "failing-named.csv"
+    points_file(failing, 30000, seed=10)
+    with open(failing, "a") as out:
+        out.write("1,y\n")
+    expected, message = native(csv2tav, failing, work / "expected.scr", "--decimal-separator", ".")
+    check(page.run(failing, script_name="preview.svg") == message, "preview.svg, failing: the dialog")
+    partial = page.by_id("outcome").find_element(By.CSS_SELECTOR, "a.incomplete")
+    partial.click()
+    check(page.download("preview.svg") == expected, "the partial preview.svg is csv2tav's partial script")
+
+
+def script_beyond_blob_limit(page, work, csv2tav, picture):
+    """A script the browser cannot keep as a Blob (its storage full: reading
+    it fails, as a download of it does) is reported, never "Created"."""
+    small = work / "limit.csv"
+    points_file(small, 2000, seed=11)
+    page.driver.execute_script("""
+        const broken = new WeakSet();
+        const slice = Blob.prototype.slice;
+        const read = Blob.prototype.arrayBuffer;
+        Blob.prototype.slice = function (...range) {
+          const part = slice.apply(this, range);
+          if (this.size > 10000 || broken.has(this)) broken.add(part);
+          return part;
+        };
+        Blob.prototype.arrayBuffer = function () {
+          return this.size > 10000 || broken.has(this)
+            ? Promise.reject(new DOMException('broken', 'NotReadableError')) : read.call(this);
+        };""")
+    said = page.run(small)
+    check(said is not None and "could not keep" in said, f"a Blob past the browser's limit: the dialog says {said!r}")
+    check(not page.by_id("outcome").text.startswith("Created"), f"past the limit: {page.by_id('outcome').text!r}")
+    check(not outcome_links(page), "past the limit: nothing is offered")
+
+
+# basics last: it ends in a German browser language.
+LOCAL_ROWS = {
+    "read_failures": read_failures,
+    "unusable_script_names": unusable_script_names,
+    "script_and_preview_apart": script_and_preview_apart,
+    "script_beyond_blob_limit": script_beyond_blob_limit,
+    "basics": basics,
+}
+
+
 def from_disk(page, work, csv2tav):
     small = work / "disk.csv"
     points_file(small, 2000, seed=5)
@@ -268,6 +408,8 @@ def main():
     parser.add_argument("page", type=Path)
     parser.add_argument("csv2tav")
     parser.add_argument("--picture", type=Path)
+    parser.add_argument("--rows", nargs="+", metavar="ROW",
+                        help=f"only these rows of the local host's: {', '.join(LOCAL_ROWS)}")
     arguments = parser.parse_args()
     page_dir = arguments.page.resolve()
     with tempfile.TemporaryDirectory() as scratch:
@@ -279,7 +421,7 @@ def main():
         threading.Thread(target=server.serve_forever, daemon=True).start()
         try:
             for url, checks in ((f"http://127.0.0.1:{server.server_port}/index.html",
-                                 lambda page: from_local_host(page, work, arguments.csv2tav, arguments.picture)),
+                                 lambda page: from_local_host(page, work, arguments.csv2tav, arguments.picture, arguments.rows)),
                                 (page_dir.joinpath("index.html").as_uri(),
                                  lambda page: from_disk(page, work, arguments.csv2tav))):
                 start = time.monotonic()

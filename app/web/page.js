@@ -41,6 +41,10 @@ const previewCaption = byId('preview-caption');
 const errorBox = byId('error-box');
 
 let chosenFile = null;  // the point list File; null while none is chosen
+// Its size when it was chosen. A File learns its size from the disk when
+// first asked, and one moved or deleted by then says 0: this is what the
+// worker's reads are held against.
+let chosenSize = 0;
 let saveHandle = null;  // the save-file picker's file for the output name, where the browser has one
 let worker = null;      // started for the first run, again after a cancel
 let run = null;         // the run under way
@@ -84,12 +88,54 @@ function withScriptExtension(name) {
   return characters[Math.max(characters.length - 4, 0)] === '.' ? name : name + kScriptExtension;
 }
 
+// Chromium saves no download whose name passes 250 bytes (the file system's
+// 255, less what it appends while the bytes arrive), and silently replaces
+// these characters, so the file would not be the one the page names.
+const kLongestScriptName = 250;
+const kCharactersNoFileTakes = '/\\:*?"<>|';
+
+// Why the browser cannot save a download under `name`, or "".
+function scriptNameProblem(name) {
+  const cannot = 'The browser cannot save a file named';
+  if (utf8Length(name) > kLongestScriptName) {
+    const start = Array.from(name).slice(0, 20).join('');
+    return `${cannot} "${start}…": its name is longer than ${kLongestScriptName} bytes.`;
+  }
+  for (const character of name) {
+    const code = character.codePointAt(0);
+    if (code < 32 || code === 127) {
+      return `${cannot} "${shownText(name)}": its name holds a control character.`;
+    }
+    if (kCharactersNoFileTakes.includes(character)) {
+      return `${cannot} "${name}": its name holds "${character}".`;
+    }
+  }
+  if (/^[. ]*$/.test(name)) {
+    return `${cannot} "${name}".`;
+  }
+  return '';
+}
+
+// A name's control characters as escapes (\x09), as the window's messages
+// show them.
+function shownText(text) {
+  return text.replace(/[\x00-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+}
+
+// The preview's download beside a script: its ".scr" replaced by ".svg",
+// any other name extended by it, so the two names always differ.
+function previewName(scriptName) {
+  return (scriptName.endsWith(kScriptExtension) ? scriptName.slice(0, -kScriptExtension.length) : scriptName) +
+    '.svg';
+}
+
 function markMissing(box, missing) {
   box.classList.toggle('red', missing);
 }
 
 function chooseInput(file) {
   chosenFile = file;
+  chosenSize = file.size;
   inputName.value = file.name;
   outputName.value = defaultScriptName(file.name);
   saveHandle = null;
@@ -192,12 +238,17 @@ class ScriptSink {
     });
   }
 
-  // Closes the picked file (keeping what was written, as the window keeps a
-  // failed run's bytes), or gives the Blob.
-  async finish() {
+  // Closes the picked file, or gives the Blob. The picked file takes the
+  // bytes only when it closes; a run that did not finish (`whole` false)
+  // leaves it as it was, since it cannot be what the user picked it for.
+  async finish(whole) {
     if (this.handle !== null) {
       if (this.created) {
-        this.then(() => this.writable.close());
+        if (whole) {
+          this.then(() => this.writable.close());
+        } else {
+          this.queue = this.queue.then(() => this.writable?.abort()).catch(() => {});
+        }
       }
       await this.queue;
       return null;
@@ -271,26 +322,35 @@ create.addEventListener('click', () => {
     showError('The decimal separator must be one character of one byte, such as "." or ",".');
     return;
   }
-  releaseOutputs();
   const name = outputName.value;
+  if (saveHandle === null) {
+    const problem = scriptNameProblem(name);
+    if (problem !== '') {
+      releaseOutputs();
+      showError(problem);
+      return;
+    }
+  }
+  releaseOutputs();
   run = {
     script: new ScriptSink(name, saveHandle),
     previewParts: [],
     points: 0,
-    size: chosenFile.size,
+    size: chosenSize,
     progressTimer: setTimeout(() => {
       progress.hidden = false;
     }, kProgressDelayMs),
   };
   create.disabled = true;
-  progressBar.max = Math.max(chosenFile.size, 1);
+  progressBar.max = Math.max(chosenSize, 1);
   progressBar.value = 0;
   progressText.textContent = '';
   worker ??= startWorker();
   worker.postMessage({
     file: chosenFile,
+    size: chosenSize,
     script: name,
-    preview: 'preview.svg',
+    preview: true,
     boxSize: boxSize.value,
     colorCode: colorCode.value,
     decimalSeparator: decimalSeparator.value.charCodeAt(0),
@@ -348,13 +408,20 @@ async function endRun(result) {
     worker = null;
   }
   const name = ended.script.name;
-  const blob = await ended.script.finish();
+  const ran = result.outcome === kConverted || result.outcome === kPreviewFailed;
+  const blob = await ended.script.finish(ran);
   let failure = result.outcome === kFailed || result.outcome === -1 ? result.message : '';
   if (ended.script.failure !== null && failure === '') {
     failure = writeFailureText(ended.script.failure);
   }
-  const whole = failure === '' && (result.outcome === kConverted || result.outcome === kPreviewFailed);
-  if (whole) {
+  const kept = blob === null || (await isReadable(blob));
+  if (!kept && failure === '') {
+    failure = `The browser could not keep the script (${megabytes(blob.size)} MB): it is not created.`;
+  }
+  const whole = failure === '' && ran;
+  if (!kept) {
+    outcome.textContent = `${name} is not created: the browser could not keep it.`;
+  } else if (whole) {
     if (blob !== null) {
       const anchor = link(blob, name, name);
       outcome.append('Created ', anchor, '.');
@@ -368,13 +435,16 @@ async function endRun(result) {
     if (blob !== null) {
       outcome.append(' ', link(blob, name, `${name} (incomplete)`, 'incomplete'));
     } else {
-      outcome.append(` ${name} holds what was written before.`);
+      outcome.append(` ${name} is left as it was.`);
     }
   } else if (result.outcome === -2) {
     outcome.textContent = 'Cancelled before the script was created.';
   }
   if (ended.previewParts.length > 0 && result.outcome !== kOptionsRefused) {
-    showPreview(new Blob(ended.previewParts, { type: 'image/svg+xml' }));
+    const picture = new Blob(ended.previewParts, { type: 'image/svg+xml' });
+    if (await isReadable(picture)) {
+      showPreview(picture, previewName(name));
+    }
   }
   run = null;
   create.disabled = false;
@@ -383,16 +453,31 @@ async function endRun(result) {
   }
 }
 
-function showPreview(blob) {
-  const downloadable = link(blob, 'preview.svg', 'preview.svg');
+// Whether the browser still holds all of a Blob: past its storage limits it
+// breaks the Blob, and only a read (or a failed download) tells.
+async function isReadable(blob) {
+  try {
+    await blob.slice(Math.max(blob.size - 1, 0)).arrayBuffer();
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function megabytes(size) {
+  return (size / 1048576).toFixed(0);
+}
+
+function showPreview(blob, name) {
+  const downloadable = link(blob, name, name);
   if (blob.size <= kLargestShownPreview) {
-    previewImage.src = link(blob, 'preview.svg', '').href;
+    previewImage.src = link(blob, name, '').href;
     previewImage.hidden = false;
     previewCaption.replaceChildren('The boxes: ', downloadable);
   } else {
     previewImage.hidden = true;
     previewCaption.replaceChildren(
-      `The preview (${(blob.size / 1048576).toFixed(0)} MB) is too large to show here: `, downloadable);
+      `The preview (${megabytes(blob.size)} MB) is too large to show here: `, downloadable);
   }
   preview.hidden = false;
 }

@@ -10,10 +10,17 @@ const kFileNotFound = 2;
 const kPathNotFound = 3;
 const kAccessDenied = 5;
 
+// The names under which the module asks for the run's files: the worker's
+// own, so that no name the user gives makes the script and the preview one.
+const kPointListFile = 'points';
+const kScriptFile = 'script';
+const kPreviewFile = 'preview';
+
 // The files of the current run, by the names the module asks for; open
 // files by handle.
 let inputs = new Map();   // name -> File
 let outputs = new Map();  // name -> 'script' or 'preview'
+let inputSize = 0;        // of the point list when the page's user chose it
 const open = new Map();
 let nextHandle = 1;
 
@@ -24,7 +31,7 @@ const browserFiles = {
       return -kFileNotFound;
     }
     const handle = nextHandle++;
-    open.set(handle, { file, offset: 0, reader: new FileReaderSync() });
+    open.set(handle, { file, size: inputSize, offset: 0, reader: new FileReaderSync() });
     return handle;
   },
   create(name) {
@@ -40,15 +47,20 @@ const browserFiles = {
   // One slice of the File, read synchronously, which only a worker may do.
   read(handle, heap, pointer, size) {
     const entry = open.get(handle);
+    const end = Math.min(entry.offset + size, entry.size);
     try {
-      const slice = entry.file.slice(entry.offset, entry.offset + size);
+      const slice = entry.file.slice(entry.offset, end);
       const bytes = new Uint8Array(entry.reader.readAsArrayBuffer(slice));
+      // A File moved or deleted since it was chosen reads as no bytes, with
+      // no error: its size when it was chosen is the only witness.
+      if (bytes.length !== end - entry.offset) {
+        return -kFileNotFound;
+      }
       heap.set(bytes, pointer);
-      entry.offset += bytes.length;
+      entry.offset = end;
       return bytes.length;
     } catch (error) {
-      // The File was moved or deleted (NotFoundError), or changed, since
-      // it was chosen (NotReadableError).
+      // The File was changed since it was chosen (NotReadableError).
       return error.name === 'NotFoundError' ? -kFileNotFound : -kAccessDenied;
     }
   },
@@ -72,20 +84,22 @@ const ready = createCsvToTavModule({
   },
 });
 
-// One message, one run: { file, script, preview, boxSize, colorCode,
-// decimalSeparator (one byte's code), fieldSeparator, columns, header }.
+// One message, one run: { file, size (the file's when chosen), preview (whether to draw it), boxSize,
+// colorCode, decimalSeparator (one byte's code), fieldSeparator, columns,
+// header }.
 onmessage = async ({ data }) => {
   const module = await ready;
-  inputs = new Map([[data.file.name, data.file]]);
-  outputs = new Map([[data.script, 'script']]);
-  if (data.preview !== '') {
-    outputs.set(data.preview, 'preview');
+  inputs = new Map([[kPointListFile, data.file]]);
+  inputSize = data.size;
+  outputs = new Map([[kScriptFile, 'script']]);
+  if (data.preview) {
+    outputs.set(kPreviewFile, 'preview');
   }
   try {
     const outcome = module.ccall(
       'csvtotav_page_run', 'number',
       ['string', 'string', 'string', 'string', 'string', 'number', 'string', 'string', 'number'],
-      [data.file.name, data.script, data.preview, data.boxSize, data.colorCode, data.decimalSeparator,
+      [kPointListFile, kScriptFile, data.preview ? kPreviewFile : '', data.boxSize, data.colorCode, data.decimalSeparator,
         data.fieldSeparator, data.columns, data.header ? 1 : 0]);
     const pointer = module._csvtotav_page_message();
     const size = module._csvtotav_page_message_size();
