@@ -3,6 +3,7 @@
 #include <map>
 
 #include "console.h"
+#include "field_options.h"
 #include "file_identity.h"
 #include "file_system.h"
 
@@ -67,71 +68,6 @@ bool ParseBlockSize(std::string_view text, std::size_t& size)
     }
     size = value;
     return value >= 1;
-}
-
-// A column number (from 1 to kMostFields) or a header name.
-bool ParseColumn(std::string_view text, FieldColumn& column)
-{
-    if (text.empty()) {
-        return false;
-    }
-    if (text.find_first_not_of("0123456789") != std::string_view::npos) {
-        column = FieldColumn{0, std::string(text)};
-        return true;
-    }
-    std::size_t value = 0;
-    for (const char c : text) {
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-        if (value > kMostFields) {
-            return false;
-        }
-    }
-    column = FieldColumn{value, {}};
-    return value >= 1;
-}
-
-// "X,Y": the only comma parts them, so a name that holds one is chosen by
-// its number instead.
-bool ParseColumns(std::string_view text, FieldLayout& layout)
-{
-    const std::size_t comma = text.find(',');
-    return comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos &&
-           ParseColumn(text.substr(0, comma), layout.x) && ParseColumn(text.substr(comma + 1), layout.y);
-}
-
-// The colour text goes into the script's COLOR line as it stands, so a
-// line end in it would add a line of its own to the script, and any other
-// control byte is no part of a colour code either.
-std::string ColorTextProblem(std::string_view text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32) {
-            continue;
-        }
-        std::string name;
-        switch (byte) {
-        case '\0':
-            name = " (NUL)";
-            break;
-        case '\t':
-            name = " (tab)";
-            break;
-        case '\n':
-            name = " (LF)";
-            break;
-        case '\r':
-            name = " (CR)";
-            break;
-        case 27:
-            name = " (ESC)";
-            break;
-        default:
-            break;
-        }
-        return "--color cannot hold a control byte (below 32), but holds byte " + std::to_string(byte) + name;
-    }
-    return "";
 }
 
 constexpr std::string_view kStandardInputShown = "standard input";
@@ -225,7 +161,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (!takeValue(value)) {
                 return fail("--color needs a text");
             }
-            if (const std::string problem = ColorTextProblem(value); !problem.empty()) {
+            if (const std::string problem = ColorTextProblem(value, kCommandLineNames); !problem.empty()) {
                 return fail(problem);
             }
             std::string refusal;
@@ -244,22 +180,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                 return fail("--block-size needs a number of bytes from 1 to " + std::to_string(kLargestBlockSize));
             }
         } else if (argument == "--field-separator") {
-            if (!takeValue(value)) {
-                return fail("--field-separator needs one byte, or \"tab\"");
-            }
-            if (value.size() != 1 && value != "tab") {
-                return fail("--field-separator needs one byte, or \"tab\"; '" + std::string(value) + "' is " +
-                            std::to_string(value.size()) + " bytes");
-            }
-            fields.separator = value == "tab" ? '\t' : value[0];
-            if (fields.separator == '"' || fields.separator == '\r' || fields.separator == '\n') {
-                return fail("--field-separator cannot be the double quote, CR or LF");
+            const bool given = takeValue(value);
+            if (std::string problem = ReadFieldSeparator(given ? std::optional(value) : std::nullopt, fields,
+                                                         kCommandLineNames);
+                !problem.empty()) {
+                return fail(std::move(problem));
             }
             readFields = true;
         } else if (argument == "--columns") {
-            if (!takeValue(value) || !ParseColumns(value, fields)) {
-                return fail("--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
-                            ", or names from the header line");
+            const bool given = takeValue(value);
+            if (std::string problem =
+                    ReadColumns(given ? std::optional(value) : std::nullopt, fields, kCommandLineNames);
+                !problem.empty()) {
+                return fail(std::move(problem));
             }
             readFields = true;
         } else if (argument == "--header") {
@@ -412,8 +345,7 @@ std::string FieldSeparatorProblem(const CommandLine& commandLine, char decimalSe
     if (!commandLine.fields || commandLine.fields->separator != decimalSeparator) {
         return "";
     }
-    return "the field separator and the decimal separator are both '" + std::string(1, decimalSeparator) +
-           "'; set one apart with --field-separator or --decimal-separator";
+    return SeparatorClash(commandLine.fields->separator, decimalSeparator, kCommandLineNames);
 }
 
 }  // namespace csvtotav
