@@ -118,7 +118,7 @@ class Page:
 
     def wait_idle(self):
         WebDriverWait(self.driver, TIMEOUT, poll_frequency=0.05).until(
-            lambda d: d.find_element(By.ID, "create").is_enabled())
+            lambda d: d.find_element(By.ID, "create").get_attribute("aria-disabled") is None)
 
     def download(self, name):
         """The bytes of the download named `name`, once it has landed."""
@@ -232,8 +232,6 @@ def basics(page, work, csv2tav, picture):
     partial.click()
     check(page.download("failing.scr") == expected, "the partial script is csv2tav's")
 
-    # A field option csv2tav refuses: its words, and nothing touched.
-    check(page.run(small, columns="0,1") .startswith("--columns needs X,Y"), "a refused option's words")
 
     big = work / "million.csv"
     points_file(big, 1_000_000, seed=3)
@@ -252,6 +250,7 @@ def basics(page, work, csv2tav, picture):
     page.wait_idle()
     check(page.by_id("outcome").text.startswith("Cancelled"), "a cancelled run says so")
     check(page.dialog_text() is None, "a cancel shows no dialog")
+    check(not page.by_id("preview").is_displayed(), "a cancelled run's cut preview is not shown")
     converts_like_csv2tav(page, work, csv2tav, small, ("--decimal-separator", "."))
 
     # A German browser language: the decimal comma, shown and used.
@@ -387,12 +386,120 @@ def script_beyond_blob_limit(page, work, csv2tav, picture):
     check(not outcome_links(page), "past the limit: nothing is offered")
 
 
+def choose_again_after_edit(page, work, csv2tav, picture):
+    """A point list edited after it was chosen fails as a changed file does;
+    choosing it again reads it as it now is."""
+    edited = work / "edited.csv"
+    points_file(edited, 2000, seed=12)
+    page.choose(edited)
+    with open(edited, "a") as out:
+        out.write("1,2\n")
+    page.create()
+    page.wait_idle()
+    check(page.dialog_text() == "File access denied.", "an edited point list: the dialog")
+    converts_like_csv2tav(page, work, csv2tav, edited, ("--decimal-separator", "."))
+
+
+def points_and_lines(page, work, csv2tav, picture):
+    """The points converted, or read before the line that failed, which the
+    page names."""
+    small = work / "counted.csv"
+    points_file(small, 2000, seed=13)
+    converts_like_csv2tav(page, work, csv2tav, small, ("--decimal-separator", "."))
+    check(page.by_id("outcome").text == "Created counted.scr: 2,000 points.", f"{page.by_id('outcome').text!r}")
+    failing = work / "counted-failing.csv"
+    points_file(failing, 57038, seed=14)
+    with open(failing, "a") as out:
+        out.write("1,x\n")
+    page.run(failing)
+    said = page.by_id("outcome").text
+    check(said.startswith("The run failed at line 57,039, after 57,038 points: the script is incomplete."), repr(said))
+
+
+def point_list_texts_shown(page, work, csv2tav, picture):
+    """Text quoted from the point list shows as csv2tav shows it: escapes,
+    and the byte-order mark's hint."""
+    shown = work / "shown.csv"
+    shown.write_bytes(b"1,2\n3,\x1b[2J\xff\xfe\x01\n")
+    _, message = native(csv2tav, shown, work / "expected.scr", "--decimal-separator", ".")
+    said = page.run(shown)
+    check(said == message, f"control and stray bytes: the dialog says {said!r}, csv2tav {message!r}")
+    marked = work / "marked.csv"
+    marked.write_bytes(b"\xef\xbb\xbf1.5,2\r\n")
+    said = page.run(marked)
+    check(said is not None and said.startswith("'\\u{FEFF}1.5' is not a valid floating point value.\n"), repr(said))
+    check("byte-order mark" in said and "Header line" in said, f"the byte-order mark's hint: {said!r}")
+
+
+def refused_options_named(page, work, csv2tav, picture):
+    """A refused field option or colour is named as the page names it."""
+    small = work / "options.csv"
+    points_file(small, 20, seed=15)
+    for fields, words in (({"columns": "0,1"}, "Columns x,y needs X,Y"),
+                          ({"field_separator": "ab"}, "Field separator needs one byte"),
+                          ({"field_separator": "."}, "the field separator and the decimal separator are both '.'; "
+                                                     "set one apart with Field separator or Decimal separator")):
+        said = page.run(small, **fields)
+        check(said is not None and said.startswith(words), f"{fields}: the dialog says {said!r}")
+        check(page.by_id("outcome").text == "", f"{fields}: nothing runs")
+    page.set("color-code", "7\x1b2")
+    said = page.run(small)
+    check(said == "Tav color code cannot hold a control byte (below 32), but holds byte 27 (ESC)", repr(said))
+    page.set("color-code", "72")
+    page.driver.execute_script("""
+        const box = document.getElementById('color-code');
+        const data = new DataTransfer();
+        data.setData('text/plain', '7\\n2');
+        box.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, cancelable: true}));""")
+    said = page.dialog_text()
+    check(said is not None and said.startswith("Tav color code cannot hold a control byte"), f"a pasted line end: {said!r}")
+    check(page.value("color-code") == "72", "a refused paste changes nothing")
+
+
+def accessible(page, work, csv2tav, picture):
+    """Names for the "..." buttons and the progress bar; a 400 px wide
+    screen without sideways scrolling and with controls at least 40 px
+    high; the focus stays on Create during a run."""
+    for button, name in (("choose-input", "Choose point list"), ("choose-output", "Choose script file")):
+        check(page.by_id(button).accessible_name == name, f"{button}'s name")
+    points = work / "focus.csv"
+    points_file(points, 300000, seed=16)
+    page.choose(points)
+    page.driver.execute_script("document.getElementById('create').focus()")
+    page.by_id("create").send_keys("\n")
+    WebDriverWait(page.driver, TIMEOUT).until(lambda d: page.by_id("cancel").is_displayed())
+    focused = lambda: page.driver.execute_script("return document.activeElement.id")  # noqa: E731
+    check(focused() == "create", f"during a run the focus is on {focused()!r}")
+    check(page.by_id("progress-bar").accessible_name != "", "the progress bar's name")
+    page.wait_idle()
+    check(focused() == "create", f"after a run the focus is on {focused()!r}")
+    page.download("focus.scr")
+    page.driver.set_window_size(400, 800)
+    try:
+        page.by_id("fields").find_element(By.TAG_NAME, "summary").click()
+        wide = page.driver.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+        check(wide <= 0, f"at 400 px the page scrolls {wide} px sideways")
+        low = page.driver.execute_script("""
+            return [...document.querySelectorAll('button, input:not([type=file]), summary')]
+              .filter((e) => e.offsetParent !== null && e.getBoundingClientRect().height < 40)
+              .map((e) => e.id || e.tagName)""")
+        check(not low, f"controls under 40 px high on a phone: {low}")
+    finally:
+        page.driver.set_window_size(900, 900)
+
+
 # basics last: it ends in a German browser language.
 LOCAL_ROWS = {
     "read_failures": read_failures,
     "unusable_script_names": unusable_script_names,
     "script_and_preview_apart": script_and_preview_apart,
     "script_beyond_blob_limit": script_beyond_blob_limit,
+    "choose_again_after_edit": choose_again_after_edit,
+    "points_and_lines": points_and_lines,
+    "point_list_texts_shown": point_list_texts_shown,
+    "refused_options_named": refused_options_named,
+    "accessible": accessible,
     "basics": basics,
 }
 

@@ -147,6 +147,9 @@ inputFile.addEventListener('change', () => {
   if (inputFile.files.length > 0) {
     chooseInput(inputFile.files[0]);
   }
+  // Choosing the same file again is a change too: after it was edited, only
+  // a new File reads it.
+  inputFile.value = '';
 });
 document.addEventListener('dragover', (event) => event.preventDefault());
 document.addEventListener('drop', (event) => {
@@ -186,9 +189,22 @@ byId('choose-output').addEventListener('click', async () => {
   }
 });
 
+// The colour text is one line of the script, and csv2tav refuses a control
+// byte in it; a text box would quietly turn a pasted line end into a space.
+colorCode.addEventListener('paste', (event) => {
+  const text = event.clipboardData.getData('text');
+  const control = Array.from(text).find((c) => c.codePointAt(0) < 32);
+  if (control !== undefined) {
+    event.preventDefault();
+    showError(`Tav color code cannot hold a control byte (below 32), but the pasted text holds byte ${
+      control.codePointAt(0)}.`);
+  }
+});
+
 // ---- The error box ----
 
 function showError(text) {
+  focusBeforeError = document.activeElement !== document.body ? document.activeElement : null;
   byId('error-caption').textContent = kErrorCaption;
   byId('error-text').textContent = text;
   errorBox.showModal();
@@ -196,7 +212,8 @@ function showError(text) {
 }
 
 byId('error-ok').addEventListener('click', () => errorBox.close());
-errorBox.addEventListener('close', () => create.focus());
+let focusBeforeError = null;
+errorBox.addEventListener('close', () => (focusBeforeError ?? create).focus());
 
 // ---- Outputs ----
 
@@ -341,7 +358,8 @@ create.addEventListener('click', () => {
       progress.hidden = false;
     }, kProgressDelayMs),
   };
-  create.disabled = true;
+  // Marked, not disabled: a disabled button would lose the focus.
+  create.setAttribute('aria-disabled', 'true');
   progressBar.max = Math.max(chosenSize, 1);
   progressBar.value = 0;
   progressText.textContent = '';
@@ -419,19 +437,28 @@ async function endRun(result) {
     failure = `The browser could not keep the script (${megabytes(blob.size)} MB): it is not created.`;
   }
   const whole = failure === '' && ran;
+  // The points read, as csv2tav counts them: every one on a whole run, those
+  // before the failing line (which the text names) on a failed one.
+  const count = (n) => `${n.toLocaleString('en')} point${n === 1 ? '' : 's'}`;
+  const points = result.points ?? ended.points;
   if (!kept) {
     outcome.textContent = `${name} is not created: the browser could not keep it.`;
   } else if (whole) {
     if (blob !== null) {
       const anchor = link(blob, name, name);
-      outcome.append('Created ', anchor, '.');
+      outcome.append('Created ', anchor, `: ${count(points)}.`);
       anchor.click();
     } else {
-      outcome.textContent = `Written to ${name}.`;
+      outcome.textContent = `Written to ${name}: ${count(points)}.`;
     }
   } else if (ended.script.created) {
-    const said = result.outcome === -2 ? 'Cancelled: the script is incomplete.' : 'The run failed: the script is incomplete.';
-    outcome.append(said);
+    let said = 'The run failed';
+    if (result.outcome === -2) {
+      said = `Cancelled after ${count(points)}`;
+    } else if (result.failedLine > 0) {
+      said = `The run failed at line ${result.failedLine.toLocaleString('en')}, after ${count(points)}`;
+    }
+    outcome.append(`${said}: the script is incomplete.`);
     if (blob !== null) {
       outcome.append(' ', link(blob, name, `${name} (incomplete)`, 'incomplete'));
     } else {
@@ -440,14 +467,15 @@ async function endRun(result) {
   } else if (result.outcome === -2) {
     outcome.textContent = 'Cancelled before the script was created.';
   }
-  if (ended.previewParts.length > 0 && result.outcome !== kOptionsRefused) {
+  // A cancelled run's preview stops mid-box, no picture at all.
+  if (ended.previewParts.length > 0 && result.outcome !== kOptionsRefused && result.outcome !== -2) {
     const picture = new Blob(ended.previewParts, { type: 'image/svg+xml' });
     if (await isReadable(picture)) {
       showPreview(picture, previewName(name));
     }
   }
   run = null;
-  create.disabled = false;
+  create.removeAttribute('aria-disabled');
   if (result.outcome === kOptionsRefused || result.outcome === kPreviewFailed || failure !== '') {
     showError(failure || result.message);
   }

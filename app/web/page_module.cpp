@@ -6,15 +6,17 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "browser_file_system.h"
-#include "command_line.h"
 #include "failure_display.h"
+#include "field_options.h"
 #include "generation_run.h"
+#include "messages.h"
 #include "number_text.h"
 #include "run_failure.h"
 #include "svg_preview.h"
@@ -35,38 +37,58 @@ enum class PageOutcome {
     kPreviewFailed = 3,   // the script is whole; only the preview failed
 };
 
-std::string g_message;  // the last run's, until the next run
+// The last run's, until the next run.
+std::string g_message;
+std::uint64_t g_pointsRead = 0;
+std::uint64_t g_failedLine = 0;  // 0: no failure on a point list line
+
+// The page's names of its controls, which its messages use.
+constexpr csvtotav::OptionNames kPageNames{"Field separator", "Columns x,y", "Decimal separator", "Tav color code"};
 
 // The field options as csv2tav reads them, so that they take the same texts
-// ("tab", column names, "2,1") and are refused with the same words. An empty
-// text is an option not given; none given reads lines, as the window does.
-// Gives the usage problem, or "" with `layout` set.
+// ("tab", column names, "2,1") and are refused with the same words, but in
+// the page's names. An empty text is an option not given; none given reads
+// lines, as the window does. Gives the problem, or "" with `layout` set.
 std::string FieldLayoutOf(std::string_view fieldSeparator, std::string_view columns, bool header, char decimalSeparator,
                           std::optional<csvtotav::FieldLayout>& layout)
 {
-    std::vector<std::string_view> arguments;
+    csvtotav::FieldLayout fields;
     if (!fieldSeparator.empty()) {
-        arguments.insert(arguments.end(), {"--field-separator", fieldSeparator});
+        if (std::string problem = csvtotav::ReadFieldSeparator(fieldSeparator, fields, kPageNames); !problem.empty()) {
+            return problem;
+        }
     }
     if (!columns.empty()) {
-        arguments.insert(arguments.end(), {"--columns", columns});
+        if (std::string problem = csvtotav::ReadColumns(columns, fields, kPageNames); !problem.empty()) {
+            return problem;
+        }
     }
-    if (header) {
-        arguments.push_back("--header");
+    fields.header = header;
+    if (fieldSeparator.empty() && columns.empty() && !header) {
+        return "";
     }
-    // The command line needs a point list and its script; this run names
-    // its own files.
-    arguments.insert(arguments.end(), {csvtotav::kStandardStreamArgument, "-o", csvtotav::kStandardStreamArgument});
-    const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
-    if (!parsed.usageError.empty()) {
-        return parsed.usageError;
-    }
-    if (std::string problem = csvtotav::FieldSeparatorProblem(parsed.commandLine, decimalSeparator);
+    if (std::string problem = csvtotav::SeparatorClash(fields.separator, decimalSeparator, kPageNames);
         !problem.empty()) {
         return problem;
     }
-    layout = parsed.commandLine.fields;
+    layout = std::move(fields);
     return "";
+}
+
+// A failure as the error box shows it, with the point list's texts shown as
+// csv2tav shows them: control bytes, bytes that are no UTF-8 and characters
+// that show nothing as escapes. A first line that starts with a byte-order
+// mark and fails without field options gains csv2tav's hint, in the page's
+// words.
+std::string ShownFailure(const csvtotav::RunFailure& failure, bool readingFields)
+{
+    std::string text = csvtotav::EscapeForTerminal(csvtotav::FailureDisplayText(failure.Message()));
+    if (!readingFields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
+        failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
+        text += "\nThe file starts with a byte-order mark, which the field options drop: tick Header line if its "
+                "first line names the columns, else give Columns x,y 1,2.";
+    }
+    return text;
 }
 
 void ReportProgress(const csvtotav::RunProgress& progress)
@@ -84,9 +106,14 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     options.readBlockSize = kPageBlockSize;
     options.writeBlockSize = kPageBlockSize;
     options.progress = ReportProgress;
-    if (std::string problem = FieldLayoutOf(fieldSeparator, columns, header, decimalSeparator, options.fields);
-        !problem.empty()) {
-        g_message = std::move(problem);
+    g_pointsRead = 0;
+    g_failedLine = 0;
+    std::string problem = FieldLayoutOf(fieldSeparator, columns, header, decimalSeparator, options.fields);
+    if (problem.empty()) {
+        problem = csvtotav::ColorTextProblem(colorCode, kPageNames);
+    }
+    if (!problem.empty()) {
+        g_message = csvtotav::EscapeForTerminal(csvtotav::FailureDisplayText(problem));
         return PageOutcome::kOptionsRefused;
     }
     csvtotav::SetDecimalSeparator(decimalSeparator);
@@ -102,13 +129,22 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     std::optional<csvtotav::SvgPreview> picture;
     if (half && !preview.empty()) {
         options.beforeScript = [&] { picture.emplace(preview, *half, kPageBlockSize); };
-        options.pointRead = [&picture](const csvtotav::Point& point) { picture->Add(point); };
     }
+    options.pointRead = [&picture](const csvtotav::Point& point) {
+        ++g_pointsRead;
+        if (picture) {
+            picture->Add(point);
+        }
+    };
 
     PageOutcome outcome = PageOutcome::kConverted;
     g_message.clear();
     try {
         csvtotav::GenerateBoxScript(pointList, boxScript, boxSize, colorCode, options);
+    } catch (const csvtotav::RunFailure& failure) {
+        g_message = ShownFailure(failure, options.fields.has_value());
+        g_failedLine = failure.File() == csvtotav::FailureFile::kPointList ? failure.Line() : 0;
+        outcome = PageOutcome::kFailed;
     } catch (...) {
         g_message = csvtotav::CurrentFailureDisplay().text;
         outcome = PageOutcome::kFailed;
@@ -144,9 +180,15 @@ EMSCRIPTEN_KEEPALIVE int csvtotav_page_run(const char* pointList, const char* bo
                                 columns, header != 0));
 }
 
-// The last run's message: the text to show for a failure, or "". It may
-// hold a NUL byte (one quoted from the point list), hence its size.
+// The last run's message: the text to show for a failure, or "". UTF-8,
+// every byte of the point list's texts that is not shown as an escape.
 EMSCRIPTEN_KEEPALIVE const char* csvtotav_page_message() { return g_message.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t csvtotav_page_message_size() { return g_message.size(); }
+
+// The points the last run read (all of them, or those before its failure),
+// and the point list line it failed on (0 for none). Doubles: exact for any
+// count a browser's file can reach.
+EMSCRIPTEN_KEEPALIVE double csvtotav_page_points() { return static_cast<double>(g_pointsRead); }
+EMSCRIPTEN_KEEPALIVE double csvtotav_page_failed_line() { return static_cast<double>(g_failedLine); }
 
 }  // extern "C"

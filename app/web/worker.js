@@ -104,7 +104,10 @@ onmessage = async ({ data }) => {
     const pointer = module._csvtotav_page_message();
     const size = module._csvtotav_page_message_size();
     const message = new TextDecoder().decode(module.HEAPU8.subarray(pointer, pointer + size));
-    postMessage({ type: 'done', outcome, message });
+    postMessage({
+      type: 'done', outcome, message,
+      points: module._csvtotav_page_points(), failedLine: module._csvtotav_page_failed_line(),
+    });
   } catch (error) {
     // The module aborted (its memory exhausted beyond what the run catches):
     // it cannot run again, and the page starts a new worker.
