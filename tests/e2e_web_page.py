@@ -346,10 +346,11 @@ def script_and_preview_apart(page, work, csv2tav, picture):
     expected, _ = native(csv2tav, small, work / "expected.scr", "--decimal-separator", ".")
     check(page.run(small, script_name="preview.svg") is None, "preview.svg: no dialog")
     script_link = outcome_links(page)[0]
-    preview_link = page.by_id("preview-caption").find_element(By.TAG_NAME, "a")
+    preview_link = whole_preview(page)
     check(preview_link.get_attribute("download") != "preview.svg", "the preview is named apart")
     check(preview_link.get_attribute("href") != script_link.get_attribute("href"), "the preview's URL is its own")
     check(page.download("preview.svg") == expected, "preview.svg holds csv2tav's script")
+    page.download("preview.svg.svg")
 
     failing = work / "failing-named.csv"
     points_file(failing, 30000, seed=10)
@@ -489,6 +490,37 @@ def accessible(page, work, csv2tav, picture):
         page.driver.set_window_size(900, 900)
 
 
+def whole_preview(page):
+    """Asks for the whole preview; gives its link once it is drawn."""
+    page.by_id("whole-preview").click()
+    page.wait_idle()
+    return WebDriverWait(page.driver, TIMEOUT).until(
+        lambda d: page.by_id("preview-caption").find_element(By.TAG_NAME, "a"))
+
+
+def bounded_preview(page, work, csv2tav, picture):
+    """Every run shows a preview drawn from at most 20,000 points; the whole
+    one, asked for, is csv2tav's --svg to the byte."""
+    small = work / "drawn.csv"
+    points_file(small, 2000, seed=17)
+    with open(small, "a") as out:
+        out.write("-800000,0.1\n1e15,5e-324\n")
+    native(csv2tav, small, work / "expected.scr", "--decimal-separator", ".", "--svg", str(work / "expected.svg"))
+    converts_like_csv2tav(page, work, csv2tav, small, ("--decimal-separator", "."))
+    caption = page.by_id("preview-caption").text
+    check("sample" not in caption, f"2,002 points are all drawn: {caption!r}")
+    whole_preview(page)
+    check(page.download("drawn.svg") == (work / "expected.svg").read_bytes(), "the whole preview is csv2tav's --svg")
+    many = work / "sampled.csv"
+    points_file(many, 30000, seed=18)
+    converts_like_csv2tav(page, work, csv2tav, many, ("--decimal-separator", "."))
+    caption = page.by_id("preview-caption").text
+    check("20,000 of 30,000 points, a sample" in caption, f"a sample's caption: {caption!r}")
+    check(page.driver.execute_script(
+        "const image = document.getElementById('preview-image');"
+        "return image.complete && image.naturalWidth"), "the sample shows")
+
+
 # basics last: it ends in a German browser language.
 LOCAL_ROWS = {
     "read_failures": read_failures,
@@ -500,6 +532,7 @@ LOCAL_ROWS = {
     "point_list_texts_shown": point_list_texts_shown,
     "refused_options_named": refused_options_named,
     "accessible": accessible,
+    "bounded_preview": bounded_preview,
     "basics": basics,
 }
 

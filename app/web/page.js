@@ -10,9 +10,12 @@ const kScriptExtension = '.scr';
 const kErrorCaption = 'Csvtotav';
 // A run shows its progress and Cancel once it has taken this long.
 const kProgressDelayMs = 400;
-// A larger preview is offered as a file only: an image of millions of boxes
-// would take the page's memory and time to draw.
-const kLargestShownPreview = 16 * 1024 * 1024;
+
+// How the worker's module draws the preview (PreviewMode): from a bounded
+// sample of the points on every run, every box when the user asks.
+const kPreviewSample = 1;
+const kPreviewWhole = 2;
+const kPreviewSampleSize = 20000;
 
 // What the worker's module gives back (PageOutcome).
 const kConverted = 0;
@@ -349,34 +352,49 @@ create.addEventListener('click', () => {
     }
   }
   releaseOutputs();
-  run = {
-    script: new ScriptSink(name, saveHandle),
-    previewParts: [],
-    points: 0,
-    size: chosenSize,
-    progressTimer: setTimeout(() => {
-      progress.hidden = false;
-    }, kProgressDelayMs),
-  };
-  // Marked, not disabled: a disabled button would lose the focus.
-  create.setAttribute('aria-disabled', 'true');
-  progressBar.max = Math.max(chosenSize, 1);
-  progressBar.value = 0;
-  progressText.textContent = '';
-  worker ??= startWorker();
-  worker.postMessage({
+  lastRun = {
     file: chosenFile,
     size: chosenSize,
-    script: name,
-    preview: true,
+    name,
     boxSize: boxSize.value,
     colorCode: colorCode.value,
     decimalSeparator: decimalSeparator.value.charCodeAt(0),
     fieldSeparator: fieldSeparator.value,
     columns: columns.value,
     header: header.checked,
-  });
+  };
+  startRun({ script: new ScriptSink(name, saveHandle) }, { ...lastRun, preview: kPreviewSample });
 });
+
+// The settings of the last run, which the whole preview is drawn with.
+let lastRun = null;
+
+function startRun(state, message) {
+  run = {
+    ...state,
+    previewParts: [],
+    points: 0,
+    progressTimer: setTimeout(() => {
+      progress.hidden = false;
+    }, kProgressDelayMs),
+  };
+  // Marked, not disabled: a disabled button would lose the focus.
+  create.setAttribute('aria-disabled', 'true');
+  progressBar.max = Math.max(message.size, 1);
+  progressBar.value = 0;
+  progressText.textContent = '';
+  worker ??= startWorker();
+  worker.postMessage(message);
+}
+
+// The whole preview, every box as csv2tav --svg draws it, from a second
+// reading of the point list: only when asked, since it grows with the file.
+function drawWholePreview() {
+  if (run !== null || lastRun === null) {
+    return;
+  }
+  startRun({ wholePreview: true }, { ...lastRun, preview: kPreviewWhole, discardScript: true });
+}
 
 function onWorkerMessage(data) {
   if (run === null) {
@@ -384,7 +402,7 @@ function onWorkerMessage(data) {
   }
   switch (data.type) {
   case 'created':
-    if (data.target === 'script') {
+    if (data.target === 'script' && run.script) {
       run.script.open();
     }
     break;
@@ -424,6 +442,10 @@ async function endRun(result) {
   if (result.outcome === -1) {
     worker.terminate();
     worker = null;
+  }
+  if (ended.wholePreview) {
+    await endWholePreview(ended, result);
+    return;
   }
   const name = ended.script.name;
   const ran = result.outcome === kConverted || result.outcome === kPreviewFailed;
@@ -471,7 +493,7 @@ async function endRun(result) {
   if (ended.previewParts.length > 0 && result.outcome !== kOptionsRefused && result.outcome !== -2) {
     const picture = new Blob(ended.previewParts, { type: 'image/svg+xml' });
     if (await isReadable(picture)) {
-      showPreview(picture, previewName(name));
+      showPreview(picture, previewName(name), result.points ?? 0);
     }
   }
   run = null;
@@ -496,16 +518,38 @@ function megabytes(size) {
   return (size / 1048576).toFixed(0);
 }
 
-function showPreview(blob, name) {
-  const downloadable = link(blob, name, name);
-  if (blob.size <= kLargestShownPreview) {
-    previewImage.src = link(blob, name, '').href;
-    previewImage.hidden = false;
-    previewCaption.replaceChildren('The boxes: ', downloadable);
-  } else {
-    previewImage.hidden = true;
-    previewCaption.replaceChildren(
-      `The preview (${megabytes(blob.size)} MB) is too large to show here: `, downloadable);
-  }
+// The preview of a run: its sample shown, and a button that draws every box.
+function showPreview(blob, name, points) {
+  previewImage.src = link(blob, name, '').href;
+  previewImage.hidden = false;
+  const whole = document.createElement('button');
+  whole.type = 'button';
+  whole.id = 'whole-preview';
+  whole.textContent = 'Draw every box as SVG';
+  whole.addEventListener('click', drawWholePreview);
+  const sampled = points > kPreviewSampleSize
+    ? ` (${kPreviewSampleSize.toLocaleString('en')} of ${points.toLocaleString('en')} points, a sample)` : '';
+  previewCaption.replaceChildren(`The boxes${sampled}. `, whole);
   preview.hidden = false;
+}
+
+async function endWholePreview(ended, result) {
+  run = null;
+  create.removeAttribute('aria-disabled');
+  if (result.outcome === -2) {
+    return;
+  }
+  if (result.outcome !== kConverted) {
+    showError(result.message);
+    return;
+  }
+  const blob = new Blob(ended.previewParts, { type: 'image/svg+xml' });
+  if (!(await isReadable(blob))) {
+    showError(`The browser could not keep the picture (${megabytes(blob.size)} MB).`);
+    return;
+  }
+  const name = previewName(lastRun.name);
+  const anchor = link(blob, name, name);
+  previewCaption.append(' ', anchor);
+  anchor.click();
 }

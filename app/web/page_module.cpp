@@ -37,6 +37,53 @@ enum class PageOutcome {
     kPreviewFailed = 3,   // the script is whole; only the preview failed
 };
 
+// How a run draws its preview.
+enum class PreviewMode {
+    kNone = 0,
+    // From a random sample of at most kPreviewSample points, whatever the
+    // file holds: the time and memory it takes are bounded.
+    kSample = 1,
+    // Every box, as csv2tav --svg draws it: for the user who asks for it.
+    kWhole = 2,
+};
+
+// Points in a sampled preview: a picture of about 1 MB, drawn in a moment.
+constexpr std::size_t kPreviewSample = 20000;
+
+// Reservoir sampling (Vitter's algorithm R): after n points each is in the
+// sample with the same chance. The generator is seeded alike on every run,
+// so a file gives the same picture each time.
+class PointSample {
+public:
+    void Add(const csvtotav::Point& point)
+    {
+        ++seen_;
+        if (points_.size() < kPreviewSample) {
+            points_.push_back(point);
+            return;
+        }
+        const std::uint64_t slot = Next() % seen_;
+        if (slot < kPreviewSample) {
+            points_[slot] = point;
+        }
+    }
+    const std::vector<csvtotav::Point>& Points() const { return points_; }
+    std::uint64_t Seen() const { return seen_; }
+
+private:
+    std::uint64_t Next()  // xorshift64*
+    {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 0x2545F4914F6CDD1DULL;
+    }
+
+    std::vector<csvtotav::Point> points_;
+    std::uint64_t seen_ = 0;
+    std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
+};
+
 // The last run's, until the next run.
 std::string g_message;
 std::uint64_t g_pointsRead = 0;
@@ -99,8 +146,8 @@ void ReportProgress(const csvtotav::RunProgress& progress)
 }
 
 PageOutcome Run(const std::string& pointList, const std::string& boxScript, const std::string& preview,
-                const std::string& boxSize, const std::string& colorCode, char decimalSeparator,
-                std::string_view fieldSeparator, std::string_view columns, bool header)
+                PreviewMode previewMode, const std::string& boxSize, const std::string& colorCode,
+                char decimalSeparator, std::string_view fieldSeparator, std::string_view columns, bool header)
 {
     csvtotav::RunOptions options;
     options.readBlockSize = kPageBlockSize;
@@ -127,13 +174,18 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     } catch (const csvtotav::RunFailure&) {
     }
     std::optional<csvtotav::SvgPreview> picture;
-    if (half && !preview.empty()) {
+    std::optional<PointSample> sample;
+    if (half && previewMode == PreviewMode::kWhole) {
         options.beforeScript = [&] { picture.emplace(preview, *half, kPageBlockSize); };
+    } else if (half && previewMode == PreviewMode::kSample) {
+        options.beforeScript = [&] { sample.emplace(); };
     }
-    options.pointRead = [&picture](const csvtotav::Point& point) {
+    options.pointRead = [&picture, &sample](const csvtotav::Point& point) {
         ++g_pointsRead;
         if (picture) {
             picture->Add(point);
+        } else if (sample) {
+            sample->Add(point);
         }
     };
 
@@ -148,6 +200,20 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     } catch (...) {
         g_message = csvtotav::CurrentFailureDisplay().text;
         outcome = PageOutcome::kFailed;
+    }
+    if (sample) {
+        try {
+            picture.emplace(preview, *half, kPageBlockSize);
+            for (const csvtotav::Point& point : sample->Points()) {
+                picture->Add(point);
+            }
+            picture->SampleOf(sample->Seen());
+        } catch (...) {
+            if (outcome == PageOutcome::kConverted) {
+                g_message = csvtotav::CurrentFailureDisplay().text;
+                outcome = PageOutcome::kPreviewFailed;
+            }
+        }
     }
     if (picture) {
         try {
@@ -167,16 +233,17 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
 extern "C" {
 
 // One run: the point list, the script and the preview by the names the
-// worker's file table knows them under (no preview for ""), the box size and
+// worker's file table knows them under, how the preview is drawn
+// (PreviewMode), the box size and
 // colour texts in UTF-8 as typed, the decimal separator, and the field
 // options as csv2tav's texts ("" for one not given). Gives a PageOutcome.
 EMSCRIPTEN_KEEPALIVE int csvtotav_page_run(const char* pointList, const char* boxScript, const char* preview,
-                                           const char* boxSize, const char* colorCode, char decimalSeparator,
+                                           int previewMode, const char* boxSize, const char* colorCode, char decimalSeparator,
                                            const char* fieldSeparator, const char* columns, int header)
 {
     static csvtotav::BrowserFileSystem files;
     const csvtotav::ScopedFileSystem routed(files);
-    return static_cast<int>(Run(pointList, boxScript, preview, boxSize, colorCode, decimalSeparator, fieldSeparator,
+    return static_cast<int>(Run(pointList, boxScript, preview, static_cast<PreviewMode>(previewMode), boxSize, colorCode, decimalSeparator, fieldSeparator,
                                 columns, header != 0));
 }
 

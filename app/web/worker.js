@@ -19,7 +19,7 @@ const kPreviewFile = 'preview';
 // The files of the current run, by the names the module asks for; open
 // files by handle.
 let inputs = new Map();   // name -> File
-let outputs = new Map();  // name -> 'script' or 'preview'
+let outputs = new Map();  // name -> 'script', 'preview' or 'discard'
 let inputSize = 0;        // of the point list when the page's user chose it
 const open = new Map();
 let nextHandle = 1;
@@ -41,7 +41,9 @@ const browserFiles = {
     }
     const handle = nextHandle++;
     open.set(handle, { target });
-    postMessage({ type: 'created', target });
+    if (target !== 'discard') {
+      postMessage({ type: 'created', target });
+    }
     return handle;
   },
   // One slice of the File, read synchronously, which only a worker may do.
@@ -67,6 +69,9 @@ const browserFiles = {
   // The block is copied out of the module's memory and moved, not copied
   // again, to the page.
   write(handle, heap, pointer, size) {
+    if (open.get(handle).target === 'discard') {
+      return 0;
+    }
     const bytes = heap.slice(pointer, pointer + size);
     postMessage({ type: 'chunk', target: open.get(handle).target, bytes }, [bytes.buffer]);
     return 0;
@@ -84,22 +89,23 @@ const ready = createCsvToTavModule({
   },
 });
 
-// One message, one run: { file, size (the file's when chosen), preview (whether to draw it), boxSize,
-// colorCode, decimalSeparator (one byte's code), fieldSeparator, columns,
-// header }.
+// One message, one run: { file, size (the file's when chosen), preview
+// (the module's PreviewMode), discardScript (a run for the whole preview
+// alone), boxSize, colorCode, decimalSeparator (one byte's code),
+// fieldSeparator, columns, header }.
 onmessage = async ({ data }) => {
   const module = await ready;
   inputs = new Map([[kPointListFile, data.file]]);
   inputSize = data.size;
-  outputs = new Map([[kScriptFile, 'script']]);
+  outputs = new Map([[kScriptFile, data.discardScript ? 'discard' : 'script']]);
   if (data.preview) {
     outputs.set(kPreviewFile, 'preview');
   }
   try {
     const outcome = module.ccall(
       'csvtotav_page_run', 'number',
-      ['string', 'string', 'string', 'string', 'string', 'number', 'string', 'string', 'number'],
-      [kPointListFile, kScriptFile, data.preview ? kPreviewFile : '', data.boxSize, data.colorCode, data.decimalSeparator,
+      ['string', 'string', 'string', 'number', 'string', 'string', 'number', 'string', 'string', 'number'],
+      [kPointListFile, kScriptFile, kPreviewFile, data.preview, data.boxSize, data.colorCode, data.decimalSeparator,
         data.fieldSeparator, data.columns, data.header ? 1 : 0]);
     const pointer = module._csvtotav_page_message();
     const size = module._csvtotav_page_message_size();
