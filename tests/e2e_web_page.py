@@ -135,6 +135,13 @@ class Page:
         path.unlink()
         return data
 
+    def save(self, name):
+        """Clicks "Save NAME" and gives the download's bytes."""
+        link = self.by_id("outcome").find_element(By.CSS_SELECTOR, "a.save")
+        check(link.text == f"Save {name}", f"the link says {link.text!r}")
+        link.click()
+        return self.download(name)
+
     def dialog_text(self):
         if not self.driver.execute_script("return document.getElementById('error-box').open"):
             return None
@@ -162,7 +169,7 @@ def converts_like_csv2tav(page, work, csv2tav, point_list, options=(), **fields)
     expected, _ = native(csv2tav, point_list, work / "expected.scr", *options)
     said = page.run(point_list, **fields)
     check(said is None, f"{point_list.name}: no dialog, but {said!r}")
-    got = page.download(point_list.stem + ".scr")
+    got = page.save(point_list.stem + ".scr")
     check(got == expected, f"{point_list.name}: the page's script is csv2tav's ({len(got)} and {len(expected)} bytes)")
 
 
@@ -182,7 +189,7 @@ def take_picture(page, work, picture):
     page.driver.set_window_size(900, 900)
     page.by_id("fields").find_element(By.TAG_NAME, "summary").click()
     page.set("box-size", "10")
-    page.download("spiral.scr")
+    page.save("spiral.scr")
 
 
 def from_local_host(page, work, csv2tav, picture, rows=None):
@@ -349,7 +356,7 @@ def script_and_preview_apart(page, work, csv2tav, picture):
     preview_link = whole_preview(page)
     check(preview_link.get_attribute("download") != "preview.svg", "the preview is named apart")
     check(preview_link.get_attribute("href") != script_link.get_attribute("href"), "the preview's URL is its own")
-    check(page.download("preview.svg") == expected, "preview.svg holds csv2tav's script")
+    check(page.save("preview.svg") == expected, "preview.svg holds csv2tav's script")
     page.download("preview.svg.svg")
 
     failing = work / "failing-named.csv"
@@ -407,7 +414,7 @@ def points_and_lines(page, work, csv2tav, picture):
     small = work / "counted.csv"
     points_file(small, 2000, seed=13)
     converts_like_csv2tav(page, work, csv2tav, small, ("--decimal-separator", "."))
-    check(page.by_id("outcome").text == "Created counted.scr: 2,000 points.", f"{page.by_id('outcome').text!r}")
+    check(page.by_id("outcome").text == "Created counted.scr: 2,000 points. Save counted.scr", f"{page.by_id('outcome').text!r}")
     failing = work / "counted-failing.csv"
     points_file(failing, 57038, seed=14)
     with open(failing, "a") as out:
@@ -474,7 +481,7 @@ def accessible(page, work, csv2tav, picture):
     check(page.by_id("progress-bar").accessible_name != "", "the progress bar's name")
     page.wait_idle()
     check(focused() == "create", f"after a run the focus is on {focused()!r}")
-    page.download("focus.scr")
+    page.save("focus.scr")
     page.driver.set_window_size(400, 800)
     try:
         page.by_id("fields").find_element(By.TAG_NAME, "summary").click()
@@ -521,6 +528,35 @@ def bounded_preview(page, work, csv2tav, picture):
         "return image.complete && image.naturalWidth"), "the sample shows")
 
 
+def private_files(page):
+    return page.driver.execute_async_script("""
+        const done = arguments[0];
+        (async () => {
+          const names = [];
+          for await (const name of (await navigator.storage.getDirectory()).keys()) names.push(name);
+          done(names.sort());
+        })();""")
+
+
+def saved_when_asked(page, work, csv2tav, picture):
+    """The script is written to a private file on disk as the run goes,
+    offered by "Save NAME", and downloads only when clicked; an earlier
+    run's private file is removed."""
+    small = work / "asked.csv"
+    points_file(small, 2000, seed=19)
+    expected, _ = native(csv2tav, small, work / "expected.scr", "--decimal-separator", ".")
+    check(page.run(small) is None, "no dialog")
+    first = [name for name in private_files(page) if name.startswith("csvtotav-script-")]
+    check(len(first) == 1, f"one private script file: {first}")
+    time.sleep(1.5)
+    check(not any(page.downloads.iterdir()), "nothing downloads that was not asked for")
+    check(page.save("asked.scr") == expected, "the saved script is csv2tav's")
+    check(page.run(small) is None, "a second run: no dialog")
+    second = [name for name in private_files(page) if name.startswith("csvtotav-script-")]
+    check(len(second) == 1 and second != first, f"the first run's private file is removed: {first} then {second}")
+    check(page.save("asked.scr") == expected, "the second script is csv2tav's")
+
+
 # basics last: it ends in a German browser language.
 LOCAL_ROWS = {
     "read_failures": read_failures,
@@ -533,6 +569,7 @@ LOCAL_ROWS = {
     "refused_options_named": refused_options_named,
     "accessible": accessible,
     "bounded_preview": bounded_preview,
+    "saved_when_asked": saved_when_asked,
     "basics": basics,
 }
 

@@ -221,14 +221,14 @@ errorBox.addEventListener('close', () => (focusBeforeError ?? create).focus());
 // ---- Outputs ----
 
 // Where a run's script goes: straight into the picked file, a block at a
-// time in order, or into a Blob of blocks that the browser may keep on disk.
-// Either way the page holds no more than the blocks not yet passed on.
+// time in order; without one, the worker keeps it on disk (or in Blob
+// parts) and hands over the whole at the end. Either way the page holds no
+// more than the blocks not yet passed on.
 class ScriptSink {
   constructor(name, handle) {
     this.name = name;
     this.handle = handle;
     this.created = false;
-    this.parts = [];
     this.queue = Promise.resolve();
     this.failure = null;
   }
@@ -245,11 +245,7 @@ class ScriptSink {
   }
 
   add(bytes) {
-    if (this.handle !== null) {
-      this.then(() => this.writable.write(bytes));
-    } else {
-      this.parts.push(new Blob([bytes]));
-    }
+    this.then(() => this.writable.write(bytes));
   }
 
   then(step) {
@@ -258,22 +254,18 @@ class ScriptSink {
     });
   }
 
-  // Closes the picked file, or gives the Blob. The picked file takes the
-  // bytes only when it closes; a run that did not finish (`whole` false)
-  // leaves it as it was, since it cannot be what the user picked it for.
+  // Closes the picked file, which takes the bytes only then: a run that
+  // did not finish (`whole` false) leaves it as it was, since it cannot be
+  // what the user picked it for.
   async finish(whole) {
-    if (this.handle !== null) {
-      if (this.created) {
-        if (whole) {
-          this.then(() => this.writable.close());
-        } else {
-          this.queue = this.queue.then(() => this.writable?.abort()).catch(() => {});
-        }
+    if (this.handle !== null && this.created) {
+      if (whole) {
+        this.then(() => this.writable.close());
+      } else {
+        this.queue = this.queue.then(() => this.writable?.abort()).catch(() => {});
       }
-      await this.queue;
-      return null;
     }
-    return new Blob(this.parts, { type: 'application/octet-stream' });
+    await this.queue;
   }
 }
 
@@ -363,7 +355,8 @@ create.addEventListener('click', () => {
     columns: columns.value,
     header: header.checked,
   };
-  startRun({ script: new ScriptSink(name, saveHandle) }, { ...lastRun, preview: kPreviewSample });
+  startRun({ script: new ScriptSink(name, saveHandle) },
+    { ...lastRun, preview: kPreviewSample, scriptTo: saveHandle !== null ? 'page' : 'disk' });
 });
 
 // The settings of the last run, which the whole preview is drawn with.
@@ -393,7 +386,7 @@ function drawWholePreview() {
   if (run !== null || lastRun === null) {
     return;
   }
-  startRun({ wholePreview: true }, { ...lastRun, preview: kPreviewWhole, discardScript: true });
+  startRun({ wholePreview: true }, { ...lastRun, preview: kPreviewWhole, scriptTo: 'nowhere' });
 }
 
 function onWorkerMessage(data) {
@@ -449,7 +442,9 @@ async function endRun(result) {
   }
   const name = ended.script.name;
   const ran = result.outcome === kConverted || result.outcome === kPreviewFailed;
-  const blob = await ended.script.finish(ran);
+  await ended.script.finish(ran);
+  // The worker's file of the script (or Blob, from disk); none for the picker.
+  const blob = result.script ?? null;
   let failure = result.outcome === kFailed || result.outcome === -1 ? result.message : '';
   if (ended.script.failure !== null && failure === '') {
     failure = writeFailureText(ended.script.failure);
@@ -467,9 +462,8 @@ async function endRun(result) {
     outcome.textContent = `${name} is not created: the browser could not keep it.`;
   } else if (whole) {
     if (blob !== null) {
-      const anchor = link(blob, name, name);
-      outcome.append('Created ', anchor, `: ${count(points)}.`);
-      anchor.click();
+      // Saved when the user asks, never by itself.
+      outcome.append(`Created ${name}: ${count(points)}. `, link(blob, name, `Save ${name}`, 'save'));
     } else {
       outcome.textContent = `Written to ${name}: ${count(points)}.`;
     }
@@ -483,7 +477,7 @@ async function endRun(result) {
     outcome.append(`${said}: the script is incomplete.`);
     if (blob !== null) {
       outcome.append(' ', link(blob, name, `${name} (incomplete)`, 'incomplete'));
-    } else {
+    } else if (ended.script.handle !== null) {
       outcome.append(` ${name} is left as it was.`);
     }
   } else if (result.outcome === -2) {

@@ -1,14 +1,22 @@
 // The page's worker. It runs after the module's glue, which defines
 // createCsvToTavModule, inside one function that the page starts from a
 // Blob URL (a worker never loads from file://). It runs the module on the
-// File the page hands it and hands back the script and the preview in
-// blocks as the run writes them.
+// File the page hands it. The script goes, as the page asks, into a file of
+// the origin's private file system (on disk, written in place), or into
+// Blob parts where there is none (a page opened from disk), or block by
+// block to the page (for the file its save-file picker chose); the preview
+// goes block by block to the page.
 'use strict';
 
 // The failure codes the module's file layer shows (see file_system.h).
 const kFileNotFound = 2;
 const kPathNotFound = 3;
 const kAccessDenied = 5;
+const kDiskFull = 112;
+
+// The private files of the scripts: one a run, those of earlier runs
+// removed when the next starts.
+const kPrivatePrefix = 'csvtotav-script-';
 
 // The names under which the module asks for the run's files: the worker's
 // own, so that no name the user gives makes the script and the preview one.
@@ -21,6 +29,8 @@ const kPreviewFile = 'preview';
 let inputs = new Map();   // name -> File
 let outputs = new Map();  // name -> 'script', 'preview' or 'discard'
 let inputSize = 0;        // of the point list when the page's user chose it
+let privateScript = null; // the run's private file: { handle, access }
+let scriptParts = [];     // the run's script as Blob parts, without one
 const open = new Map();
 let nextHandle = 1;
 
@@ -41,8 +51,11 @@ const browserFiles = {
     }
     const handle = nextHandle++;
     open.set(handle, { target });
+    if (target === 'private') {
+      privateScript.access.truncate(0);
+    }
     if (target !== 'discard') {
-      postMessage({ type: 'created', target });
+      postMessage({ type: 'created', target: target === 'preview' ? 'preview' : 'script' });
     }
     return handle;
   },
@@ -69,11 +82,26 @@ const browserFiles = {
   // The block is copied out of the module's memory and moved, not copied
   // again, to the page.
   write(handle, heap, pointer, size) {
-    if (open.get(handle).target === 'discard') {
+    const entry = open.get(handle);
+    if (entry.target === 'discard') {
       return 0;
     }
+    if (entry.target === 'private') {
+      // Straight from the module's memory to the disk, in place.
+      try {
+        const written = privateScript.access.write(heap.subarray(pointer, pointer + size), { at: entry.offset ?? 0 });
+        entry.offset = (entry.offset ?? 0) + written;
+        return written === size ? 0 : kDiskFull;
+      } catch (error) {
+        return error.name === 'QuotaExceededError' ? kDiskFull : kAccessDenied;
+      }
+    }
     const bytes = heap.slice(pointer, pointer + size);
-    postMessage({ type: 'chunk', target: open.get(handle).target, bytes }, [bytes.buffer]);
+    if (entry.target === 'parts') {
+      scriptParts.push(new Blob([bytes]));
+      return 0;
+    }
+    postMessage({ type: 'chunk', target: entry.target, bytes }, [bytes.buffer]);
     return 0;
   },
   close(handle) {
@@ -89,15 +117,65 @@ const ready = createCsvToTavModule({
   },
 });
 
+// A private file for this run's script, the files of earlier runs removed;
+// null where the origin has no private file system (a page from disk).
+async function openPrivateScript(run) {
+  let folder;
+  try {
+    folder = await navigator.storage.getDirectory();
+  } catch {
+    return null;
+  }
+  for await (const name of folder.keys()) {
+    if (name.startsWith(kPrivatePrefix)) {
+      // One still open elsewhere (another tab's run) stays.
+      await folder.removeEntry(name).catch(() => {});
+    }
+  }
+  const handle = await folder.getFileHandle(`${kPrivatePrefix}${run}`, { create: true });
+  return { handle, access: await handle.createSyncAccessHandle() };
+}
+
+let runs = 0;
+
+// Where the script went, for the page: the private file or the Blob of the
+// parts (null when it went to the page block by block, or nowhere).
+async function finishScript() {
+  if (privateScript !== null) {
+    privateScript.access.flush();
+    privateScript.access.close();
+    const file = await privateScript.handle.getFile();
+    privateScript = null;
+    return file;
+  }
+  if (outputs.get(kScriptFile) === 'parts') {
+    const blob = new Blob(scriptParts, { type: 'application/octet-stream' });
+    scriptParts = [];
+    return blob;
+  }
+  return null;
+}
+
 // One message, one run: { file, size (the file's when chosen), preview
-// (the module's PreviewMode), discardScript (a run for the whole preview
-// alone), boxSize, colorCode, decimalSeparator (one byte's code),
-// fieldSeparator, columns, header }.
+// (the module's PreviewMode), scriptTo ('page' to have the script block by
+// block, 'disk' for a private file or Blob parts, 'nowhere' for a run of
+// the whole preview alone), boxSize, colorCode, decimalSeparator (one
+// byte's code), fieldSeparator, columns, header }.
 onmessage = async ({ data }) => {
   const module = await ready;
   inputs = new Map([[kPointListFile, data.file]]);
   inputSize = data.size;
-  outputs = new Map([[kScriptFile, data.discardScript ? 'discard' : 'script']]);
+  let scriptTarget = { page: 'script', nowhere: 'discard' }[data.scriptTo];
+  if (data.scriptTo === 'disk') {
+    try {
+      privateScript = await openPrivateScript(++runs);
+    } catch (error) {
+      postMessage({ type: 'done', outcome: 1, message: `The browser refused its storage: ${error.message}` });
+      return;
+    }
+    scriptTarget = privateScript !== null ? 'private' : 'parts';
+  }
+  outputs = new Map([[kScriptFile, scriptTarget]]);
   if (data.preview) {
     outputs.set(kPreviewFile, 'preview');
   }
@@ -111,12 +189,12 @@ onmessage = async ({ data }) => {
     const size = module._csvtotav_page_message_size();
     const message = new TextDecoder().decode(module.HEAPU8.subarray(pointer, pointer + size));
     postMessage({
-      type: 'done', outcome, message,
+      type: 'done', outcome, message, script: await finishScript(),
       points: module._csvtotav_page_points(), failedLine: module._csvtotav_page_failed_line(),
     });
   } catch (error) {
     // The module aborted (its memory exhausted beyond what the run catches):
     // it cannot run again, and the page starts a new worker.
-    postMessage({ type: 'done', outcome: -1, message: String(error) });
+    postMessage({ type: 'done', outcome: -1, message: String(error), script: await finishScript().catch(() => null) });
   }
 };
