@@ -181,8 +181,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             }
         } else if (argument == "--field-separator") {
             const bool given = takeValue(value);
-            if (std::string problem = ReadFieldSeparator(given ? std::optional(value) : std::nullopt, fields,
-                                                         kCommandLineNames);
+            if (std::string problem =
+                    ReadFieldSeparator(given ? std::optional(value) : std::nullopt, fields, kCommandLineNames);
                 !problem.empty()) {
                 return fail(std::move(problem));
             }

@@ -63,8 +63,7 @@ std::string SeparatorClash(char fieldSeparator, char decimalSeparator, const Opt
         return "";
     }
     return "the field separator and the decimal separator are both '" + std::string(1, decimalSeparator) +
-           "'; set one apart with " + std::string(names.fieldSeparator) + " or " +
-           std::string(names.decimalSeparator);
+           "'; set one apart with " + std::string(names.fieldSeparator) + " or " + std::string(names.decimalSeparator);
 }
 
 std::string ColorTextProblem(std::string_view text, const OptionNames& names)
@@ -94,10 +93,10 @@ std::string ColorTextProblem(std::string_view text, const OptionNames& names)
         default:
             break;
         }
-        return std::string(names.colorCode) + " cannot hold a control byte (below 32), but holds byte " + std::to_string(byte) + name;
+        return std::string(names.colorCode) + " cannot hold a control byte (below 32), but holds byte " +
+               std::to_string(byte) + name;
     }
     return "";
 }
-
 
 }  // namespace csvtotav

@@ -44,12 +44,26 @@ def rss_kib(pid):
     return 0
 
 
-def chromium_processes():
-    """{'renderer': [pids], 'browser': [pids], 'all': [pids]} of the running
-    Chromium ('all' adds the GPU, network and other helper processes)."""
+def parent_of(pid):
+    try:
+        # The fields after the command's closing parenthesis: state, ppid.
+        return int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return 0
+
+
+def chromium_processes(driver_pid):
+    """{'renderer': [pids], 'browser': [pids], 'all': [pids]} of the Chromium
+    that chromedriver `driver_pid` started ('all' adds the GPU, network and
+    other helper processes); another's Chromium on the machine is left out."""
     found = {"renderer": [], "browser": [], "all": []}
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
+            continue
+        ancestor = parent_of(int(entry.name))
+        while ancestor not in (0, 1, driver_pid):
+            ancestor = parent_of(ancestor)
+        if ancestor != driver_pid:
             continue
         try:
             # Chromium rewrites its processes' command lines, words joined
@@ -68,14 +82,15 @@ def chromium_processes():
 
 
 class MemorySampler(threading.Thread):
-    def __init__(self):
+    def __init__(self, driver_pid):
         super().__init__(daemon=True)
+        self.driver_pid = driver_pid
         self.running = True
         self.peak = {"renderer": 0, "browser": 0, "all": 0}
         self.start_kib = self.sample()
 
     def sample(self):
-        processes = chromium_processes()
+        processes = chromium_processes(self.driver_pid)
         return {kind: sum(rss_kib(pid) for pid in pids) for kind, pids in processes.items()}
 
     def run(self):
@@ -123,7 +138,7 @@ def main():
                                   str(points), "-o", str(work / "n.scr")])
                 page.driver.get(page.url)
                 page.choose(points)
-                sampler = MemorySampler()
+                sampler = MemorySampler(page.driver.service.process.pid)
                 sampler.start()
                 start = time.monotonic()
                 page.create()

@@ -506,23 +506,23 @@ def whole_preview(page):
 
 
 def bounded_preview(page, work, csv2tav, picture):
-    """Every run shows a preview drawn from at most 20,000 points; the whole
+    """Every run shows a preview drawn from at most 2,000 points; the whole
     one, asked for, is csv2tav's --svg to the byte."""
     small = work / "drawn.csv"
-    points_file(small, 2000, seed=17)
+    points_file(small, 1500, seed=17)
     with open(small, "a") as out:
         out.write("-800000,0.1\n1e15,5e-324\n")
     native(csv2tav, small, work / "expected.scr", "--decimal-separator", ".", "--svg", str(work / "expected.svg"))
     converts_like_csv2tav(page, work, csv2tav, small, ("--decimal-separator", "."))
     caption = page.by_id("preview-caption").text
-    check("sample" not in caption, f"2,002 points are all drawn: {caption!r}")
+    check("sample" not in caption, f"1,502 points are all drawn: {caption!r}")
     whole_preview(page)
     check(page.download("drawn.svg") == (work / "expected.svg").read_bytes(), "the whole preview is csv2tav's --svg")
     many = work / "sampled.csv"
     points_file(many, 30000, seed=18)
     converts_like_csv2tav(page, work, csv2tav, many, ("--decimal-separator", "."))
     caption = page.by_id("preview-caption").text
-    check("20,000 of 30,000 points, a sample" in caption, f"a sample's caption: {caption!r}")
+    check("2,000 of 30,000 points, a sample" in caption, f"a sample's caption: {caption!r}")
     check(page.driver.execute_script(
         "const image = document.getElementById('preview-image');"
         "return image.complete && image.naturalWidth"), "the sample shows")

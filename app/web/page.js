@@ -15,7 +15,7 @@ const kProgressDelayMs = 400;
 // sample of the points on every run, every box when the user asks.
 const kPreviewSample = 1;
 const kPreviewWhole = 2;
-const kPreviewSampleSize = 20000;
+const kPreviewSampleSize = 2000;
 
 // What the worker's module gives back (PageOutcome).
 const kConverted = 0;

@@ -47,8 +47,10 @@ enum class PreviewMode {
     kWhole = 2,
 };
 
-// Points in a sampled preview: a picture of about 1 MB, drawn in a moment.
-constexpr std::size_t kPreviewSample = 20000;
+// Points in a sampled preview. The page's main thread draws the picture,
+// in a time that grows with its boxes: 20,000 held it for about 3 s under
+// load (measured at 1,000,000 points).
+constexpr std::size_t kPreviewSample = 2000;
 
 // Reservoir sampling (Vitter's algorithm R): after n points each is in the
 // sample with the same chance. The generator is seeded alike on every run,
@@ -132,8 +134,9 @@ std::string ShownFailure(const csvtotav::RunFailure& failure, bool readingFields
     std::string text = csvtotav::EscapeForTerminal(csvtotav::FailureDisplayText(failure.Message()));
     if (!readingFields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
         failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
-        text += "\nThe file starts with a byte-order mark, which the field options drop: tick Header line if its "
-                "first line names the columns, else give Columns x,y 1,2.";
+        text +=
+            "\nThe file starts with a byte-order mark, which the field options drop: tick Header line if its "
+            "first line names the columns, else give Columns x,y 1,2.";
     }
     return text;
 }
@@ -238,13 +241,14 @@ extern "C" {
 // colour texts in UTF-8 as typed, the decimal separator, and the field
 // options as csv2tav's texts ("" for one not given). Gives a PageOutcome.
 EMSCRIPTEN_KEEPALIVE int csvtotav_page_run(const char* pointList, const char* boxScript, const char* preview,
-                                           int previewMode, const char* boxSize, const char* colorCode, char decimalSeparator,
-                                           const char* fieldSeparator, const char* columns, int header)
+                                           int previewMode, const char* boxSize, const char* colorCode,
+                                           char decimalSeparator, const char* fieldSeparator, const char* columns,
+                                           int header)
 {
     static csvtotav::BrowserFileSystem files;
     const csvtotav::ScopedFileSystem routed(files);
-    return static_cast<int>(Run(pointList, boxScript, preview, static_cast<PreviewMode>(previewMode), boxSize, colorCode, decimalSeparator, fieldSeparator,
-                                columns, header != 0));
+    return static_cast<int>(Run(pointList, boxScript, preview, static_cast<PreviewMode>(previewMode), boxSize,
+                                colorCode, decimalSeparator, fieldSeparator, columns, header != 0));
 }
 
 // The last run's message: the text to show for a failure, or "". UTF-8,
