@@ -148,7 +148,9 @@ def main():
                 sampler.join()
                 check_text = page.by_id("outcome").text
                 e2e_web_page.check(check_text.startswith("Created"), f"{count} points: {check_text!r}")
-                data = page.save(points.stem + ".scr")
+                # A page of before "Save NAME" downloads by itself.
+                saved = page.by_id("outcome").find_elements(e2e_web_page.By.CSS_SELECTOR, "a.save")
+                data = page.save(points.stem + ".scr") if saved else page.download(points.stem + ".scr")
                 e2e_web_page.check(data == (work / "n.scr").read_bytes(), f"{count} points: csv2tav's script")
                 del data
                 # After the run and its download, the page still offering

@@ -4,11 +4,19 @@
 (file://). Scripts are compared byte for byte with the native csv2tav's,
 and a failure's dialog text with csv2tav's message.
 
-Usage: tests/e2e_web_page.py PAGE_FOLDER NATIVE_CSV2TAV [--picture PNG]
+Usage: tests/e2e_web_page.py PAGE_FOLDER NATIVE_CSV2TAV [--picture PNG] [--rows ROW...]
 
-From 127.0.0.1: the red names; a run against csv2tav; field options; a
-failing file's dialog and its partial script; a German browser language's
-decimal comma; 1,000,000 points; Cancel. From disk: a run against csv2tav.
+From 127.0.0.1, a row each (LOCAL_ROWS, every one on a fresh load): a point
+list moved or deleted after it was chosen, with the save-file picker
+stubbed by a private file; names no download can bear; the script and the
+preview apart; a Blob past the browser's limit (stubbed); a point list
+edited after it was chosen; the points and the failing line shown; texts
+from the point list escaped; refused options in the page's names; the
+accessible names, a 400 px screen and the focus; the bounded preview and
+the whole one; the script saved from the private file system only when
+asked; and the basics: the red names, runs against csv2tav, field options,
+a failing file's dialog and partial script, 1,000,000 points, Cancel, a
+German browser language's decimal comma. From disk: a run against csv2tav.
 With --picture, the page after a run is saved there (docs/web.png).
 """
 
