@@ -81,6 +81,12 @@ def native(csv2tav, point_list, script, *options):
     return Path(script).read_bytes(), message
 
 
+def idle(create):
+    """Whether no run is under way: Create is marked busy during one (a page
+    of before that mark disables it)."""
+    return create.is_enabled() and create.get_attribute("aria-disabled") is None
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -126,7 +132,7 @@ class Page:
 
     def wait_idle(self):
         WebDriverWait(self.driver, TIMEOUT, poll_frequency=0.05).until(
-            lambda d: d.find_element(By.ID, "create").get_attribute("aria-disabled") is None)
+            lambda d: idle(d.find_element(By.ID, "create")))
 
     def download(self, name):
         """The bytes of the download named `name`, once it has landed."""
