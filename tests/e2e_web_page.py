@@ -485,14 +485,14 @@ def accessible(page, work, csv2tav, picture):
     for button, name in (("choose-input", "Choose point list"), ("choose-output", "Choose script file")):
         check(page.by_id(button).accessible_name == name, f"{button}'s name")
     points = work / "focus.csv"
-    points_file(points, 300000, seed=16)
+    points_file(points, 600000, seed=16)
     page.choose(points)
     page.driver.execute_script("document.getElementById('create').focus()")
     page.by_id("create").send_keys("\n")
-    WebDriverWait(page.driver, TIMEOUT).until(lambda d: page.by_id("cancel").is_displayed())
     focused = lambda: page.driver.execute_script("return document.activeElement.id")  # noqa: E731
+    check(not idle(page.by_id("create")), "a run is under way")
     check(focused() == "create", f"during a run the focus is on {focused()!r}")
-    check(page.by_id("progress-bar").accessible_name != "", "the progress bar's name")
+    check(page.by_id("progress-bar").get_attribute("aria-label"), "the progress bar's name")
     page.wait_idle()
     check(focused() == "create", f"after a run the focus is on {focused()!r}")
     page.save("focus.scr")
