@@ -129,7 +129,7 @@ const ready = createCsvToTavModule({
 
 // A private file for this run's script, the files of earlier runs removed;
 // null where the origin has no private file system (a page from disk).
-async function openPrivateScript(run) {
+async function openPrivateScript() {
   let folder;
   try {
     folder = await navigator.storage.getDirectory();
@@ -142,11 +142,12 @@ async function openPrivateScript(run) {
       await folder.removeEntry(name).catch(() => {});
     }
   }
-  const handle = await folder.getFileHandle(`${kPrivatePrefix}${run}`, { create: true });
+  // A name no earlier worker's run took, even one cancelled a moment ago
+  // whose file is still held.
+  const name = `${kPrivatePrefix}${Date.now()}-${Math.random().toString(36).slice(2)}`;
+  const handle = await folder.getFileHandle(name, { create: true });
   return { handle, access: await handle.createSyncAccessHandle() };
 }
-
-let runs = 0;
 
 // Where the script went, for the page: the private file or the Blob of the
 // parts (null when it went to the page block by block, or nowhere).
@@ -178,7 +179,7 @@ onmessage = async ({ data }) => {
   let scriptTarget = { page: 'script', nowhere: 'discard' }[data.scriptTo];
   if (data.scriptTo === 'disk') {
     try {
-      privateScript = await openPrivateScript(++runs);
+      privateScript = await openPrivateScript();
     } catch (error) {
       postMessage({ type: 'done', outcome: 1, message: `The browser refused its storage: ${error.message}` });
       return;
