@@ -569,6 +569,13 @@ def saved_when_asked(page, work, csv2tav, picture):
     second = [name for name in private_files(page) if name.startswith("csvtotav-script-")]
     check(len(second) == 1 and second != first, f"the first run's private file is removed: {first} then {second}")
     check(page.save("asked.scr") == expected, "the second script is csv2tav's")
+    # Through the picker: the whole script, copied from the private file.
+    stub_save_picker(page, "picked.scr", "the script before")
+    page.create()
+    page.wait_idle()
+    check(page.dialog_text() is None, "through the picker: no dialog")
+    check(page.by_id("outcome").text == "Written to picked.scr: 2,000 points.", repr(page.by_id("outcome").text))
+    check(picked_text(page, "picked.scr").encode() == expected, "the picked file holds csv2tav's script")
 
 
 # basics last: it ends in a German browser language.

@@ -220,52 +220,35 @@ errorBox.addEventListener('close', () => (focusBeforeError ?? create).focus());
 
 // ---- Outputs ----
 
-// Where a run's script goes: straight into the picked file, a block at a
-// time in order; without one, the worker keeps it on disk (or in Blob
-// parts) and hands over the whole at the end. Either way the page holds no
-// more than the blocks not yet passed on.
+// Where a run's script goes. The worker writes it to disk (a private file;
+// Blob parts where there is none) and hands over the whole at the end. A
+// file the save-file picker chose takes it only then, copied by the browser
+// from the worker's file: the page never holds the script, the worker
+// never waits for the page, and a run that did not finish leaves the
+// picked file as it was.
 class ScriptSink {
   constructor(name, handle) {
     this.name = name;
     this.handle = handle;
     this.created = false;
-    this.queue = Promise.resolve();
     this.failure = null;
   }
 
-  // The run creates (or empties) the script: the picked file is opened only
-  // now, so that a run that fails before leaves it as it was.
   open() {
     this.created = true;
-    if (this.handle !== null) {
-      this.then(async () => {
-        this.writable = await this.handle.createWritable();
-      });
+  }
+
+  // Copies the whole script into the picked file; a failure is kept.
+  async save(script) {
+    let writable = null;
+    try {
+      writable = await this.handle.createWritable();
+      await writable.write(script);
+      await writable.close();
+    } catch (error) {
+      this.failure = error;
+      await writable?.abort().catch(() => {});
     }
-  }
-
-  add(bytes) {
-    this.then(() => this.writable.write(bytes));
-  }
-
-  then(step) {
-    this.queue = this.queue.then(() => (this.failure === null ? step() : undefined)).catch((error) => {
-      this.failure ??= error;
-    });
-  }
-
-  // Closes the picked file, which takes the bytes only then: a run that
-  // did not finish (`whole` false) leaves it as it was, since it cannot be
-  // what the user picked it for.
-  async finish(whole) {
-    if (this.handle !== null && this.created) {
-      if (whole) {
-        this.then(() => this.writable.close());
-      } else {
-        this.queue = this.queue.then(() => this.writable?.abort()).catch(() => {});
-      }
-    }
-    await this.queue;
   }
 }
 
@@ -356,7 +339,7 @@ create.addEventListener('click', () => {
     header: header.checked,
   };
   startRun({ script: new ScriptSink(name, saveHandle) },
-    { ...lastRun, preview: kPreviewSample, scriptTo: saveHandle !== null ? 'page' : 'disk' });
+    { ...lastRun, preview: kPreviewSample, scriptTo: 'disk' });
 });
 
 // The settings of the last run, which the whole preview is drawn with.
@@ -400,11 +383,7 @@ function onWorkerMessage(data) {
     }
     break;
   case 'chunk':
-    if (data.target === 'script') {
-      run.script.add(data.bytes);
-    } else {
-      run.previewParts.push(new Blob([data.bytes]));
-    }
+    run.previewParts.push(new Blob([data.bytes]));
     break;
   case 'progress':
     run.points = data.points;
@@ -442,16 +421,19 @@ async function endRun(result) {
   }
   const name = ended.script.name;
   const ran = result.outcome === kConverted || result.outcome === kPreviewFailed;
-  await ended.script.finish(ran);
-  // The worker's file of the script (or Blob, from disk); none for the picker.
+  // The worker's file of the script (or Blob, from disk); none after a cancel.
   const blob = result.script ?? null;
   let failure = result.outcome === kFailed || result.outcome === -1 ? result.message : '';
-  if (ended.script.failure !== null && failure === '') {
-    failure = writeFailureText(ended.script.failure);
-  }
   const kept = blob === null || (await isReadable(blob));
   if (!kept && failure === '') {
     failure = `The browser could not keep the script (${megabytes(blob.size)} MB): it is not created.`;
+  }
+  const picked = ended.script.handle !== null;
+  if (picked && failure === '' && ran && blob !== null) {
+    await ended.script.save(blob);
+    if (ended.script.failure !== null) {
+      failure = writeFailureText(ended.script.failure);
+    }
   }
   const whole = failure === '' && ran;
   // The points read, as csv2tav counts them: every one on a whole run, those
@@ -461,11 +443,11 @@ async function endRun(result) {
   if (!kept) {
     outcome.textContent = `${name} is not created: the browser could not keep it.`;
   } else if (whole) {
-    if (blob !== null) {
+    if (picked) {
+      outcome.textContent = `Written to ${name}: ${count(points)}.`;
+    } else {
       // Saved when the user asks, never by itself.
       outcome.append(`Created ${name}: ${count(points)}. `, link(blob, name, `Save ${name}`, 'save'));
-    } else {
-      outcome.textContent = `Written to ${name}: ${count(points)}.`;
     }
   } else if (ended.script.created) {
     let said = 'The run failed';
@@ -475,10 +457,11 @@ async function endRun(result) {
       said = `The run failed at line ${result.failedLine.toLocaleString('en')}, after ${count(points)}`;
     }
     outcome.append(`${said}: the script is incomplete.`);
+    if (picked) {
+      outcome.append(` ${name} is left as it was.`);
+    }
     if (blob !== null) {
       outcome.append(' ', link(blob, name, `${name} (incomplete)`, 'incomplete'));
-    } else if (ended.script.handle !== null) {
-      outcome.append(` ${name} is left as it was.`);
     }
   } else if (result.outcome === -2) {
     outcome.textContent = 'Cancelled before the script was created.';

@@ -1,11 +1,10 @@
 // The page's worker. It runs after the module's glue, which defines
 // createCsvToTavModule, inside one function that the page starts from a
 // Blob URL (a worker never loads from file://). It runs the module on the
-// File the page hands it. The script goes, as the page asks, into a file of
-// the origin's private file system (on disk, written in place), or into
-// Blob parts where there is none (a page opened from disk), or block by
-// block to the page (for the file its save-file picker chose); the preview
-// goes block by block to the page.
+// File the page hands it. The script goes into a file of the origin's
+// private file system (on disk, written in place), or into Blob parts where
+// there is none (a page opened from disk), and is handed over whole at the
+// end; the preview goes block by block to the page.
 'use strict';
 
 // The failure codes the module's file layer shows (see file_system.h).
@@ -32,7 +31,7 @@ const kPreviewFile = 'preview';
 // The files of the current run, by the names the module asks for; open
 // files by handle.
 let inputs = new Map();   // name -> File
-let outputs = new Map();  // name -> 'script', 'preview' or 'discard'
+let outputs = new Map();  // name -> 'private', 'parts', 'preview' or 'discard'
 let inputSize = 0;        // of the point list when the page's user chose it
 let privateScript = null; // the run's private file: { handle, access }
 let scriptParts = [];     // the run's script as Blob parts, without one
@@ -168,15 +167,14 @@ async function finishScript() {
 }
 
 // One message, one run: { file, size (the file's when chosen), preview
-// (the module's PreviewMode), scriptTo ('page' to have the script block by
-// block, 'disk' for a private file or Blob parts, 'nowhere' for a run of
-// the whole preview alone), boxSize, colorCode, decimalSeparator (one
+// (the module's PreviewMode), scriptTo ('disk' for a private file or Blob
+// parts, 'nowhere' for a run of the whole preview alone), boxSize, colorCode, decimalSeparator (one
 // byte's code), fieldSeparator, columns, header }.
 onmessage = async ({ data }) => {
   const module = await ready;
   inputs = new Map([[kPointListFile, data.file]]);
   inputSize = data.size;
-  let scriptTarget = { page: 'script', nowhere: 'discard' }[data.scriptTo];
+  let scriptTarget = 'discard';
   if (data.scriptTo === 'disk') {
     try {
       privateScript = await openPrivateScript();
