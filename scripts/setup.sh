@@ -16,9 +16,10 @@
 set -euo pipefail
 
 # The compiler, ccache and CMake, Qt with the translations the window loads at run
-# time, the fonts its layout is made for, and gzip for the manual page.
+# time, the fonts its layout is made for, gzip for the manual page, and fmt
+# (header-only) for the shortest digits of the preview's numbers.
 run_packages=(
-    cmake ccache g++ make pkg-config
+    cmake ccache g++ make pkg-config libfmt-dev
     qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra
     gzip
 )
@@ -40,7 +41,7 @@ test_packages=(
 # tools the window's tests drive it with, nsis for the installer, and unzip
 # and groff to check the zip and write the manual as text.
 windows_packages=(
-    cmake make ccache python3
+    cmake make ccache python3 libfmt-dev
     g++-mingw-w64-x86-64-posix wine wine64 googletest
     xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
     nsis unzip groff-base
@@ -49,7 +50,7 @@ windows_packages=(
 # cross builds compile; dpkg-dev for the arm64 package; and the arm64 Qt
 # for the window there (the build machine's moc serves both).
 processors_packages=(
-    cmake make ccache python3 googletest dpkg-dev locales
+    cmake make ccache python3 googletest dpkg-dev locales libfmt-dev
     qemu-user g++-aarch64-linux-gnu g++-s390x-linux-gnu
     qt6-base-dev:arm64 libgl-dev:arm64 qt6-qpa-plugins:arm64
 )
@@ -57,7 +58,7 @@ processors_packages=(
 # builds (and its modules, which the linker loads), Python and GoogleTest's
 # sources for the tests, and Chromium driven by Selenium for the page.
 web_packages=(
-    cmake make ccache python3 googletest
+    cmake make ccache python3 googletest libfmt-dev
     emscripten nodejs
     chromium chromium-driver python3-selenium
 )

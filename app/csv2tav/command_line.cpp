@@ -86,71 +86,6 @@ bool ParseBlockSize(std::string_view text, std::size_t& size)
     return value >= 1;
 }
 
-// A column number (from 1 to kMostFields) or a header name.
-bool ParseColumn(std::string_view text, FieldColumn& column)
-{
-    if (text.empty()) {
-        return false;
-    }
-    if (text.find_first_not_of("0123456789") != std::string_view::npos) {
-        column = FieldColumn{0, std::string(text)};
-        return true;
-    }
-    std::size_t value = 0;
-    for (const char c : text) {
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-        if (value > kMostFields) {
-            return false;
-        }
-    }
-    column = FieldColumn{value, {}};
-    return value >= 1;
-}
-
-// "X,Y": the only comma parts them, so a name that holds one is chosen by
-// its number instead.
-bool ParseColumns(std::string_view text, FieldLayout& layout)
-{
-    const std::size_t comma = text.find(',');
-    return comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos &&
-           ParseColumn(text.substr(0, comma), layout.x) && ParseColumn(text.substr(comma + 1), layout.y);
-}
-
-// The colour text goes into the script's COLOR line as it stands, so a
-// line end in it would add a line of its own to the script, and any other
-// control byte is no part of a colour code either.
-std::string ColorTextProblem(std::string_view text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32) {
-            continue;
-        }
-        std::string name;
-        switch (byte) {
-        case '\0':
-            name = " (NUL)";
-            break;
-        case '\t':
-            name = " (tab)";
-            break;
-        case '\n':
-            name = " (LF)";
-            break;
-        case '\r':
-            name = " (CR)";
-            break;
-        case 27:
-            name = " (ESC)";
-            break;
-        default:
-            break;
-        }
-        return "--color cannot hold a control byte (below 32), but holds byte " + std::to_string(byte) + name;
-    }
-    return "";
-}
-
 // The argument as the run takes it (RunTextFromArgument); or nothing, and
 // the usage error that names the option and the character refused, a
 // sentence as the window's refusal is.
@@ -162,12 +97,6 @@ std::optional<std::string> RunText(std::string_view option, std::string_view arg
         problem = std::string(option) + ": " + refusal + ".";
     }
     return text;
-}
-
-std::string ColumnsProblem()
-{
-    return "--columns needs X,Y: two column numbers from 1 to " + std::to_string(kMostFields) +
-           ", or names from the header line";
 }
 
 constexpr std::string_view kStandardInputShown = "standard input";
@@ -272,7 +201,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (!takeValue(value)) {
                 return fail("--color needs a text");
             }
-            if (const std::string problem = ColorTextProblem(value); !problem.empty()) {
+            if (const std::string problem = ColorTextProblem(value, kCommandLineNames); !problem.empty()) {
                 return fail(problem);
             }
             std::string refusal;
@@ -295,41 +224,39 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                 return fail("--block-size needs a number of bytes from 1 to " + std::to_string(kLargestBlockSize));
             }
         } else if (argument == "--field-separator") {
-            if (!takeValue(value)) {
-                return fail("--field-separator needs one byte, or \"tab\"");
-            }
-            if (value.size() != 1 && value != "tab") {
-                return fail("--field-separator needs one byte, or \"tab\"; '" + std::string(value) + "' is " +
-                            std::to_string(value.size()) + " bytes");
-            }
-            fields.separator = value == "tab" ? '\t' : value[0];
-            if (fields.separator == '"' || fields.separator == '\r' || fields.separator == '\n') {
-                return fail("--field-separator cannot be the double quote, CR or LF");
+            const bool given = takeValue(value);
+            if (std::string problem =
+                    ReadFieldSeparator(given ? std::optional(value) : std::nullopt, fields, kCommandLineNames);
+                !problem.empty()) {
+                return fail(std::move(problem));
             }
             readFields = true;
         } else if (argument == "--columns") {
-            if (!takeValue(value)) {
-                return fail(ColumnsProblem());
-            }
+            const bool given = takeValue(value);
             // A name is compared byte for byte with the header, a text of
             // the run. The comma and the digits keep their bytes there: every
             // ANSI code page keeps ASCII, and no second byte of a double-byte
             // character is below 0x40.
             std::string refusal;
-            const std::optional<std::string> columns = RunText(argument, value, refusal);
-            if (!columns) {
-                return fail(refusal);
+            std::optional<std::string> columns;
+            if (given) {
+                columns = RunText(argument, value, refusal);
+                if (!columns) {
+                    return fail(refusal);
+                }
             }
-            if (!ParseColumns(*columns, fields)) {
-                return fail(ColumnsProblem());
+            if (std::string problem = ReadColumns(columns ? std::optional<std::string_view>(*columns) : std::nullopt,
+                                                  fields, kCommandLineNames);
+                !problem.empty()) {
+                return fail(std::move(problem));
             }
             readFields = true;
         } else if (argument == "--quote") {
-            if (!takeValue(value)) {
-                return fail("--quote needs '\"' or \"none\"");
-            }
-            if (const std::string problem = ReadQuoteChoice(value, fields); !problem.empty()) {
-                return fail("--quote " + problem);
+            const bool given = takeValue(value);
+            if (std::string problem =
+                    ReadQuoteChoice(given ? std::optional(value) : std::nullopt, fields, kCommandLineNames);
+                !problem.empty()) {
+                return fail(std::move(problem));
             }
             readFields = true;
         } else if (argument == "--header") {
@@ -484,8 +411,7 @@ std::string FieldSeparatorProblem(const CommandLine& commandLine, char decimalSe
     if (!commandLine.fields || commandLine.fields->separator != decimalSeparator) {
         return "";
     }
-    return "the field separator and the decimal separator are both '" + std::string(1, decimalSeparator) +
-           "'; set one apart with --field-separator or --decimal-separator";
+    return SeparatorClash(commandLine.fields->separator, decimalSeparator, kCommandLineNames);
 }
 
 }  // namespace csvtotav

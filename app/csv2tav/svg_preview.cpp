@@ -272,7 +272,11 @@ void SvgPreview::Finish(bool complete)
     AppendNumber(line_, plotY + plotHeight + 44);
     line_ += "\">";
     line_ += std::to_string(points_);
-    line_ += points_ == 1 ? " point" : " points";
+    if (sampledFrom_ > points_) {
+        line_ += " of " + std::to_string(sampledFrom_) + " points, a sample";
+    } else {
+        line_ += points_ == 1 ? " point" : " points";
+    }
     if (!complete) {
         line_ += " read before the run failed; the picture is incomplete";
     }

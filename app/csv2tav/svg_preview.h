@@ -53,6 +53,10 @@ public:
     // nothing more is written after it.
     void Add(const Point& point) noexcept;
 
+    // The points added are a sample of `total` points read: the caption
+    // says so ("2 of 9 points, a sample").
+    void SampleOf(std::uint64_t total) noexcept { sampledFrom_ = total; }
+
     // Writes the view, the grid and the caption, and closes the file. With
     // `complete` false (the run failed) the picture still shows the boxes of
     // every point read before the failure, and its caption says so: "2 points
@@ -72,6 +76,7 @@ private:
     double maxX8_;
     double maxY8_;
     std::uint64_t points_ = 0;
+    std::uint64_t sampledFrom_ = 0;  // 0: every point read is drawn
     std::string line_;  // reused, so that a box costs no allocation
     std::exception_ptr failure_;
 };

@@ -10,9 +10,12 @@ const kScriptExtension = '.scr';
 const kErrorCaption = 'Csvtotav';
 // A run shows its progress and Cancel once it has taken this long.
 const kProgressDelayMs = 400;
-// A larger preview is offered as a file only: an image of millions of boxes
-// would take the page's memory and time to draw.
-const kLargestShownPreview = 16 * 1024 * 1024;
+
+// How the worker's module draws the preview (PreviewMode): from a bounded
+// sample of the points on every run, every box when the user asks.
+const kPreviewSample = 1;
+const kPreviewWhole = 2;
+const kPreviewSampleSize = 2000;
 
 // What the worker's module gives back (PageOutcome).
 const kConverted = 0;
@@ -41,6 +44,10 @@ const previewCaption = byId('preview-caption');
 const errorBox = byId('error-box');
 
 let chosenFile = null;  // the point list File; null while none is chosen
+// Its size when it was chosen. A File learns its size from the disk when
+// first asked, and one moved or deleted by then says 0: this is what the
+// worker's reads are held against.
+let chosenSize = 0;
 let saveHandle = null;  // the save-file picker's file for the output name, where the browser has one
 let worker = null;      // started for the first run, again after a cancel
 let run = null;         // the run under way
@@ -84,12 +91,54 @@ function withScriptExtension(name) {
   return characters[Math.max(characters.length - 4, 0)] === '.' ? name : name + kScriptExtension;
 }
 
+// Chromium saves no download whose name passes 250 bytes (the file system's
+// 255, less what it appends while the bytes arrive), and silently replaces
+// these characters, so the file would not be the one the page names.
+const kLongestScriptName = 250;
+const kCharactersNoFileTakes = '/\\:*?"<>|';
+
+// Why the browser cannot save a download under `name`, or "".
+function scriptNameProblem(name) {
+  const cannot = 'The browser cannot save a file named';
+  if (utf8Length(name) > kLongestScriptName) {
+    const start = Array.from(name).slice(0, 20).join('');
+    return `${cannot} "${start}…": its name is longer than ${kLongestScriptName} bytes.`;
+  }
+  for (const character of name) {
+    const code = character.codePointAt(0);
+    if (code < 32 || code === 127) {
+      return `${cannot} "${shownText(name)}": its name holds a control character.`;
+    }
+    if (kCharactersNoFileTakes.includes(character)) {
+      return `${cannot} "${name}": its name holds "${character}".`;
+    }
+  }
+  if (/^[. ]*$/.test(name)) {
+    return `${cannot} "${name}".`;
+  }
+  return '';
+}
+
+// A name's control characters as escapes (\x09), as the window's messages
+// show them.
+function shownText(text) {
+  return text.replace(/[\x00-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+}
+
+// The preview's download beside a script: its ".scr" replaced by ".svg",
+// any other name extended by it, so the two names always differ.
+function previewName(scriptName) {
+  return (scriptName.endsWith(kScriptExtension) ? scriptName.slice(0, -kScriptExtension.length) : scriptName) +
+    '.svg';
+}
+
 function markMissing(box, missing) {
   box.classList.toggle('red', missing);
 }
 
 function chooseInput(file) {
   chosenFile = file;
+  chosenSize = file.size;
   inputName.value = file.name;
   outputName.value = defaultScriptName(file.name);
   saveHandle = null;
@@ -101,6 +150,9 @@ inputFile.addEventListener('change', () => {
   if (inputFile.files.length > 0) {
     chooseInput(inputFile.files[0]);
   }
+  // Choosing the same file again is a change too: after it was edited, only
+  // a new File reads it.
+  inputFile.value = '';
 });
 document.addEventListener('dragover', (event) => event.preventDefault());
 document.addEventListener('drop', (event) => {
@@ -140,9 +192,22 @@ byId('choose-output').addEventListener('click', async () => {
   }
 });
 
+// The colour text is one line of the script, and csv2tav refuses a control
+// byte in it; a text box would quietly turn a pasted line end into a space.
+colorCode.addEventListener('paste', (event) => {
+  const text = event.clipboardData.getData('text');
+  const control = Array.from(text).find((c) => c.codePointAt(0) < 32);
+  if (control !== undefined) {
+    event.preventDefault();
+    showError(`Tav color code cannot hold a control byte (below 32), but the pasted text holds byte ${
+      control.codePointAt(0)}.`);
+  }
+});
+
 // ---- The error box ----
 
 function showError(text) {
+  focusBeforeError = document.activeElement !== document.body ? document.activeElement : null;
   byId('error-caption').textContent = kErrorCaption;
   byId('error-text').textContent = text;
   errorBox.showModal();
@@ -150,59 +215,40 @@ function showError(text) {
 }
 
 byId('error-ok').addEventListener('click', () => errorBox.close());
-errorBox.addEventListener('close', () => create.focus());
+let focusBeforeError = null;
+errorBox.addEventListener('close', () => (focusBeforeError ?? create).focus());
 
 // ---- Outputs ----
 
-// Where a run's script goes: straight into the picked file, a block at a
-// time in order, or into a Blob of blocks that the browser may keep on disk.
-// Either way the page holds no more than the blocks not yet passed on.
+// Where a run's script goes. The worker writes it to disk (a private file;
+// Blob parts where there is none) and hands over the whole at the end. A
+// file the save-file picker chose takes it only then, copied by the browser
+// from the worker's file: the page never holds the script, the worker
+// never waits for the page, and a run that did not finish leaves the
+// picked file as it was.
 class ScriptSink {
   constructor(name, handle) {
     this.name = name;
     this.handle = handle;
     this.created = false;
-    this.parts = [];
-    this.queue = Promise.resolve();
     this.failure = null;
   }
 
-  // The run creates (or empties) the script: the picked file is opened only
-  // now, so that a run that fails before leaves it as it was.
   open() {
     this.created = true;
-    if (this.handle !== null) {
-      this.then(async () => {
-        this.writable = await this.handle.createWritable();
-      });
-    }
   }
 
-  add(bytes) {
-    if (this.handle !== null) {
-      this.then(() => this.writable.write(bytes));
-    } else {
-      this.parts.push(new Blob([bytes]));
+  // Copies the whole script into the picked file; a failure is kept.
+  async save(script) {
+    let writable = null;
+    try {
+      writable = await this.handle.createWritable();
+      await writable.write(script);
+      await writable.close();
+    } catch (error) {
+      this.failure = error;
+      await writable?.abort().catch(() => {});
     }
-  }
-
-  then(step) {
-    this.queue = this.queue.then(() => (this.failure === null ? step() : undefined)).catch((error) => {
-      this.failure ??= error;
-    });
-  }
-
-  // Closes the picked file (keeping what was written, as the window keeps a
-  // failed run's bytes), or gives the Blob.
-  async finish() {
-    if (this.handle !== null) {
-      if (this.created) {
-        this.then(() => this.writable.close());
-      }
-      await this.queue;
-      return null;
-    }
-    return new Blob(this.parts, { type: 'application/octet-stream' });
   }
 }
 
@@ -271,34 +317,60 @@ create.addEventListener('click', () => {
     showError('The decimal separator must be one character of one byte, such as "." or ",".');
     return;
   }
-  releaseOutputs();
   const name = outputName.value;
-  run = {
-    script: new ScriptSink(name, saveHandle),
-    previewParts: [],
-    points: 0,
-    size: chosenFile.size,
-    progressTimer: setTimeout(() => {
-      progress.hidden = false;
-    }, kProgressDelayMs),
-  };
-  create.disabled = true;
-  progressBar.max = Math.max(chosenFile.size, 1);
-  progressBar.value = 0;
-  progressText.textContent = '';
-  worker ??= startWorker();
-  worker.postMessage({
+  if (saveHandle === null) {
+    const problem = scriptNameProblem(name);
+    if (problem !== '') {
+      releaseOutputs();
+      showError(problem);
+      return;
+    }
+  }
+  releaseOutputs();
+  lastRun = {
     file: chosenFile,
-    script: name,
-    preview: 'preview.svg',
+    size: chosenSize,
+    name,
     boxSize: boxSize.value,
     colorCode: colorCode.value,
     decimalSeparator: decimalSeparator.value.charCodeAt(0),
     fieldSeparator: fieldSeparator.value,
     columns: columns.value,
     header: header.checked,
-  });
+  };
+  startRun({ script: new ScriptSink(name, saveHandle) },
+    { ...lastRun, preview: kPreviewSample, scriptTo: 'disk' });
 });
+
+// The settings of the last run, which the whole preview is drawn with.
+let lastRun = null;
+
+function startRun(state, message) {
+  run = {
+    ...state,
+    previewParts: [],
+    points: 0,
+    progressTimer: setTimeout(() => {
+      progress.hidden = false;
+    }, kProgressDelayMs),
+  };
+  // Marked, not disabled: a disabled button would lose the focus.
+  create.setAttribute('aria-disabled', 'true');
+  progressBar.max = Math.max(message.size, 1);
+  progressBar.value = 0;
+  progressText.textContent = '';
+  worker ??= startWorker();
+  worker.postMessage(message);
+}
+
+// The whole preview, every box as csv2tav --svg draws it, from a second
+// reading of the point list: only when asked, since it grows with the file.
+function drawWholePreview() {
+  if (run !== null || lastRun === null) {
+    return;
+  }
+  startRun({ wholePreview: true }, { ...lastRun, preview: kPreviewWhole, scriptTo: 'nowhere' });
+}
 
 function onWorkerMessage(data) {
   if (run === null) {
@@ -306,16 +378,12 @@ function onWorkerMessage(data) {
   }
   switch (data.type) {
   case 'created':
-    if (data.target === 'script') {
+    if (data.target === 'script' && run.script) {
       run.script.open();
     }
     break;
   case 'chunk':
-    if (data.target === 'script') {
-      run.script.add(data.bytes);
-    } else {
-      run.previewParts.push(new Blob([data.bytes]));
-    }
+    run.previewParts.push(new Blob([data.bytes]));
     break;
   case 'progress':
     run.points = data.points;
@@ -347,52 +415,118 @@ async function endRun(result) {
     worker.terminate();
     worker = null;
   }
-  const name = ended.script.name;
-  const blob = await ended.script.finish();
-  let failure = result.outcome === kFailed || result.outcome === -1 ? result.message : '';
-  if (ended.script.failure !== null && failure === '') {
-    failure = writeFailureText(ended.script.failure);
+  if (ended.wholePreview) {
+    await endWholePreview(ended, result);
+    return;
   }
-  const whole = failure === '' && (result.outcome === kConverted || result.outcome === kPreviewFailed);
-  if (whole) {
-    if (blob !== null) {
-      const anchor = link(blob, name, name);
-      outcome.append('Created ', anchor, '.');
-      anchor.click();
+  const name = ended.script.name;
+  const ran = result.outcome === kConverted || result.outcome === kPreviewFailed;
+  // The worker's file of the script (or Blob, from disk); none after a cancel.
+  const blob = result.script ?? null;
+  let failure = result.outcome === kFailed || result.outcome === -1 ? result.message : '';
+  const kept = blob === null || (await isReadable(blob));
+  if (!kept && failure === '') {
+    failure = `The browser could not keep the script (${megabytes(blob.size)} MB): it is not created.`;
+  }
+  const picked = ended.script.handle !== null;
+  if (picked && failure === '' && ran && blob !== null) {
+    await ended.script.save(blob);
+    if (ended.script.failure !== null) {
+      failure = writeFailureText(ended.script.failure);
+    }
+  }
+  const whole = failure === '' && ran;
+  // The points read, as csv2tav counts them: every one on a whole run, those
+  // before the failing line (which the text names) on a failed one.
+  const count = (n) => `${n.toLocaleString('en')} point${n === 1 ? '' : 's'}`;
+  const points = result.points ?? ended.points;
+  if (!kept) {
+    outcome.textContent = `${name} is not created: the browser could not keep it.`;
+  } else if (whole) {
+    if (picked) {
+      outcome.textContent = `Written to ${name}: ${count(points)}.`;
     } else {
-      outcome.textContent = `Written to ${name}.`;
+      // Saved when the user asks, never by itself.
+      outcome.append(`Created ${name}: ${count(points)}. `, link(blob, name, `Save ${name}`, 'save'));
     }
   } else if (ended.script.created) {
-    const said = result.outcome === -2 ? 'Cancelled: the script is incomplete.' : 'The run failed: the script is incomplete.';
-    outcome.append(said);
+    let said = 'The run failed';
+    if (result.outcome === -2) {
+      said = `Cancelled after ${count(points)}`;
+    } else if (result.failedLine > 0) {
+      said = `The run failed at line ${result.failedLine.toLocaleString('en')}, after ${count(points)}`;
+    }
+    outcome.append(`${said}: the script is incomplete.`);
+    if (picked) {
+      outcome.append(` ${name} is left as it was.`);
+    }
     if (blob !== null) {
       outcome.append(' ', link(blob, name, `${name} (incomplete)`, 'incomplete'));
-    } else {
-      outcome.append(` ${name} holds what was written before.`);
     }
   } else if (result.outcome === -2) {
     outcome.textContent = 'Cancelled before the script was created.';
   }
-  if (ended.previewParts.length > 0 && result.outcome !== kOptionsRefused) {
-    showPreview(new Blob(ended.previewParts, { type: 'image/svg+xml' }));
+  // A cancelled run's preview stops mid-box, no picture at all.
+  if (ended.previewParts.length > 0 && result.outcome !== kOptionsRefused && result.outcome !== -2) {
+    const picture = new Blob(ended.previewParts, { type: 'image/svg+xml' });
+    if (await isReadable(picture)) {
+      showPreview(picture, previewName(name), result.points ?? 0);
+    }
   }
   run = null;
-  create.disabled = false;
+  create.removeAttribute('aria-disabled');
   if (result.outcome === kOptionsRefused || result.outcome === kPreviewFailed || failure !== '') {
     showError(failure || result.message);
   }
 }
 
-function showPreview(blob) {
-  const downloadable = link(blob, 'preview.svg', 'preview.svg');
-  if (blob.size <= kLargestShownPreview) {
-    previewImage.src = link(blob, 'preview.svg', '').href;
-    previewImage.hidden = false;
-    previewCaption.replaceChildren('The boxes: ', downloadable);
-  } else {
-    previewImage.hidden = true;
-    previewCaption.replaceChildren(
-      `The preview (${(blob.size / 1048576).toFixed(0)} MB) is too large to show here: `, downloadable);
+// Whether the browser still holds all of a Blob: past its storage limits it
+// breaks the Blob, and only a read (or a failed download) tells.
+async function isReadable(blob) {
+  try {
+    await blob.slice(Math.max(blob.size - 1, 0)).arrayBuffer();
+    return true;
+  } catch {
+    return false;
   }
+}
+
+function megabytes(size) {
+  return (size / 1048576).toFixed(0);
+}
+
+// The preview of a run: its sample shown, and a button that draws every box.
+function showPreview(blob, name, points) {
+  previewImage.src = link(blob, name, '').href;
+  previewImage.hidden = false;
+  const whole = document.createElement('button');
+  whole.type = 'button';
+  whole.id = 'whole-preview';
+  whole.textContent = 'Draw every box as SVG';
+  whole.addEventListener('click', drawWholePreview);
+  const sampled = points > kPreviewSampleSize
+    ? ` (${kPreviewSampleSize.toLocaleString('en')} of ${points.toLocaleString('en')} points, a sample)` : '';
+  previewCaption.replaceChildren(`The boxes${sampled}. `, whole);
   preview.hidden = false;
+}
+
+async function endWholePreview(ended, result) {
+  run = null;
+  create.removeAttribute('aria-disabled');
+  if (result.outcome === -2) {
+    return;
+  }
+  if (result.outcome !== kConverted) {
+    showError(result.message);
+    return;
+  }
+  const blob = new Blob(ended.previewParts, { type: 'image/svg+xml' });
+  if (!(await isReadable(blob))) {
+    showError(`The browser could not keep the picture (${megabytes(blob.size)} MB).`);
+    return;
+  }
+  const name = previewName(lastRun.name);
+  const anchor = link(blob, name, name);
+  previewCaption.append(' ', anchor);
+  anchor.click();
 }

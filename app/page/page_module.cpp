@@ -6,15 +6,17 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "browser_file_system.h"
-#include "command_line.h"
 #include "failure_display.h"
+#include "field_options.h"
 #include "generation_run.h"
+#include "messages.h"
 #include "number_text.h"
 #include "run_failure.h"
 #include "svg_preview.h"
@@ -35,38 +37,108 @@ enum class PageOutcome {
     kPreviewFailed = 3,   // the script is whole; only the preview failed
 };
 
-std::string g_message;  // the last run's, until the next run
+// How a run draws its preview.
+enum class PreviewMode {
+    kNone = 0,
+    // From a random sample of at most kPreviewSample points, whatever the
+    // file holds: the time and memory it takes are bounded.
+    kSample = 1,
+    // Every box, as csv2tav --svg draws it: for the user who asks for it.
+    kWhole = 2,
+};
+
+// Points in a sampled preview. The page's main thread draws the picture,
+// in a time that grows with its boxes: 20,000 held it for about 3 s under
+// load (measured at 1,000,000 points).
+constexpr std::size_t kPreviewSample = 2000;
+
+// Reservoir sampling (Vitter's algorithm R): after n points each is in the
+// sample with the same chance. The generator is seeded alike on every run,
+// so a file gives the same picture each time.
+class PointSample {
+public:
+    void Add(const csvtotav::Point& point)
+    {
+        ++seen_;
+        if (points_.size() < kPreviewSample) {
+            points_.push_back(point);
+            return;
+        }
+        const std::uint64_t slot = Next() % seen_;
+        if (slot < kPreviewSample) {
+            points_[slot] = point;
+        }
+    }
+    const std::vector<csvtotav::Point>& Points() const { return points_; }
+    std::uint64_t Seen() const { return seen_; }
+
+private:
+    std::uint64_t Next()  // xorshift64*
+    {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 0x2545F4914F6CDD1DULL;
+    }
+
+    std::vector<csvtotav::Point> points_;
+    std::uint64_t seen_ = 0;
+    std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
+};
+
+// The last run's, until the next run.
+std::string g_message;
+std::uint64_t g_pointsRead = 0;
+std::uint64_t g_failedLine = 0;  // 0: no failure on a point list line
+
+// The page's names of its controls, which its messages use.
+constexpr csvtotav::OptionNames kPageNames{"Field separator", "Columns x,y", "Decimal separator", "Tav color code"};
 
 // The field options as csv2tav reads them, so that they take the same texts
-// ("tab", column names, "2,1") and are refused with the same words. An empty
-// text is an option not given; none given reads lines, as the window does.
-// Gives the usage problem, or "" with `layout` set.
+// ("tab", column names, "2,1") and are refused with the same words, but in
+// the page's names. An empty text is an option not given; none given reads
+// lines, as the window does. Gives the problem, or "" with `layout` set.
 std::string FieldLayoutOf(std::string_view fieldSeparator, std::string_view columns, bool header, char decimalSeparator,
                           std::optional<csvtotav::FieldLayout>& layout)
 {
-    std::vector<std::string_view> arguments;
+    csvtotav::FieldLayout fields;
     if (!fieldSeparator.empty()) {
-        arguments.insert(arguments.end(), {"--field-separator", fieldSeparator});
+        if (std::string problem = csvtotav::ReadFieldSeparator(fieldSeparator, fields, kPageNames); !problem.empty()) {
+            return problem;
+        }
     }
     if (!columns.empty()) {
-        arguments.insert(arguments.end(), {"--columns", columns});
+        if (std::string problem = csvtotav::ReadColumns(columns, fields, kPageNames); !problem.empty()) {
+            return problem;
+        }
     }
-    if (header) {
-        arguments.push_back("--header");
+    fields.header = header;
+    if (fieldSeparator.empty() && columns.empty() && !header) {
+        return "";
     }
-    // The command line needs a point list and its script; this run names
-    // its own files.
-    arguments.insert(arguments.end(), {csvtotav::kStandardStreamArgument, "-o", csvtotav::kStandardStreamArgument});
-    const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
-    if (!parsed.usageError.empty()) {
-        return parsed.usageError;
-    }
-    if (std::string problem = csvtotav::FieldSeparatorProblem(parsed.commandLine, decimalSeparator);
+    if (std::string problem = csvtotav::SeparatorClash(fields.separator, decimalSeparator, kPageNames);
         !problem.empty()) {
         return problem;
     }
-    layout = parsed.commandLine.fields;
+    layout = std::move(fields);
     return "";
+}
+
+// A failure as the error box shows it, with the point list's texts shown as
+// csv2tav shows them: control bytes, bytes that are no UTF-8 and characters
+// that show nothing as escapes. A first line that starts with a byte-order
+// mark and fails without field options gains csv2tav's hint, in the page's
+// words.
+std::string ShownFailure(const csvtotav::RunFailure& failure, bool readingFields)
+{
+    std::string text = csvtotav::EscapeForTerminal(csvtotav::FailureDisplayText(failure.Message()));
+    if (!readingFields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
+        failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
+        text +=
+            "\nThe file starts with a byte-order mark, which the field options drop: tick Header line if its "
+            "first line names the columns, else give Columns x,y 1,2.";
+    }
+    return text;
 }
 
 void ReportProgress(const csvtotav::RunProgress& progress)
@@ -77,16 +149,21 @@ void ReportProgress(const csvtotav::RunProgress& progress)
 }
 
 PageOutcome Run(const std::string& pointList, const std::string& boxScript, const std::string& preview,
-                const std::string& boxSize, const std::string& colorCode, char decimalSeparator,
-                std::string_view fieldSeparator, std::string_view columns, bool header)
+                PreviewMode previewMode, const std::string& boxSize, const std::string& colorCode,
+                char decimalSeparator, std::string_view fieldSeparator, std::string_view columns, bool header)
 {
     csvtotav::RunOptions options;
     options.readBlockSize = kPageBlockSize;
     options.writeBlockSize = kPageBlockSize;
     options.progress = ReportProgress;
-    if (std::string problem = FieldLayoutOf(fieldSeparator, columns, header, decimalSeparator, options.fields);
-        !problem.empty()) {
-        g_message = std::move(problem);
+    g_pointsRead = 0;
+    g_failedLine = 0;
+    std::string problem = FieldLayoutOf(fieldSeparator, columns, header, decimalSeparator, options.fields);
+    if (problem.empty()) {
+        problem = csvtotav::ColorTextProblem(colorCode, kPageNames);
+    }
+    if (!problem.empty()) {
+        g_message = csvtotav::EscapeForTerminal(csvtotav::FailureDisplayText(problem));
         return PageOutcome::kOptionsRefused;
     }
     csvtotav::SetDecimalSeparator(decimalSeparator);
@@ -100,18 +177,46 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     } catch (const csvtotav::RunFailure&) {
     }
     std::optional<csvtotav::SvgPreview> picture;
-    if (half && !preview.empty()) {
+    std::optional<PointSample> sample;
+    if (half && previewMode == PreviewMode::kWhole) {
         options.beforeScript = [&] { picture.emplace(preview, *half, kPageBlockSize); };
-        options.pointRead = [&picture](const csvtotav::Point& point) { picture->Add(point); };
+    } else if (half && previewMode == PreviewMode::kSample) {
+        options.beforeScript = [&] { sample.emplace(); };
     }
+    options.pointRead = [&picture, &sample](const csvtotav::Point& point) {
+        ++g_pointsRead;
+        if (picture) {
+            picture->Add(point);
+        } else if (sample) {
+            sample->Add(point);
+        }
+    };
 
     PageOutcome outcome = PageOutcome::kConverted;
     g_message.clear();
     try {
         csvtotav::GenerateBoxScript(pointList, boxScript, boxSize, colorCode, options);
+    } catch (const csvtotav::RunFailure& failure) {
+        g_message = ShownFailure(failure, options.fields.has_value());
+        g_failedLine = failure.File() == csvtotav::FailureFile::kPointList ? failure.Line() : 0;
+        outcome = PageOutcome::kFailed;
     } catch (...) {
         g_message = csvtotav::CurrentFailureDisplay().text;
         outcome = PageOutcome::kFailed;
+    }
+    if (sample) {
+        try {
+            picture.emplace(preview, *half, kPageBlockSize);
+            for (const csvtotav::Point& point : sample->Points()) {
+                picture->Add(point);
+            }
+            picture->SampleOf(sample->Seen());
+        } catch (...) {
+            if (outcome == PageOutcome::kConverted) {
+                g_message = csvtotav::CurrentFailureDisplay().text;
+                outcome = PageOutcome::kPreviewFailed;
+            }
+        }
     }
     if (picture) {
         try {
@@ -131,22 +236,30 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
 extern "C" {
 
 // One run: the point list, the script and the preview by the names the
-// worker's file table knows them under (no preview for ""), the box size and
+// worker's file table knows them under, how the preview is drawn
+// (PreviewMode), the box size and
 // colour texts in UTF-8 as typed, the decimal separator, and the field
 // options as csv2tav's texts ("" for one not given). Gives a PageOutcome.
 EMSCRIPTEN_KEEPALIVE int csvtotav_page_run(const char* pointList, const char* boxScript, const char* preview,
-                                           const char* boxSize, const char* colorCode, char decimalSeparator,
-                                           const char* fieldSeparator, const char* columns, int header)
+                                           int previewMode, const char* boxSize, const char* colorCode,
+                                           char decimalSeparator, const char* fieldSeparator, const char* columns,
+                                           int header)
 {
     static csvtotav::BrowserFileSystem files;
     const csvtotav::ScopedFileSystem routed(files);
-    return static_cast<int>(Run(pointList, boxScript, preview, boxSize, colorCode, decimalSeparator, fieldSeparator,
-                                columns, header != 0));
+    return static_cast<int>(Run(pointList, boxScript, preview, static_cast<PreviewMode>(previewMode), boxSize,
+                                colorCode, decimalSeparator, fieldSeparator, columns, header != 0));
 }
 
-// The last run's message: the text to show for a failure, or "". It may
-// hold a NUL byte (one quoted from the point list), hence its size.
+// The last run's message: the text to show for a failure, or "". UTF-8,
+// every byte of the point list's texts that is not shown as an escape.
 EMSCRIPTEN_KEEPALIVE const char* csvtotav_page_message() { return g_message.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t csvtotav_page_message_size() { return g_message.size(); }
+
+// The points the last run read (all of them, or those before its failure),
+// and the point list line it failed on (0 for none). Doubles: exact for any
+// count a browser's file can reach.
+EMSCRIPTEN_KEEPALIVE double csvtotav_page_points() { return static_cast<double>(g_pointsRead); }
+EMSCRIPTEN_KEEPALIVE double csvtotav_page_failed_line() { return static_cast<double>(g_failedLine); }
 
 }  // extern "C"

@@ -119,10 +119,10 @@ IoCode LockWholeFile(int fd, short type)
     return IoCodeOfErrno(errno);
 }
 
-#ifdef __EMSCRIPTEN__
-// Emscripten duplicates a descriptor by opening its file's name again, and
-// a standard stream has none under node: the stream's own descriptor serves,
-// and closing it leaves it open. Nothing else ever gets a descriptor below
+#ifdef CSVTOTAV_STANDARD_STREAMS_SHARED
+// Where a descriptor cannot be duplicated (WebAssembly under node, whose
+// duplicate opens the file's name again, and a standard stream has none),
+// the stream's own descriptor serves, and closing it leaves it open. Nothing else ever gets a descriptor below
 // 3, since the streams are never closed there.
 constexpr bool kStandardStreamsShared = true;
 int DuplicateForOwnUse(int stream) { return stream; }
