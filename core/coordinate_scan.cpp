@@ -63,18 +63,19 @@ std::uint64_t ValueOfLeadingDigits(std::uint64_t chunk, int count)
 
 // NarrowToDouble(ParseDecimal(...)) of a plain text whose digits form the
 // integer `accumulator` (exact: at most 19 digits), `fractionDigits` of them
-// behind the separator.
-double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
+// behind the separator, computed with E.
+template <typename E>
+double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
     // The divisors as extended values, converted once.
     static const auto divisors = [] {
-        std::array<Extended, kExactDigits + 1> table;
+        std::array<E, kExactDigits + 1> table;
         for (int k = 0; k <= kExactDigits; ++k) {
-            table[k] = Extended::FromUint64(kIntegerPowersOfTen[k]);
+            table[k] = E::FromUint64(kIntegerPowersOfTen[k]);
         }
         return table;
     }();
-    Extended value = Extended::FromUint64(accumulator);
+    E value = E::FromUint64(accumulator);
     if (fractionDigits != 0) {
         value = value / divisors[fractionDigits];
     }
@@ -82,6 +83,12 @@ double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negativ
         value = -value;
     }
     return value.ToDouble();  // finite: below 10^19
+}
+
+double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
+{
+    return WithProcessArithmetic(
+        [&]<typename E>() { return ValueOfDigitsOver<E>(accumulator, fractionDigits, negative); });
 }
 
 // ScanCoordinate where a sign, eight bytes, the separator and eight more
@@ -175,7 +182,10 @@ double ParseCoordinate(std::string_view text, char separator)
     if (!text.empty() && ScanCoordinate(text, separator, result) == text.size()) {
         return result;
     }
-    return NarrowToDouble(StepByStepNumberText::ParseDecimal(text, separator));
+    return WithProcessArithmetic([&]<typename E>() {
+        using Text = NumberTextOver<E>;
+        return Text::NarrowToDouble(Text::ParseDecimal(text, separator));
+    });
 }
 
 }  // namespace csvtotav
