@@ -68,9 +68,10 @@ inline Arithmetic ProcessArithmetic()
 // Calls body.template operator()<E>() with E the process's type, X87Extended
 // or SoftExtended, and gives what it gives: a generic lambda
 // `[&]<typename E>() { ... }` written once serves both. In a software build
-// there is no branch.
+// there is no branch. Always inlined, so that a hot caller's arguments stay
+// in registers and the x87 path costs one load and one branch more.
 template <typename Body>
-decltype(auto) WithProcessArithmetic(Body&& body)
+[[gnu::always_inline]] inline decltype(auto) WithProcessArithmetic(Body&& body)
 {
 #if !defined(CSVTOTAV_SOFT_EXTENDED)
     if (ProcessArithmetic() == Arithmetic::kX87) [[likely]] {
