@@ -33,7 +33,7 @@ constexpr std::string_view kUsage =
     "                          in the header line (default 1,2)\n"
     "  --header                the first line names the columns and holds no point\n"
     "  -q, --quiet             never show the progress line\n"
-    "  --version               print the version\n"
+    "  --version               print the version and the arithmetic in use\n"
     "  -h, --help              print this help\n"
     // clang-format on
     "\n"
