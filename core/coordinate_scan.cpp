@@ -66,19 +66,26 @@ std::uint64_t ValueOfLeadingDigits(std::uint64_t chunk, int count)
 // integer `accumulator` (exact: at most 19 digits), `fractionDigits` of them
 // behind the separator, computed with E.
 template <typename E>
+std::array<E, kExactDigits + 1> ExtendedPowersOfTen()
+{
+    std::array<E, kExactDigits + 1> table;
+    for (int k = 0; k <= kExactDigits; ++k) {
+        table[k] = E::FromUint64(kIntegerPowersOfTen[k]);
+    }
+    return table;
+}
+
+// The divisors as extended values, converted once before main (no run reads
+// them earlier), so that reading one costs no guard.
+template <typename E>
+const std::array<E, kExactDigits + 1> kExtendedPowersOfTen = ExtendedPowersOfTen<E>();
+
+template <typename E>
 double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
-    // The divisors as extended values, converted once.
-    static const auto divisors = [] {
-        std::array<E, kExactDigits + 1> table;
-        for (int k = 0; k <= kExactDigits; ++k) {
-            table[k] = E::FromUint64(kIntegerPowersOfTen[k]);
-        }
-        return table;
-    }();
     E value = E::FromUint64(accumulator);
     if (fractionDigits != 0) {
-        value = value / divisors[fractionDigits];
+        value = value / kExtendedPowersOfTen<E>[fractionDigits];
     }
     if (negative) {
         value = -value;
@@ -86,17 +93,25 @@ double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool neg
     return value.ToDouble();  // finite: below 10^19
 }
 
+// The software type's: its exact integer path, or its general operations
+// where the compiler has no 128-bit integers.
+double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
+{
+#if defined(__SIZEOF_INT128__)
+    return DigitsToDouble(accumulator, fractionDigits, negative);
+#else
+    return ValueOfDigitsOver<SoftExtended>(accumulator, fractionDigits, negative);
+#endif
+}
+
 double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
     return WithProcessArithmetic([&]<typename E>() {
-#if defined(__SIZEOF_INT128__)
         if constexpr (std::is_same_v<E, SoftExtended>) {
-            return DigitsToDouble(accumulator, fractionDigits, negative);
+            return SoftValueOfDigits(accumulator, fractionDigits, negative);
+        } else {
+            return ValueOfDigitsOver<E>(accumulator, fractionDigits, negative);
         }
-#endif
-        // The x87's own division, or the general software operations where
-        // the compiler has no 128-bit integers.
-        return ValueOfDigitsOver<E>(accumulator, fractionDigits, negative);
     });
 }
 

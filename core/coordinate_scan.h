@@ -48,7 +48,8 @@ constexpr bool IsPlainSeparator(char separator)
 // ScaleByPowerOfTen of A by -f (f fraction digits, at most 19 < 32) is the
 // one division A / 10^f by a table entry that is exact (10^f < 10^27). The
 // shortcut performs that same division in extended precision and the same
-// narrowing.
+// narrowing: on the x87, or in integers (DigitsToDouble) where the process
+// computes with the software type.
 std::size_t ScanCoordinate(std::string_view text, char separator, double& value);
 
 // The software type's exact path for the value of a plain text: the double
