@@ -7,6 +7,7 @@
 
 #include "number_text_impl.h"
 #include "number_text_rules.h"
+#include "run_failure.h"
 
 namespace csvtotav {
 
@@ -53,7 +54,7 @@ constexpr std::array<std::string_view, 10> kProbeReasons = {
 template <typename E>
 E ProbeValue(std::size_t probe)
 {
-    using Text = NumberTextAlgorithms<E, typename E::PrecisionScope>;
+    using Text = NumberTextOver<E>;
     const auto integer = [](std::uint64_t value) { return E::FromUint64(Opaque(value)); };
     const auto text = [](std::string_view value) { return Text::ParseDecimal(Opaque(value), '.'); };
     switch (probe) {
@@ -97,7 +98,12 @@ ProbeResult RunProbe(std::size_t probe)
 
 bool ProbeAgrees(std::size_t probe, ProofMode mode)
 {
-    ProbeResult x87 = RunProbe<X87Extended>(probe);
+    ProbeResult x87;
+    try {
+        x87 = RunProbe<X87Extended>(probe);
+    } catch (const RunFailure&) {
+        return false;  // ParseDecimal found an overflow that 80 bits do not make
+    }
     if (mode == ProofMode::kFailOnPurpose && probe == 0) {
         x87.value.significand ^= 1;
     }
