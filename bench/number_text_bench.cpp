@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic_choice.h"
 #include "box_line.h"
 #include "coordinate_scan.h"
 #include "number_text.h"
@@ -100,5 +101,14 @@ void BM_FormatBoxLineUnderScope(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FormatBoxLineUnderScope);
+
+// The proof every x86 process runs once at start-up: both types' probes.
+void BM_ArithmeticProof(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(csvtotav::X87PassesProof());
+    }
+}
+BENCHMARK(BM_ArithmeticProof)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

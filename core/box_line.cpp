@@ -82,7 +82,8 @@ std::size_t FormatSumUnderScope(char* out, double x, double y, char separator)
             return length;
         }
     }
-    return FormatFixedUnderScope(out, Extended::FromDouble(x) + Extended::FromDouble(y), separator);
+    return WithProcessArithmetic(
+        [&]<typename E>() { return FormatFixedUnderScope(out, E::FromDouble(x) + E::FromDouble(y), separator); });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "extended.h"
 #include "number_text.h"
@@ -63,25 +64,55 @@ std::uint64_t ValueOfLeadingDigits(std::uint64_t chunk, int count)
 
 // NarrowToDouble(ParseDecimal(...)) of a plain text whose digits form the
 // integer `accumulator` (exact: at most 19 digits), `fractionDigits` of them
-// behind the separator.
-double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
+// behind the separator, computed with E.
+template <typename E>
+std::array<E, kExactDigits + 1> ExtendedPowersOfTen()
 {
-    // The divisors as extended values, converted once.
-    static const auto divisors = [] {
-        std::array<Extended, kExactDigits + 1> table;
-        for (int k = 0; k <= kExactDigits; ++k) {
-            table[k] = Extended::FromUint64(kIntegerPowersOfTen[k]);
-        }
-        return table;
-    }();
-    Extended value = Extended::FromUint64(accumulator);
+    std::array<E, kExactDigits + 1> table;
+    for (int k = 0; k <= kExactDigits; ++k) {
+        table[k] = E::FromUint64(kIntegerPowersOfTen[k]);
+    }
+    return table;
+}
+
+// The divisors as extended values, converted once before main (no run reads
+// them earlier), so that reading one costs no guard.
+template <typename E>
+const std::array<E, kExactDigits + 1> kExtendedPowersOfTen = ExtendedPowersOfTen<E>();
+
+template <typename E>
+double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool negative)
+{
+    E value = E::FromUint64(accumulator);
     if (fractionDigits != 0) {
-        value = value / divisors[fractionDigits];
+        value = value / kExtendedPowersOfTen<E>[fractionDigits];
     }
     if (negative) {
         value = -value;
     }
     return value.ToDouble();  // finite: below 10^19
+}
+
+// The software type's: its exact integer path, or its general operations
+// where the compiler has no 128-bit integers.
+double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
+{
+#if defined(__SIZEOF_INT128__)
+    return DigitsToDouble(accumulator, fractionDigits, negative);
+#else
+    return ValueOfDigitsOver<SoftExtended>(accumulator, fractionDigits, negative);
+#endif
+}
+
+double ValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
+{
+    return WithProcessArithmetic([&]<typename E>() {
+        if constexpr (std::is_same_v<E, SoftExtended>) {
+            return SoftValueOfDigits(accumulator, fractionDigits, negative);
+        } else {
+            return ValueOfDigitsOver<E>(accumulator, fractionDigits, negative);
+        }
+    });
 }
 
 // ScanCoordinate where a sign, eight bytes, the separator and eight more
@@ -166,6 +197,102 @@ std::size_t ScanCoordinate(std::string_view text, char separator, double& value)
     return static_cast<std::size_t>(p - begin);
 }
 
+#if defined(__SIZEOF_INT128__)
+
+namespace {
+
+using number_text_detail::Wide;
+
+// A divisor 10^f normalized to bit 63, with the reciprocal by which a
+// 128-bit number is divided by it in two multiplications (Moller and
+// Granlund, "Improved division by invariant integers", 2011, algorithm 4):
+// reciprocal = floor((2^128 - 1) / normalized) - 2^64.
+struct NormalizedPowerOfTen {
+    std::uint64_t normalized = 0;
+    std::uint64_t reciprocal = 0;
+    int bits = 0;  // of 10^f itself
+};
+
+constexpr std::array<NormalizedPowerOfTen, kExactDigits + 1> kNormalizedPowersOfTen = [] {
+    std::array<NormalizedPowerOfTen, kExactDigits + 1> table{};
+    for (int f = 0; f <= kExactDigits; ++f) {
+        const std::uint64_t power = kIntegerPowersOfTen[f];
+        const int bits = 64 - std::countl_zero(power);
+        const std::uint64_t normalized = power << (64 - bits);
+        table[f] = {normalized, static_cast<std::uint64_t>(~Wide{0} / normalized), bits};
+    }
+    return table;
+}();
+
+// floor((high * 2^64 + low) / d) and the remainder, for d with bit 63 set
+// and high < d, by the divisor's reciprocal.
+std::uint64_t DivideByReciprocal(std::uint64_t high, std::uint64_t low, const NormalizedPowerOfTen& d,
+                                 std::uint64_t& remainder)
+{
+    const Wide estimate = Wide{d.reciprocal} * high + ((Wide{high} + 1) << 64) + low;
+    auto quotient = static_cast<std::uint64_t>(estimate >> 64);
+    remainder = low - quotient * d.normalized;
+    // The estimate is one too large at most once, one too small rarely.
+    if (remainder > static_cast<std::uint64_t>(estimate)) {
+        --quotient;
+        remainder += d.normalized;
+    }
+    if (remainder >= d.normalized) {
+        ++quotient;
+        remainder -= d.normalized;
+    }
+    return quotient;
+}
+
+}  // namespace
+
+double DigitsToDouble(std::uint64_t digits, int fractionDigits, bool negative)
+{
+    constexpr int kDoubleBias = 1023;
+    constexpr int kDoubleFractionBits = 52;
+    constexpr int kDroppedBits = 64 - 53;  // of the 64-bit significand, in the narrowing
+    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+    if (digits == 0) {
+        return std::bit_cast<double>(sign);  // -0 for "-0.0", as the x87 negates
+    }
+    // Both normalized to bit 63: n = digits * 2^(64 - nBits), d likewise.
+    const int nBits = 64 - std::countl_zero(digits);
+    const std::uint64_t n = digits << (64 - nBits);
+    const NormalizedPowerOfTen& d = kNormalizedPowersOfTen[fractionDigits];
+
+    // Step 1: the 64-bit quotient q and its remainder r, from n * 2^63
+    // (n >= d) or n * 2^64 (n < d), so that 2^63 <= q < 2^64. Then
+    // digits / 10^f = (q + r/d) * 2^(exponent - 63).
+    const bool below = n < d.normalized;
+    std::uint64_t remainder = 0;
+    std::uint64_t quotient =
+        below ? DivideByReciprocal(n, 0, d, remainder) : DivideByReciprocal(n >> 1, n << 63, d, remainder);
+    int exponent = nBits - d.bits - (below ? 1 : 0);
+
+    // Step 2: round to 64 bits, ties to even (r/d against one half). A tie
+    // never comes: the quotient is dyadic only where 5^f divides the digits,
+    // and then it is digits / 5^f / 2^f, which 64 bits hold exactly.
+    if (remainder > d.normalized - remainder || (remainder == d.normalized - remainder && (quotient & 1) != 0)) {
+        if (++quotient == 0) {
+            quotient = std::uint64_t{1} << 63;
+            ++exponent;
+        }
+    }
+
+    // Step 3: narrow the 64-bit significand to 53 bits, ties to even; a
+    // carry to 2^53 is the next binade's 1.0.
+    std::uint64_t significand = number_text_detail::ShiftRightTiesToEven(quotient, kDroppedBits);
+    if ((significand >> (kDoubleFractionBits + 1)) != 0) {
+        significand >>= 1;
+        ++exponent;
+    }
+    const auto biased = static_cast<std::uint64_t>(exponent + kDoubleBias);
+    return std::bit_cast<double>(sign | (biased << kDoubleFractionBits) |
+                                 (significand & ((std::uint64_t{1} << kDoubleFractionBits) - 1)));
+}
+
+#endif
+
 double ParseCoordinate(std::string_view text) { return ParseCoordinate(text, DecimalSeparator()); }
 
 double ParseCoordinate(std::string_view text, char separator)
@@ -175,7 +302,10 @@ double ParseCoordinate(std::string_view text, char separator)
     if (!text.empty() && ScanCoordinate(text, separator, result) == text.size()) {
         return result;
     }
-    return NarrowToDouble(StepByStepNumberText::ParseDecimal(text, separator));
+    return WithProcessArithmetic([&]<typename E>() {
+        using Text = NumberTextOver<E>;
+        return Text::NarrowToDouble(Text::ParseDecimal(text, separator));
+    });
 }
 
 }  // namespace csvtotav

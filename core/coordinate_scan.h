@@ -7,6 +7,7 @@
 // the shortcut does not cover goes the step-by-step way.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace csvtotav {
@@ -47,7 +48,20 @@ constexpr bool IsPlainSeparator(char separator)
 // ScaleByPowerOfTen of A by -f (f fraction digits, at most 19 < 32) is the
 // one division A / 10^f by a table entry that is exact (10^f < 10^27). The
 // shortcut performs that same division in extended precision and the same
-// narrowing.
+// narrowing: on the x87, or in integers (DigitsToDouble) where the process
+// computes with the software type.
 std::size_t ScanCoordinate(std::string_view text, char separator, double& value);
+
+// The software type's exact path for the value of a plain text: the double
+// that NarrowToDouble gives for the extended quotient digits / 10^f (f =
+// fractionDigits, 0 ... 19), negated where `negative`, in integers alone.
+// The quotient is rounded once to 64 bits, ties to even, as the x87 divides
+// (10^f < 2^64 is exact as a divisor), and then to 53 bits, ties to even, as
+// it narrows: the two roundings are the definition's, not one rounding of
+// the exact quotient. The quotient lies in [10^-19, 2^64), so the double is
+// always normal and finite. Example: 4048663539 with f = 8 gives
+// 40.486635390000004 (the quotient lies on a tie between two doubles at 64
+// bits, and goes to the even one above).
+double DigitsToDouble(std::uint64_t digits, int fractionDigits, bool negative);
 
 }  // namespace csvtotav

@@ -18,8 +18,12 @@
 
 namespace csvtotav {
 
+class SoftPrecisionScope;
+
 class SoftExtended {
 public:
+    using PrecisionScope = SoftPrecisionScope;
+
     constexpr SoftExtended() = default;  // +0
 
     static SoftExtended FromBits(const ExtendedBits& bits);

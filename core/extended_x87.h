@@ -25,8 +25,12 @@ static_assert(std::endian::native == std::endian::little, "the x87 format is lai
 
 namespace csvtotav {
 
+class X87PrecisionScope;
+
 class X87Extended {
 public:
+    using PrecisionScope = X87PrecisionScope;
+
     constexpr X87Extended() = default;  // +0
 
     static X87Extended FromBits(const ExtendedBits& bits)

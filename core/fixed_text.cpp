@@ -53,9 +53,10 @@ std::size_t WriteZero(char* out, char separator)
     return static_cast<std::size_t>(WriteFixedForm(out, false, 0, 0, separator) - out);
 }
 
-std::size_t WriteReference(char* out, Extended value, char separator)
+template <typename E>
+std::size_t WriteReference(char* out, E value, char separator)
 {
-    const std::string text = StepByStepNumberText::FormatFixed(value, separator);
+    const std::string text = NumberTextOver<E>::FormatFixed(value, separator);
     std::memcpy(out, text.data(), text.size());
     return text.size();
 }
@@ -144,7 +145,8 @@ bool TryFormatFixedFields(char* out, const ExtendedBits& value, char separator, 
            WriteFixedDigits(out, value.negative, integer, decimalExponent, separator, length);
 }
 
-std::size_t FormatFixedUnderScope(char* out, Extended value, char separator)
+template <typename E>
+std::size_t FormatFixedUnderScope(char* out, E value, char separator)
 {
     // The fields are read once: each look at an extended value's bits costs
     // a store and reload of its 80 bits.
@@ -161,6 +163,11 @@ std::size_t FormatFixedUnderScope(char* out, Extended value, char separator)
     }
     return WriteReference(out, value, separator);
 }
+
+template std::size_t FormatFixedUnderScope(char* out, SoftExtended value, char separator);
+#if !defined(CSVTOTAV_SOFT_EXTENDED)
+template std::size_t FormatFixedUnderScope(char* out, X87Extended value, char separator);
+#endif
 
 std::size_t FormatFixedInto(char* out, Extended value)
 {

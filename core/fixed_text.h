@@ -27,8 +27,10 @@ inline constexpr std::size_t kFormatFixedMaxLength = 23;
 std::size_t FormatFixedInto(char* out, Extended value);
 
 // FormatFixedInto with `separator`, for a caller that holds an
-// ExtendedPrecisionScope.
-std::size_t FormatFixedUnderScope(char* out, Extended value, char separator);
+// ExtendedPrecisionScope; E is any extended type of the build (`Extended`,
+// or SoftExtended where the process computes with it).
+template <typename E>
+std::size_t FormatFixedUnderScope(char* out, E value, char separator);
 
 // FormatFixedInto's shortcut alone, on the fields of a normal nonzero value:
 // integer arithmetic only, so any precision will do. False, writing

@@ -10,6 +10,7 @@
 #include "extended.h"
 #include "io_failure.h"
 #include "number_text.h"
+#include "number_text_impl.h"
 #include "run_failure.h"
 
 namespace csvtotav {
@@ -255,8 +256,11 @@ double HalfBoxSize(std::string_view boxSizeText) { return HalfBoxSize(boxSizeTex
 
 double HalfBoxSize(std::string_view boxSizeText, char separator)
 {
-    ExtendedPrecisionScope precision;
-    return NarrowToDouble(ParseDecimal(boxSizeText, separator) / Extended::FromUint64(2));
+    return WithProcessArithmetic([&]<typename E>() {
+        using Text = NumberTextOver<E>;
+        typename E::PrecisionScope precision;
+        return Text::NarrowToDouble(Text::ParseDecimal(boxSizeText, separator) / E::FromUint64(2));
+    });
 }
 
 void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName,

@@ -3,7 +3,9 @@
 // Number text: the one grammar in which numbers are read, the narrowing of a
 // read value to the double that is stored, and the one fixed-point form in
 // which numbers are written. All three follow x87 extended arithmetic step by
-// step; no library conversion gives the same digits.
+// step; no library conversion gives the same digits. They compute with
+// `Extended`, the build's type; a run's steps compute with the process's
+// (extended.h), which is the software type where the x87 failed its proof.
 
 #include <cstdint>
 #include <string>

@@ -314,4 +314,8 @@ using number_text_detail::NumberTextAlgorithms;
 // publishes and that the shortcuts hand every input they do not cover.
 using StepByStepNumberText = NumberTextAlgorithms<Extended, ExtendedPrecisionScope>;
 
+// Over either type, for the run's steps that WithProcessArithmetic chooses.
+template <typename E>
+using NumberTextOver = NumberTextAlgorithms<E, typename E::PrecisionScope>;
+
 }  // namespace csvtotav

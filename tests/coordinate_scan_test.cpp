@@ -12,10 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "extended_soft.h"
 #include "number_text.h"
+#include "number_text_rules.h"
 #include "run_failure.h"
 #include "separator_sweep.h"
 #include "test_files.h"
+
+#include "x87_available.h"
 
 namespace csvtotav {
 namespace {
@@ -50,6 +54,73 @@ std::string Shortcut(const std::string& text)
 
 // Every separator byte, "." and "," the most; the separator's byte is in
 // the seed, so each byte meets texts of its own.
+// DigitsToDouble's definition, over an extended type: the one division
+// (none for f = 0), the sign, the narrowing.
+template <typename E>
+std::uint64_t DividedThenNarrowed(std::uint64_t digits, int fractionDigits, bool negative)
+{
+    typename E::PrecisionScope precision;
+    E value = E::FromUint64(digits);
+    if (fractionDigits != 0) {
+        value = value / E::FromUint64(number_text_detail::kIntegerPowersOfTen[fractionDigits]);
+    }
+    return BitsOf((negative ? -value : value).ToDouble());
+}
+
+// Every power, the digits next to every rounding boundary of both roundings
+// and random digits, against the general software operations and, on x86,
+// against the x87. The quotient never reaches the subnormal range (it is at
+// least 10^-19), so no case lies there.
+TEST(DigitsToDouble, SweepMatchesTheSoftwareOperationsAndTheX87)
+{
+    using number_text_detail::kIntegerPowersOfTen;
+    using number_text_detail::Wide;
+    std::mt19937_64 random(26);
+    std::size_t mismatches = 0;
+    const auto check = [&](std::uint64_t digits, int f) {
+        const bool negative = (digits & 2) != 0;
+        const std::uint64_t got = BitsOf(DigitsToDouble(digits, f, negative));
+        std::uint64_t want = DividedThenNarrowed<SoftExtended>(digits, f, negative);
+#if CSVTOTAV_TEST_HAS_X87
+        const std::uint64_t x87 = DividedThenNarrowed<X87Extended>(digits, f, negative);
+        EXPECT_EQ(want, x87) << "the software type against the x87: " << digits << " / 10^" << f;
+        want = x87;
+#endif
+        if (got != want && ++mismatches <= 10) {
+            ADD_FAILURE() << digits << " / 10^" << f << ": got " << std::hex << got << ", want " << want;
+        }
+    };
+    // Low bits of the 64-bit quotient: the 53-bit ties and their neighbours
+    // (the narrowing), all ones (a carry through both roundings) and zero.
+    const std::uint64_t lowBits[] = {0x3FF, 0x400, 0x401, 0x7FF, 0x000, 0x001, 0xBFF, 0xC00};
+    for (int f = 0; f <= number_text_detail::kExactDigits; ++f) {
+        for (int k = 0; k < 2000; ++k) {
+            // digits ~ quotient * 10^f / 2^shift, for a quotient with the
+            // chosen low bits, then the integers around it: each lands on one
+            // side of a boundary, or on it, with a remainder of every kind.
+            const std::uint64_t quotient = (random() | (std::uint64_t{1} << 63)) & ~std::uint64_t{0x7FF};
+            const Wide scaled = Wide{quotient | lowBits[k % std::size(lowBits)]} * kIntegerPowersOfTen[f];
+            const int width = number_text_detail::BitLength(scaled);
+            const int shift = width - 1 - static_cast<int>(random() % 64);
+            const Wide digits = shift > 0 ? scaled >> shift : scaled;
+            if (digits >> 64 != 0 || shift < 0) {
+                continue;
+            }
+            for (std::uint64_t delta = 0; delta < 3; ++delta) {
+                check(static_cast<std::uint64_t>(digits) + delta - 1, f);
+            }
+        }
+        for (int k = 0; k < 2000; ++k) {
+            check(random() >> (random() % 64), f);
+        }
+        check(0, f);
+        check(1, f);
+        check(~std::uint64_t{0}, f);
+        check(kIntegerPowersOfTen[f], f);
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(ParseCoordinate, SweepMatchesParseDecimalThenNarrowToDouble)
 {
     for (const auto& [separator, cases] : test::SeparatorSweep(200000, 10000, 500)) {

@@ -45,7 +45,7 @@ constexpr std::string_view kUsage =
     "  --quote Q               '\"' (default): a field may be quoted; none: quotes are\n"
     "                          text, and every field separator splits\n"
     "  -q, --quiet             never show the progress line\n"
-    "  --version               print the version\n"
+    "  --version               print the version and the arithmetic in use\n"
 #ifdef _WIN32
     "  -h, --help, /?          print this help\n"
 #else

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arithmetic_choice.h"
 #include "command_line.h"
 #include "console.h"
 #include "csv2tav.h"
@@ -302,6 +303,9 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    // Before any number is read or written, and before the run's second
+    // thread: the x87, or the software type where the x87 is shortened.
+    csvtotav::ChooseArithmetic();
     const csvtotav::ParsedCommandLine parsed = csvtotav::ParseCommandLine(arguments);
     if (!parsed.usageError.empty()) {
         return UsageError(parsed.usageError);
@@ -311,7 +315,8 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
         return PrintOnStandardOutput(csvtotav::UsageText());
     }
     if (commandLine.action == CommandLine::Action::Version) {
-        return PrintOnStandardOutput("csv2tav " CSVTOTAV_VERSION "\n");
+        return PrintOnStandardOutput("csv2tav " CSVTOTAV_VERSION "\narithmetic: " +
+                                     std::string(csvtotav::ArithmeticDescription()) + "\n");
     }
 
     // Nothing is touched before the whole command line is known to be sound;

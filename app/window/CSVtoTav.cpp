@@ -5,6 +5,7 @@
 
 #include "CSVtoTav1.h"
 #include "application.h"
+#include "arithmetic_choice.h"
 #include "number_text.h"
 
 int main(int argc, char* argv[])
@@ -14,6 +15,9 @@ int main(int argc, char* argv[])
     // message, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // Before any number is read or written: the x87, or the software type
+    // where the x87 is shortened, silently.
+    csvtotav::ChooseArithmetic();
     csvtotav::LoadDecimalSeparator();
     csvtotav::ui::TApplication Application(argc, argv);
     ConnectApplicationEvents();
