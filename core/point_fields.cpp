@@ -115,15 +115,26 @@ void TakeLineFeedAfterCarriageReturn(FieldReader& reader)
     reader.lineFeedMayFollow = false;
 }
 
-// Takes the next record straight from the buffer where that gives what
-// GatherRecord would: it starts the buffer's remaining bytes (not with a
-// byte 26, and past the byte-order mark's place), ends within them, and
-// holds no quote and no CR but one right before its LF. Its fields then
-// point into the buffer. False, taking nothing, otherwise.
-bool TakeRecordInBuffer(FieldReader& reader, const FieldChoice& choice)
+// A record in the buffer whose bytes are its fields as they stand.
+struct PlainRecord {
+    const char* begin;
+    const char* end;       // before its CR LF or LF
+    const char* lineFeed;  // its LF
+};
+
+// The next record where it lies plainly in the buffer, as GatherRecord
+// would read it: it starts the buffer's remaining bytes (not with a byte
+// 26, and past the byte-order mark's place), ends within them, is no longer
+// than a record may be, and holds no quote (where quotes count) and no CR
+// but one right before its LF. Without a quote, and with no CR before its
+// line end, the LF ends the record and every field is its bytes. False,
+// taking nothing, otherwise.
+//
+// Inlined into both fast paths: as a call of its own (g++ 12 makes it one)
+// it cost field mode's plain records a third more time (point_fields_bench).
+[[gnu::always_inline]] inline bool PlainRecordInBuffer(FieldReader& reader, PlainRecord& record)
 {
-    if (choice.each != nullptr || reader.block.ended || !reader.markDecided ||
-        reader.block.position >= reader.block.count) {
+    if (reader.block.ended || !reader.markDecided || reader.block.position >= reader.block.count) {
         return false;
     }
     const char* const begin = reader.block.buffer.get() + reader.block.position;
@@ -144,6 +155,26 @@ bool TakeRecordInBuffer(FieldReader& reader, const FieldChoice& choice)
         (reader.layout.quoting && std::memchr(begin, kQuote, length) != nullptr)) {
         return false;
     }
+    record = PlainRecord{begin, end, lineFeed};
+    return true;
+}
+
+// Takes the next record straight from the buffer where it lies there
+// plainly (PlainRecordInBuffer). Its fields then point into the buffer.
+// False, taking nothing, otherwise.
+bool TakeRecordInBuffer(FieldReader& reader, const FieldChoice& choice)
+{
+    if (choice.each != nullptr) {
+        return false;
+    }
+    PlainRecord record;
+    if (!PlainRecordInBuffer(reader, record)) {
+        return false;
+    }
+    const char* const begin = record.begin;
+    const char* const end = record.end;
+    const char* const lineFeed = record.lineFeed;
+    const std::size_t length = static_cast<std::size_t>(end - begin);
     reader.block.position += static_cast<std::size_t>(lineFeed - begin) + 1;
     reader.lineNumber = ++reader.linesEnded;
     reader.fields.clear();
@@ -615,34 +646,21 @@ std::string ReadHeader(FieldReader& reader)
 
 bool TakePlainFieldPoint(FieldReader& reader, Point& point)
 {
-    if (!reader.plainFields || reader.headerPending || reader.block.ended || !reader.markDecided ||
-        reader.lineFeedMayFollow || reader.block.position >= reader.block.count) {
+    if (!reader.plainFields || reader.headerPending || reader.lineFeedMayFollow) {
         return false;
     }
-    const char* const begin = reader.block.buffer.get() + reader.block.position;
+    PlainRecord record;
+    if (!PlainRecordInBuffer(reader, record)) {
+        return false;
+    }
+    const char* const begin = record.begin;
+    const char* const end = record.end;
+    const char* const lineFeed = record.lineFeed;
     const char* const bufferEnd = reader.block.buffer.get() + reader.block.count;
-    if (*begin == kEndOfData) {
-        return false;
-    }
-    const char* const lineFeed = NextLineFeed(reader);
-    if (lineFeed == nullptr) {
-        return false;
-    }
-    const char* end = lineFeed;
-    if (end > begin && end[-1] == '\r') {
-        --end;
-    }
-    // Without a quote, and with no CR before its line end, the LF ends the
-    // record and every field is its bytes. A plain text holds no field
-    // separator, CR or LF, so one that ScanCoordinate reads up to a
-    // separator or the line's end is a whole field. The bytes after the line
-    // stay in view, for ScanCoordinate to read eight at once; no text it
-    // reads runs past the line end.
-    const std::size_t length = static_cast<std::size_t>(end - begin);
-    if (length > reader.longestRecord || std::memchr(begin, '\r', length) != nullptr ||
-        (reader.layout.quoting && std::memchr(begin, kQuote, length) != nullptr)) {
-        return false;
-    }
+    // A plain text holds no field separator, CR or LF, so one that
+    // ScanCoordinate reads up to a separator or the line's end is a whole
+    // field. The bytes after the line stay in view, for ScanCoordinate to
+    // read eight at once; no text it reads runs past the line end.
     const char separator = reader.layout.separator;
     const auto scan = [&](const char* field, double& value) {
         const std::size_t length = ScanCoordinate(std::string_view(field, static_cast<std::size_t>(bufferEnd - field)),
