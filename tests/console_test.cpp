@@ -10,6 +10,9 @@
 
 #include "file_system.h"
 #include "test_files.h"
+#ifdef _WIN32
+#include "win32/program_start.h"
+#endif
 
 namespace csvtotav {
 namespace {

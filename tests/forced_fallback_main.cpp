@@ -6,6 +6,7 @@
 
 #include "arithmetic_choice.h"
 #include "console.h"
+#include "posix/program_start.h"
 #include "csv2tav.h"
 
 int main(int argc, char** argv)

@@ -13,26 +13,6 @@
 
 namespace csvtotav {
 
-#ifdef _WIN32
-// Readies a console program on Windows and gives its arguments (without the
-// program's name) in UTF-8, the encoding of the file layer's names, so that
-// a name outside the ANSI code page arrives whole. Standard input, output
-// and error then carry bytes as they are, as on other systems: no CR is
-// added before an LF, and no byte 26 ends the input.
-// Example: the wide argument L"p\u00fcnkte.csv" gives "p\xc3\xbcnkte.csv".
-std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv);
-#endif
-
-#ifndef _WIN32
-// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, the
-// way GNU programs do: 0 for writing only, 1 and 2 for reading only, so
-// that a use of a stream the caller closed still fails ("I/O error -9"),
-// and no file the program opens later takes a standard stream's number
-// (a message on standard error would go into it, or standard output would
-// be the point list). Call first thing.
-void OpenClosedStandardStreams();
-#endif
-
 // An argument that the run takes as a text (--color's, which goes into the
 // script as it is; --size's, which a failure quotes; a --columns name, which
 // is compared with the header), in

@@ -1,4 +1,5 @@
 #include "console.h"
+#include "program_start.h"
 
 #include <cerrno>
 #include <csignal>

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "console.h"
+#include "program_start.h"
 #include "csv2tav.h"
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console.h"
+#include "program_start.h"
 #include "csv2tav.h"
 
 int wmain(int argc, wchar_t** argv)
