@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <optional>
 
 #include "qt/modal.h"
 
@@ -46,7 +47,7 @@ ModalAnswers::~ModalAnswers() { SetModalAnswerer({}); }
 
 void ModalAnswers::ChooseFile(const QString& name)
 {
-    answers_.push_back([this, name](QDialog& dialog) {
+    Push([this, name](QDialog& dialog) {
         auto* fileDialog = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_NE(fileDialog, nullptr) << "expected a file dialog";
         fileDialogs.push_back(Look(*fileDialog));
@@ -57,7 +58,7 @@ void ModalAnswers::ChooseFile(const QString& name)
 
 void ModalAnswers::CancelFileDialog()
 {
-    answers_.push_back([this](QDialog& dialog) {
+    Push([this](QDialog& dialog) {
         auto* fileDialog = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_NE(fileDialog, nullptr) << "expected a file dialog";
         fileDialogs.push_back(Look(*fileDialog));
@@ -67,7 +68,7 @@ void ModalAnswers::CancelFileDialog()
 
 void ModalAnswers::CloseMessageBox()
 {
-    answers_.push_back([this](QDialog& dialog) {
+    Push([this](QDialog& dialog) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         ASSERT_NE(box, nullptr) << "expected a message box";
         messageBoxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
@@ -81,14 +82,11 @@ void ModalAnswers::CloseMessageBox()
 
 void ModalAnswers::Answer(QDialog& dialog)
 {
-    if (answers_.empty()) {
-        ++unexpected;
+    if (const std::optional<testing::Answer> answer = Take()) {
+        (*answer)(dialog);
+    } else {
         ADD_FAILURE() << "unexpected dialog: " << dialog.metaObject()->className() << " "
                       << dialog.windowTitle().toStdString();
-    } else {
-        const testing::Answer answer = std::move(answers_.front());
-        answers_.pop_front();
-        answer(dialog);
     }
     if (dialog.isVisible()) {
         ADD_FAILURE() << "the answer left the dialog open";

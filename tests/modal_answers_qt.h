@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "answer_queue.h"
 #include "application.h"
 
 namespace csvtotav::ui::testing {
@@ -50,7 +51,7 @@ using Answer = std::function<void(QDialog&)>;
 // Installs itself as the answerer for its lifetime. Each shown dialog takes
 // the next queued answer; one with none left is rejected and counted in
 // unexpected.
-class ModalAnswers {
+class ModalAnswers : public AnswerQueue<testing::Answer> {
 public:
     ModalAnswers();
     ~ModalAnswers();
@@ -66,12 +67,9 @@ public:
 
     std::vector<FileDialogSeen> fileDialogs;
     std::vector<MessageBoxSeen> messageBoxes;
-    int unexpected = 0;
-    int pending() const { return static_cast<int>(answers_.size()); }
 
 private:
     void Answer(QDialog& dialog);
-    std::deque<testing::Answer> answers_;
 };
 
 }  // namespace csvtotav::ui::testing

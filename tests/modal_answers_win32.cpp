@@ -1,6 +1,7 @@
 #include "modal_answers_win32.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "win32/text_conversion.h"
 
@@ -28,41 +29,33 @@ ModalAnswers::ModalAnswers()
             seen.initialFolder = settings.lpstrInitialDir != nullptr;
             seen.defaultExtension = settings.lpstrDefExt != nullptr;
             fileDialogs.push_back(seen);
-            if (answers_.empty() || answers_.front().kind == Answer::Kind::Close) {
-                ++unexpected;
-                return false;
-            }
-            const Answer answer = answers_.front();
-            answers_.pop_front();
-            if (answer.kind == Answer::Kind::Cancel) {
+            const std::optional<DialogAnswer> answer =
+                Take([](const DialogAnswer& next) { return next.kind != DialogAnswer::Kind::Close; });
+            if (!answer || answer->kind == DialogAnswer::Kind::Cancel) {
                 return false;
             }
             // As the system's dialog: a name that does not fit is refused.
-            if (answer.name.size() + 1 > settings.nMaxFile) {
+            if (answer->name.size() + 1 > settings.nMaxFile) {
                 ++unexpected;
                 return false;
             }
-            std::copy(answer.name.begin(), answer.name.end(), settings.lpstrFile);
-            settings.lpstrFile[answer.name.size()] = L'\0';
+            std::copy(answer->name.begin(), answer->name.end(), settings.lpstrFile);
+            settings.lpstrFile[answer->name.size()] = L'\0';
             return true;
         },
         [this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
             messageBoxes.push_back({owner, text, caption, type, ScreenCursor()});
-            if (answers_.empty() || answers_.front().kind != Answer::Kind::Close) {
-                ++unexpected;
-            } else {
-                answers_.pop_front();
-            }
+            Take([](const DialogAnswer& next) { return next.kind == DialogAnswer::Kind::Close; });
             return IDOK;
         });
 }
 
 ModalAnswers::~ModalAnswers() { SetModalCalls({}, {}); }
 
-void ModalAnswers::ChooseFile(const std::string& name) { answers_.push_back({Answer::Kind::Choose, Wide(name)}); }
+void ModalAnswers::ChooseFile(const std::string& name) { Push({DialogAnswer::Kind::Choose, Wide(name)}); }
 
-void ModalAnswers::CancelFileDialog() { answers_.push_back({Answer::Kind::Cancel, {}}); }
+void ModalAnswers::CancelFileDialog() { Push({DialogAnswer::Kind::Cancel, {}}); }
 
-void ModalAnswers::CloseMessageBox() { answers_.push_back({Answer::Kind::Close, {}}); }
+void ModalAnswers::CloseMessageBox() { Push({DialogAnswer::Kind::Close, {}}); }
 
 }  // namespace csvtotav::ui::testing

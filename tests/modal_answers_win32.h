@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_queue.h"
 #include "application.h"
 #include "win32/modal.h"
 
@@ -39,7 +40,13 @@ struct MessageBoxSeen {
 // Installs itself as the seam for its lifetime. Each dialog or box takes the
 // next queued answer; one with none left is cancelled and counted in
 // unexpected.
-class ModalAnswers {
+// What a test answers a dialog or box with.
+struct DialogAnswer {
+    enum class Kind { Choose, Cancel, Close } kind;
+    std::wstring name;  // the file name chosen
+};
+
+class ModalAnswers : public AnswerQueue<DialogAnswer> {
 public:
     ModalAnswers();
     ~ModalAnswers();
@@ -53,15 +60,6 @@ public:
 
     std::vector<FileDialogSeen> fileDialogs;
     std::vector<MessageBoxSeen> messageBoxes;
-    int unexpected = 0;
-    int pending() const { return static_cast<int>(answers_.size()); }
-
-private:
-    struct Answer {
-        enum class Kind { Choose, Cancel, Close } kind;
-        std::wstring name;
-    };
-    std::deque<Answer> answers_;
 };
 
 }  // namespace csvtotav::ui::testing
