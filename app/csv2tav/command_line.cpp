@@ -108,7 +108,12 @@ std::string Quoted(const std::string& shownName)
     if (shownName == kStandardInputShown || shownName == kStandardOutputShown) {
         return shownName;
     }
-    return "'" + EscapeForTerminal(shownName) + "'";
+    // Built by appending: g++ 12 at -O3 takes "'" + a temporary for a copy
+    // that may overlap itself (a false -Wrestrict).
+    std::string quoted = "'";
+    quoted += EscapeForTerminal(shownName);
+    quoted += '\'';
+    return quoted;
 }
 
 }  // namespace

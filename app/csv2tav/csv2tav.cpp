@@ -349,7 +349,9 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
     } catch (const csvtotav::RunFailure& failure) {
         // The message quotes the size as the run took it (on Windows in the
         // ANSI code page).
-        return ShownUsageError("--size: " + csvtotav::ShownRunText(failure.Message()));
+        std::string problem = "--size: ";
+        problem += csvtotav::ShownRunText(failure.Message());
+        return ShownUsageError(problem);
     }
 
     const bool showProgress = !commandLine.quiet && csvtotav::StandardErrorShowsProgress();
