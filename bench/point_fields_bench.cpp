@@ -50,8 +50,8 @@ const std::string& QuotedFile()
         std::string file = "\"id\"\t\"name\"\t\"x\"\t\"y\"\r\n";
         for (std::size_t i = 0; i < kPoints; ++i) {
             const std::string x = RandomCoordinate(random);
-            file +=
-                std::to_string(i) + "\t\"Point\t" + std::to_string(i) + "\"\t" + x + '\t' + RandomCoordinate(random) + "\r\n";
+            file += std::to_string(i) + "\t\"Point\t" + std::to_string(i) + "\"\t" + x + '\t' +
+                    RandomCoordinate(random) + "\r\n";
         }
         return file;
     }();

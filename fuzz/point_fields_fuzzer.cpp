@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "field_record_model.h"
 #include "block_sizes.h"
+#include "field_record_model.h"
 #include "fuzz_check.h"
 #include "io_failure.h"
 #include "memory_file_system.h"

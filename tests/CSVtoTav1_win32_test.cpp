@@ -99,8 +99,8 @@ TEST_F(Win32WindowTest, FontIsEightPointSansSerifInLinesOfThirteen)
 
 TEST_F(Win32WindowTest, ControlsHaveTheirStyles)
 {
-    for (const HWND box : {NativeWindow(form->Edit1), NativeWindow(form->Edit2), NativeWindow(form->Edit3),
-                           NativeWindow(form->Edit4)}) {
+    for (const HWND box :
+         {NativeWindow(form->Edit1), NativeWindow(form->Edit2), NativeWindow(form->Edit3), NativeWindow(form->Edit4)}) {
         EXPECT_NE(StyleOf(box) & WS_TABSTOP, 0) << "read-only boxes take the focus too";
         EXPECT_NE(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << "a border";
         EXPECT_GE(SendMessageW(box, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "no limit";

@@ -35,9 +35,18 @@ enum class Key { Enter, KeypadEnter, Space, Escape, Tab };
 // A control of the form, whichever its kind.
 class Control {
 public:
-    Control(const ui::TLabel& label) : control_(&label) {}
-    Control(const ui::TEdit& edit) : control_(&edit) {}
-    Control(const ui::TButton& button) : control_(&button) {}
+    Control(const ui::TLabel& label)
+        : control_(&label)
+    {
+    }
+    Control(const ui::TEdit& edit)
+        : control_(&edit)
+    {
+    }
+    Control(const ui::TButton& button)
+        : control_(&button)
+    {
+    }
 
     // Calls the visitor with the control as its own type.
     template <class Visitor>

@@ -59,7 +59,8 @@ Place PlaceOf(HWND window)
 {
     RECT rect{};
     GetWindowRect(window, &rect);
-    if (const HWND parent = GetParent(window); parent != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
+    if (const HWND parent = GetParent(window);
+        parent != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     }
     return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};

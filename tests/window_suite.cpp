@@ -103,7 +103,7 @@ TEST_F(WindowTest, TabOrderStartsInEdit1)
 {
     driver->Activate(*form);
     EXPECT_TRUE(driver->HasFocus(form->Edit1));
-    const Control expected[] = {form->Button1, form->Edit2,  form->Button2, form->Button3,
+    const Control expected[] = {form->Button1, form->Edit2, form->Button2, form->Button3,
                                 form->Edit3,   form->Edit4, form->Edit1};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         driver->Press(Key::Tab);
@@ -113,7 +113,7 @@ TEST_F(WindowTest, TabOrderStartsInEdit1)
 
 TEST_F(WindowTest, ResizingMovesNoControl)
 {
-    const Control controls[] = {form->Label1, form->Edit1,  form->Button1, form->Label2, form->Edit2, form->Button2,
+    const Control controls[] = {form->Label1,  form->Edit1,  form->Button1, form->Label2, form->Edit2, form->Button2,
                                 form->Button3, form->Label3, form->Edit3,   form->Label4, form->Edit4};
     std::vector<Place> before;
     for (const Control& control : controls) {

@@ -315,8 +315,8 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
         return PrintOnStandardOutput(csvtotav::UsageText());
     }
     if (commandLine.action == CommandLine::Action::Version) {
-        return PrintOnStandardOutput("csv2tav " CSVTOTAV_VERSION "\narithmetic: " +
-                                     std::string(csvtotav::ArithmeticDescription()) + "\n");
+        return PrintOnStandardOutput(
+            "csv2tav " CSVTOTAV_VERSION "\narithmetic: " + std::string(csvtotav::ArithmeticDescription()) + "\n");
     }
 
     // Nothing is touched before the whole command line is known to be sound;

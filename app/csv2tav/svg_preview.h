@@ -77,7 +77,7 @@ private:
     double maxY8_;
     std::uint64_t points_ = 0;
     std::uint64_t sampledFrom_ = 0;  // 0: every point read is drawn
-    std::string line_;  // reused, so that a box costs no allocation
+    std::string line_;               // reused, so that a box costs no allocation
     std::exception_ptr failure_;
 };
 

@@ -110,7 +110,7 @@ void ConnectApplicationEvents()
     csvtotav::ui::SetOnErrorText([] {
         const csvtotav::FailureDisplay failure = csvtotav::CurrentFailureDisplay();
         const auto encoding = failure.source == csvtotav::FailureSource::kRun ? csvtotav::ui::TTextEncoding::kRun
-                                                                               : csvtotav::ui::TTextEncoding::kLayer;
+                                                                              : csvtotav::ui::TTextEncoding::kLayer;
         return csvtotav::ui::TErrorText{failure.text, encoding};
     });
 }

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "qt/name_filters.h"
 #include "qt/modal.h"
+#include "qt/name_filters.h"
 #include "qt/native.h"
 #include "qt/text_conversion.h"
 

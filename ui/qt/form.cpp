@@ -232,7 +232,6 @@ TEdit::~TEdit() { delete impl_->edit; }
 
 std::string TEdit::Text() const { return ToLocal8Bit(impl_->edit->text()); }
 
-
 void TEdit::SetText(const std::string& text) { impl_->edit->setText(FromLocal8Bit(text)); }
 
 TColor TEdit::FontColor() const { return impl_->fontColor; }

@@ -18,7 +18,8 @@ std::wstring WideFrom(UINT codePage, std::string_view text)
         return {};
     }
     const int bytes = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(std::max(0, MultiByteToWideChar(codePage, 0, text.data(), bytes, nullptr, 0))), L'\0');
+    std::wstring wide(
+        static_cast<std::size_t>(std::max(0, MultiByteToWideChar(codePage, 0, text.data(), bytes, nullptr, 0))), L'\0');
     MultiByteToWideChar(codePage, 0, text.data(), bytes, wide.data(), static_cast<int>(wide.size()));
     return wide;
 }
@@ -35,9 +36,9 @@ std::string Utf8(std::wstring_view text)
         return {};
     }
     const int units = static_cast<int>(text.size());
-    std::string utf8(
-        static_cast<std::size_t>(std::max(0, WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr))),
-        '\0');
+    std::string utf8(static_cast<std::size_t>(std::max(
+                         0, WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr))),
+                     '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), units, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
     return utf8;
 }

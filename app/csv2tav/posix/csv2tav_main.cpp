@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "console.h"
-#include "program_start.h"
 #include "csv2tav.h"
+#include "program_start.h"
 
 int main(int argc, char** argv)
 {

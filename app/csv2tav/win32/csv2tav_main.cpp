@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "console.h"
-#include "program_start.h"
 #include "csv2tav.h"
+#include "program_start.h"
 
 int wmain(int argc, wchar_t** argv)
 {
