@@ -44,7 +44,8 @@ namespace extended_detail {
 
 // Written before any run and any second thread starts (a thread's start
 // orders the write before its reads); relaxed loads cost a plain load.
-inline std::atomic<Arithmetic> g_processArithmetic{
+inline std::atomic<Arithmetic> g_processArithmetic
+{
 #if defined(CSVTOTAV_SOFT_EXTENDED)
     Arithmetic::kSoftware
 #else

@@ -6,8 +6,8 @@
 
 #include "arithmetic_choice.h"
 #include "console.h"
-#include "posix/program_start.h"
 #include "csv2tav.h"
+#include "posix/program_start.h"
 
 int main(int argc, char** argv)
 {
