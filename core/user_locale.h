@@ -21,12 +21,15 @@ std::string UserDecimalSeparatorItem();
 // thread otherwise keeps the locale it had; elsewhere nothing is needed.
 void FollowUserDefaultLocale();
 
-// A text the user typed into the window, in the encoding the layer gives it
-// (UTF-8 on Windows, the locale's elsewhere), in the 8-bit encoding the run
-// takes: on Windows the ANSI code page (ToAnsiCodePage), where a character
-// the code page cannot hold gives nothing and `refusal` says why; elsewhere
-// the text as it is.
-std::optional<std::string> RunTextFromTyped(std::string_view typed, std::string& refusal);
+// A text the user gave (typed into the window, or an argument of csv2tav:
+// --color's, which goes into the script as it is, --size's, which a failure
+// quotes, a --columns name, which is compared with the header), in the
+// encoding the programs take such texts (UTF-8 on Windows, the locale's
+// elsewhere), in the 8-bit encoding of the run's texts: on Windows the ANSI
+// code page (ToAnsiCodePage), in which the script and the point list are
+// read, where a character the code page cannot hold gives nothing and
+// `refusal` says why; elsewhere the text as it is.
+std::optional<std::string> RunTextFromUser(std::string_view text, std::string& refusal);
 
 #ifdef _WIN32
 // A text the user gave, in UTF-8 as the programs take typed texts and

@@ -7,6 +7,7 @@
 #include "file_identity.h"
 #include "file_system.h"
 #include "messages.h"
+#include "user_locale.h"
 
 namespace csvtotav {
 
@@ -86,13 +87,13 @@ bool ParseBlockSize(std::string_view text, std::size_t& size)
     return value >= 1;
 }
 
-// The argument as the run takes it (RunTextFromArgument); or nothing, and
+// The argument as the run takes it (RunTextFromUser); or nothing, and
 // the usage error that names the option and the character refused, a
 // sentence as the window's refusal is.
 std::optional<std::string> RunText(std::string_view option, std::string_view argument, std::string& problem)
 {
     std::string refusal;
-    std::optional<std::string> text = RunTextFromArgument(argument, refusal);
+    std::optional<std::string> text = RunTextFromUser(argument, refusal);
     if (!text) {
         problem = std::string(option) + ": " + refusal + ".";
     }

@@ -13,15 +13,6 @@
 
 namespace csvtotav {
 
-// An argument that the run takes as a text (--color's, which goes into the
-// script as it is; --size's, which a failure quotes; a --columns name, which
-// is compared with the header), in
-// the 8-bit encoding of the run's texts: on Windows the arguments come in
-// UTF-8, and the script and the point list are read in the ANSI code page
-// (ToAnsiCodePage), which may lack a character of it: then nothing is given,
-// and `refusal` says why. Elsewhere the argument's own bytes.
-std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string& refusal);
-
 // A text of the run (a point list's bytes, a header's names, the box size
 // and colour texts) as a message shows it: in UTF-8, escaped as
 // EscapeForTerminal escapes. Elsewhere EscapeForTerminal's own reading of

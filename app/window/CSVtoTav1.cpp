@@ -37,7 +37,7 @@ constexpr std::size_t kDecidingCharacterFromEnd = 4;
 std::string RunText(const std::string& boxCaption, const std::string& typed)
 {
     std::string refusal;
-    std::optional<std::string> text = csvtotav::RunTextFromTyped(typed, refusal);
+    std::optional<std::string> text = csvtotav::RunTextFromUser(typed, refusal);
     if (!text) {
         throw std::runtime_error(boxCaption + ": " + refusal);
     }

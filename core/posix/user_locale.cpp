@@ -23,9 +23,9 @@ std::string UserDecimalSeparatorItem()
 void FollowUserDefaultLocale() {}
 
 // The layer's texts are in the locale's encoding already.
-std::optional<std::string> RunTextFromTyped(std::string_view typed, std::string& /*refusal*/)
+std::optional<std::string> RunTextFromUser(std::string_view text, std::string& /*refusal*/)
 {
-    return std::string(typed);
+    return std::string(text);
 }
 
 }  // namespace csvtotav

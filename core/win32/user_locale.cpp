@@ -112,9 +112,9 @@ std::optional<std::string> ToAnsiCodePage(std::string_view utf8, std::string& re
     return std::nullopt;
 }
 
-std::optional<std::string> RunTextFromTyped(std::string_view typed, std::string& refusal)
+std::optional<std::string> RunTextFromUser(std::string_view text, std::string& refusal)
 {
-    return ToAnsiCodePage(typed, refusal);
+    return ToAnsiCodePage(text, refusal);
 }
 
 }  // namespace csvtotav

@@ -66,11 +66,6 @@ void OpenClosedStandardStreams()
     }
 }
 
-std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string&)
-{
-    return std::string(argument);
-}
-
 std::string ShownRunText(std::string_view text) { return EscapeForTerminal(text); }
 
 void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }

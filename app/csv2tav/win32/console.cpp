@@ -41,11 +41,6 @@ std::vector<std::string> StartConsoleProgram(int argc, wchar_t** argv)
     return arguments;
 }
 
-std::optional<std::string> RunTextFromArgument(std::string_view argument, std::string& refusal)
-{
-    return ToAnsiCodePage(argument, refusal);
-}
-
 std::string ShownRunText(std::string_view text)
 {
     const UINT codePage = GetACP();
