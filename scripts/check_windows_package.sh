@@ -40,11 +40,13 @@ grep -q '^NAME' "$unpacked/csv2tav.txt" || fail "csv2tav.txt is not the manual"
 # The Windows manual: CR LF line ends, and Windows' facts where Unix's differ.
 manual=$unpacked/csv2tav.txt
 [ "$(grep -c $'\r$' "$manual")" = "$(wc -l < "$manual")" ] || fail "csv2tav.txt has lines that do not end in CR LF"
+# Its words as one line, since a phrase may wrap anywhere.
+words=$(tr -s ' \r\n' '   ' < "$manual")
 for fact in "regional setting" "Ctrl+C" "csv2tav NUL -o NUL" 'data\points.csv' "/?"; do
-    grep -q -F -- "$fact" "$manual" || fail "csv2tav.txt does not say $fact"
+    grep -q -F -- "$fact" <<< "$words" || fail "csv2tav.txt does not say $fact"
 done
 for unix in /dev/ SIGINT SIGTERM ulimit "numeric locale"; do
-    ! grep -q -F -- "$unix" "$manual" || fail "csv2tav.txt speaks of Unix: $(grep -m 1 -F -- "$unix" "$manual")"
+    ! grep -q -F -- "$unix" <<< "$words" || fail "csv2tav.txt speaks of Unix: $(grep -m 1 -F -- "$unix" "$manual")"
 done
 grep -q '^# CSVtoTav' "$unpacked/README.md" || fail "README.md is not the README"
 printf '100,50\n' | "$wine" "$unpacked/csv2tav.exe" --decimal-separator . - -o - |
