@@ -43,8 +43,11 @@ run() {
     echo "$status" > "$work/$side.status"
 }
 
-# The bytes a message's escapes stand for: \xHH, \t, \n, \r, and \u{H...}
-# in UTF-8.
+# The bytes a message's escapes stand for: \xHH, \t, \n, \r, \\ and
+# \u{H...} in UTF-8. A message is shortened once it is shown, so where one
+# side shows a byte as a character and the other as a longer escape, the
+# two keep different amounts of a long quoted text: of a shortened message
+# (one with the elision mark) only what stands around the quotes counts.
 unescaped() {
     python3 -c '
 import re, sys
@@ -54,9 +57,11 @@ def byte(match):
         return bytes([int(text[2:], 16)])
     if text.startswith(b"\\u"):
         return chr(int(text[3:-1], 16)).encode("utf-8")
-    return {b"\\t": b"\t", b"\\n": b"\n", b"\\r": b"\r"}[text]
-data = open(sys.argv[1], "rb").read()
-sys.stdout.buffer.write(re.sub(rb"\\x[0-9A-F]{2}|\\u\{[0-9A-F]{4,6}\}|\\[tnr]", byte, data))' "$1"
+    return {b"\\t": b"\t", b"\\n": b"\n", b"\\r": b"\r", b"\\\\": b"\\"}[text]
+lines = open(sys.argv[1], "rb").read().split(b"\n")
+lines = [re.sub(rb"\x27.*\x27", b"\x27[shortened]\x27", line) if b"[...]" in line else line for line in lines]
+data = b"\n".join(lines)
+sys.stdout.buffer.write(re.sub(rb"\\x[0-9A-F]{2}|\\u\{[0-9A-F]{4,6}\}|\\[tnr\\]", byte, data))' "$1"
 }
 same_messages() {
     if [ "${cross##*.}" = exe ]; then
