@@ -76,9 +76,10 @@ std::array<E, kExactDigits + 1> ExtendedPowersOfTen()
 }
 
 // The divisors as extended values, converted once before main (no run reads
-// them earlier), so that reading one costs no guard.
+// them earlier), so that reading one costs no guard. Unused where the
+// software type alone is built and takes its exact integer path.
 template <typename E>
-const std::array<E, kExactDigits + 1> kExtendedPowersOfTen = ExtendedPowersOfTen<E>();
+[[maybe_unused]] const std::array<E, kExactDigits + 1> kExtendedPowersOfTen = ExtendedPowersOfTen<E>();
 
 template <typename E>
 double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool negative)
