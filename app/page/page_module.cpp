@@ -92,7 +92,8 @@ std::uint64_t g_pointsRead = 0;
 std::uint64_t g_failedLine = 0;  // 0: no failure on a point list line
 
 // The page's names of its controls, which its messages use.
-constexpr csvtotav::OptionNames kPageNames{"Field separator", "Columns x,y", "Decimal separator", "Tav color code"};
+constexpr csvtotav::OptionNames kPageNames{"Field separator", "Columns x,y", "Decimal separator", "Tav color code",
+                                           "Quotes"};
 
 // The field options as csv2tav reads them, so that they take the same texts
 // ("tab", column names, "2,1") and are refused with the same words, but in
