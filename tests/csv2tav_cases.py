@@ -548,7 +548,7 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
         Row("SIGTERM during a run with a preview",
             'exec "$C" - -o p.scr --svg p.svg', 143,
             "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
-            signal=signal.SIGTERM, started="p.scr",
+            signal=signal.SIGTERM, started="p.svg",
             after={"p.scr": unfinished(POSTAMBLE), "p.svg": unfinished(b"</svg>\r\n")}),
     ]
 
@@ -624,6 +624,11 @@ def interrupt(row, folder, environment):
         deadline = time.monotonic() + 60
         while not started(row, folder, process.pid, environment["C"]) and time.monotonic() < deadline:
             time.sleep(0.01)
+        if row.started != BLOCKED:
+            # The file appears as it is opened, a moment before csv2tav
+            # counts it as its own; the points still queued keep the run
+            # going meanwhile.
+            time.sleep(0.2)
         process.send_signal(row.signal)
         try:
             out, err = process.communicate(timeout=60)
