@@ -182,7 +182,8 @@ std::vector<std::string_view> ShownPieces(std::string_view shown)
     while (!shown.empty()) {
         std::size_t length = std::max<std::size_t>(Utf8SequenceLength(shown), 1);
         if (shown[0] == '\\' && shown.size() >= 2) {
-            length = shown[1] == 'x' ? 4 : shown[1] == 'u' ? shown.find('}') + 1 : 2;
+            // An unclosed "\u{" (none is made) is taken to the end.
+            length = shown[1] == 'x' ? 4 : shown[1] == 'u' ? std::min(shown.find('}'), shown.size() - 1) + 1 : 2;
         }
         length = std::min(length, shown.size());
         pieces.push_back(shown.substr(0, length));
