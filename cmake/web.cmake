@@ -1,6 +1,7 @@
-# The settings of the WebAssembly build, in one place (the root
-# CMakeLists.txt includes this when the toolchain is Emscripten's; the
-# toolchain itself is cmake/emscripten.cmake).
+# The settings of the WebAssembly build, in one place: the root
+# CMakeLists.txt includes this when the toolchain is Emscripten's (the
+# toolchain itself is cmake/emscripten.cmake), and the other folders read
+# the variables set at the end instead of asking for Emscripten.
 #
 # Every failure is an exception that carries its message: without them on,
 # a throw ends the program. No -pthread: threads in a browser need the host
@@ -27,3 +28,17 @@ add_compile_definitions(CSVTOTAV_ONE_THREAD)
 # a standard stream has none under node: the file layer uses the streams'
 # own descriptors.
 add_compile_definitions(CSVTOTAV_STANDARD_STREAMS_SHARED)
+
+# ---- What the other folders read ----
+
+# node needs nothing set: the programs reach the machine's files themselves
+# (NODERAWFS, above).
+set(CSVTOTAV_EMULATOR_ENVIRONMENT "")
+# The page (app/page): the generation run in the browser.
+set(CSVTOTAV_BUILD_PAGE ON)
+# csv2tav_cases leaves out what node cannot do (FIFOs, sockets, signals).
+set(CSVTOTAV_TEST_RUNNER_ENVIRONMENT CSVTOTAV_UNDER_NODE=1)
+# WebAssembly runs on any processor.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE all)
+# Why fault_tests has no real faults here.
+set(CSVTOTAV_NO_REAL_FAULTS "under node, which has no mount, fork or setrlimit")
