@@ -170,7 +170,7 @@ class Page:
         self.choose(point_list)
         if script_name is not None:
             self.set("output-name", script_name)
-        for name in ("field-separator", "columns"):
+        for name in ("field-separator", "columns", "quote"):
             self.set(name, fields.get(name.replace("-", "_"), ""))
         if self.by_id("header").is_selected() != bool(fields.get("header")):
             self.driver.execute_script("document.getElementById('header').click()")
@@ -578,6 +578,26 @@ def saved_when_asked(page, work, csv2tav, picture):
     check(picked_text(page, "picked.scr").encode() == expected, "the picked file holds csv2tav's script")
 
 
+def quotes_as_text(page, work, csv2tav, picture):
+    """The quote choice, by csv2tav's own unit: a file whose quotes are
+    letters fails with csv2tav's message and the hint in the page's words,
+    reads as csv2tav reads it with Quotes none, and a third choice is
+    refused by the page's name."""
+    inches = work / "inches.csv"
+    inches.write_text('name,x,y\n12" pipe,1.5,2\n"3" bolt,4,5.25\n')
+    said = page.run(inches, columns="x,y", header=True)
+    check(said is not None and "closes before ' '" in said and
+          said.endswith("Where the file's quotes are text (it has no quoted fields), give Quotes none."),
+          f"quotes read as quoting: the dialog says {said!r}")
+    expected, _ = native(csv2tav, inches, work / "expected.scr", "--columns", "x,y", "--header", "--quote", "none")
+    said = page.run(inches, columns="x,y", header=True, quote="none")
+    check(said is None, f"Quotes none: no dialog, but {said!r}")
+    check(page.save("inches.scr") == expected, "Quotes none: csv2tav's script with --quote none")
+    said = page.run(inches, quote="'")
+    check(said == "Quotes takes '\"' or \"none\", not '''", f"a third choice: the dialog says {said!r}")
+    check(page.by_id("outcome").text == "", "a refused choice runs nothing")
+
+
 # basics last: it ends in a German browser language.
 LOCAL_ROWS = {
     "read_failures": read_failures,
@@ -588,6 +608,7 @@ LOCAL_ROWS = {
     "points_and_lines": points_and_lines,
     "point_list_texts_shown": point_list_texts_shown,
     "refused_options_named": refused_options_named,
+    "quotes_as_text": quotes_as_text,
     "accessible": accessible,
     "bounded_preview": bounded_preview,
     "saved_when_asked": saved_when_asked,

@@ -32,6 +32,7 @@ const colorCode = byId('color-code');
 const decimalSeparator = byId('decimal-separator');
 const fieldSeparator = byId('field-separator');
 const columns = byId('columns');
+const quote = byId('quote');
 const header = byId('header');
 const create = byId('create');
 const progress = byId('progress');
@@ -336,6 +337,7 @@ create.addEventListener('click', () => {
     decimalSeparator: decimalSeparator.value.charCodeAt(0),
     fieldSeparator: fieldSeparator.value,
     columns: columns.value,
+    quote: quote.value,
     header: header.checked,
   };
   startRun({ script: new ScriptSink(name, saveHandle) },

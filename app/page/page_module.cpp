@@ -18,6 +18,7 @@
 #include "generation_run.h"
 #include "messages.h"
 #include "number_text.h"
+#include "point_fields.h"
 #include "run_failure.h"
 #include "svg_preview.h"
 
@@ -99,8 +100,8 @@ constexpr csvtotav::OptionNames kPageNames{"Field separator", "Columns x,y", "De
 // ("tab", column names, "2,1") and are refused with the same words, but in
 // the page's names. An empty text is an option not given; none given reads
 // lines, as the window does. Gives the problem, or "" with `layout` set.
-std::string FieldLayoutOf(std::string_view fieldSeparator, std::string_view columns, bool header, char decimalSeparator,
-                          std::optional<csvtotav::FieldLayout>& layout)
+std::string FieldLayoutOf(std::string_view fieldSeparator, std::string_view columns, std::string_view quote,
+                          bool header, char decimalSeparator, std::optional<csvtotav::FieldLayout>& layout)
 {
     csvtotav::FieldLayout fields;
     if (!fieldSeparator.empty()) {
@@ -113,8 +114,13 @@ std::string FieldLayoutOf(std::string_view fieldSeparator, std::string_view colu
             return problem;
         }
     }
+    if (!quote.empty()) {
+        if (std::string problem = csvtotav::ReadQuoteChoice(quote, fields, kPageNames); !problem.empty()) {
+            return problem;
+        }
+    }
     fields.header = header;
-    if (fieldSeparator.empty() && columns.empty() && !header) {
+    if (fieldSeparator.empty() && columns.empty() && quote.empty() && !header) {
         return "";
     }
     if (std::string problem = csvtotav::SeparatorClash(fields.separator, decimalSeparator, kPageNames);
@@ -129,15 +135,20 @@ std::string FieldLayoutOf(std::string_view fieldSeparator, std::string_view colu
 // csv2tav shows them: control bytes, bytes that are no UTF-8 and characters
 // that show nothing as escapes. A first line that starts with a byte-order
 // mark and fails without field options gains csv2tav's hint, in the page's
-// words.
-std::string ShownFailure(const csvtotav::RunFailure& failure, bool readingFields)
+// words, and so does a quote read as opening a quoted field.
+std::string ShownFailure(const csvtotav::RunFailure& failure, const std::optional<csvtotav::FieldLayout>& fields)
 {
+    const bool readingFields = fields.has_value();
     std::string text = csvtotav::EscapeForTerminal(csvtotav::FailureDisplayText(failure.Message()));
     if (!readingFields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
         failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
         text +=
             "\nThe file starts with a byte-order mark, which the field options drop: tick Header line if its "
             "first line names the columns, else give Columns x,y 1,2.";
+    }
+    if (readingFields && fields->quoting && failure.File() == csvtotav::FailureFile::kPointList &&
+        csvtotav::IsQuoteFailureMessage(failure.Message())) {
+        text += "\nWhere the file's quotes are text (it has no quoted fields), give Quotes none.";
     }
     return text;
 }
@@ -151,7 +162,8 @@ void ReportProgress(const csvtotav::RunProgress& progress)
 
 PageOutcome Run(const std::string& pointList, const std::string& boxScript, const std::string& preview,
                 PreviewMode previewMode, const std::string& boxSize, const std::string& colorCode,
-                char decimalSeparator, std::string_view fieldSeparator, std::string_view columns, bool header)
+                char decimalSeparator, std::string_view fieldSeparator, std::string_view columns,
+                std::string_view quote, bool header)
 {
     csvtotav::RunOptions options;
     options.readBlockSize = kPageBlockSize;
@@ -159,7 +171,7 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     options.progress = ReportProgress;
     g_pointsRead = 0;
     g_failedLine = 0;
-    std::string problem = FieldLayoutOf(fieldSeparator, columns, header, decimalSeparator, options.fields);
+    std::string problem = FieldLayoutOf(fieldSeparator, columns, quote, header, decimalSeparator, options.fields);
     if (problem.empty()) {
         problem = csvtotav::ColorTextProblem(colorCode, kPageNames);
     }
@@ -198,7 +210,7 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     try {
         csvtotav::GenerateBoxScript(pointList, boxScript, boxSize, colorCode, options);
     } catch (const csvtotav::RunFailure& failure) {
-        g_message = ShownFailure(failure, options.fields.has_value());
+        g_message = ShownFailure(failure, options.fields);
         g_failedLine = failure.File() == csvtotav::FailureFile::kPointList ? failure.Line() : 0;
         outcome = PageOutcome::kFailed;
     } catch (...) {
@@ -244,12 +256,12 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int csvtotav_page_run(const char* pointList, const char* boxScript, const char* preview,
                                            int previewMode, const char* boxSize, const char* colorCode,
                                            char decimalSeparator, const char* fieldSeparator, const char* columns,
-                                           int header)
+                                           const char* quote, int header)
 {
     static csvtotav::BrowserFileSystem files;
     const csvtotav::ScopedFileSystem routed(files);
     return static_cast<int>(Run(pointList, boxScript, preview, static_cast<PreviewMode>(previewMode), boxSize,
-                                colorCode, decimalSeparator, fieldSeparator, columns, header != 0));
+                                colorCode, decimalSeparator, fieldSeparator, columns, quote, header != 0));
 }
 
 // The last run's message: the text to show for a failure, or "". UTF-8,

@@ -169,7 +169,7 @@ async function finishScript() {
 // One message, one run: { file, size (the file's when chosen), preview
 // (the module's PreviewMode), scriptTo ('disk' for a private file or Blob
 // parts, 'nowhere' for a run of the whole preview alone), boxSize, colorCode, decimalSeparator (one
-// byte's code), fieldSeparator, columns, header }.
+// byte's code), fieldSeparator, columns, quote, header }.
 onmessage = async ({ data }) => {
   const module = await ready;
   inputs = new Map([[kPointListFile, data.file]]);
@@ -191,9 +191,9 @@ onmessage = async ({ data }) => {
   try {
     const outcome = module.ccall(
       'csvtotav_page_run', 'number',
-      ['string', 'string', 'string', 'number', 'string', 'string', 'number', 'string', 'string', 'number'],
+      ['string', 'string', 'string', 'number', 'string', 'string', 'number', 'string', 'string', 'string', 'number'],
       [kPointListFile, kScriptFile, kPreviewFile, data.preview, data.boxSize, data.colorCode, data.decimalSeparator,
-        data.fieldSeparator, data.columns, data.header ? 1 : 0]);
+        data.fieldSeparator, data.columns, data.quote, data.header ? 1 : 0]);
     const pointer = module._csvtotav_page_message();
     const size = module._csvtotav_page_message_size();
     const message = new TextDecoder().decode(module.HEAPU8.subarray(pointer, pointer + size));
