@@ -4,14 +4,19 @@
 # the variables set at the end instead of asking for Emscripten.
 #
 # Every failure is an exception that carries its message: without them on,
-# a throw ends the program. No -pthread: threads in a browser need the host
-# to isolate the page (cross-origin headers), so the core writes the BOX
-# lines on the run's own thread here (kBoxLineThreadBuilt).
+# a throw ends the program. WebAssembly's own exceptions, not Emscripten's
+# JavaScript ones, which route every call that may throw through a
+# JavaScript function (a point's BOX line among them: 12 % of a run's time
+# under node). Chromium, Firefox, Safari and node have had them since 2022;
+# in this Emscripten they do not work with -pthread. No -pthread: threads
+# in a browser need the host to isolate the page (cross-origin headers), so
+# the core writes the BOX lines on the run's own thread here
+# (kBoxLineThreadBuilt).
 # The programs that run under node (csv2tav, the tests) use the machine's
 # own files and standard streams (NODERAWFS, with the streams' names that
 # fstat needs) and grow their memory as a run needs; a module for a browser
 # sets CSVTOTAV_IN_BROWSER on its target and chooses its own.
-add_compile_options(-fexceptions)
+add_compile_options(-fwasm-exceptions)
 check_cxx_source_compiles([[
 #include <bit>
 int main() { return std::bit_cast<int>(0.0f); }
@@ -19,7 +24,7 @@ int main() { return std::bit_cast<int>(0.0f); }
 if(NOT CSVTOTAV_HAVE_BIT_CAST)
     add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/core/web/bit_cast.h")
 endif()
-add_link_options(-fexceptions
+add_link_options(-fwasm-exceptions
     "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:CSVTOTAV_IN_BROWSER>>>:-sNODERAWFS=1;-sALLOW_MEMORY_GROWTH=1;--pre-js;${PROJECT_SOURCE_DIR}/core/web/node_standard_streams.js>")
 
 # No threads (above): the core writes the BOX lines on the run's own thread.
