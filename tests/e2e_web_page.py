@@ -542,14 +542,24 @@ def bounded_preview(page, work, csv2tav, picture):
         "return image.complete && image.naturalWidth"), "the sample shows")
 
 
-def private_files(page):
-    return page.driver.execute_async_script("""
+def private_scripts(page):
+    """The names of the private files that hold a script, apart from the
+    one the worker makes ahead for the next run: empty, and held open (a
+    read of it may wait until it is let go, as may one of a cancelled
+    run)."""
+    files = page.driver.execute_async_script("""
         const done = arguments[0];
         (async () => {
-          const names = [];
-          for await (const name of (await navigator.storage.getDirectory()).keys()) names.push(name);
-          done(names.sort());
+          const sizes = [];
+          for await (const [name, handle] of (await navigator.storage.getDirectory()).entries()) {
+            if (handle.kind !== 'file') continue;
+            const held = new Promise((resolve) => setTimeout(() => resolve(-1), 500));
+            sizes.push(Promise.race([handle.getFile().then((file) => file.size, () => -1), held])
+              .then((size) => [name, size]));
+          }
+          done(await Promise.all(sizes));
         })();""")
+    return sorted(name for name, size in files if name.startswith("csvtotav-script-") and size > 0)
 
 
 def saved_when_asked(page, work, csv2tav, picture):
@@ -560,13 +570,13 @@ def saved_when_asked(page, work, csv2tav, picture):
     points_file(small, 2000, seed=19)
     expected, _ = native(csv2tav, small, work / "expected.scr", "--decimal-separator", ".")
     check(page.run(small) is None, "no dialog")
-    first = [name for name in private_files(page) if name.startswith("csvtotav-script-")]
+    first = private_scripts(page)
     check(len(first) == 1, f"one private script file: {first}")
     time.sleep(1.5)
     check(not any(page.downloads.iterdir()), "nothing downloads that was not asked for")
     check(page.save("asked.scr") == expected, "the saved script is csv2tav's")
     check(page.run(small) is None, "a second run: no dialog")
-    second = [name for name in private_files(page) if name.startswith("csvtotav-script-")]
+    second = private_scripts(page)
     check(len(second) == 1 and second != first, f"the first run's private file is removed: {first} then {second}")
     check(page.save("asked.scr") == expected, "the second script is csv2tav's")
     # Through the picker: the whole script, copied from the private file.

@@ -50,7 +50,7 @@ let chosenFile = null;  // the point list File; null while none is chosen
 // worker's reads are held against.
 let chosenSize = 0;
 let saveHandle = null;  // the save-file picker's file for the output name, where the browser has one
-let worker = null;      // started for the first run, again after a cancel
+let worker = null;      // started when a point list is chosen, again after a cancel
 let run = null;         // the run under way
 const objectUrls = [];  // of the last run's outputs, released at the next
 
@@ -143,6 +143,9 @@ function chooseInput(file) {
   inputName.value = file.name;
   outputName.value = defaultScriptName(file.name);
   saveHandle = null;
+  // The converter starts now, so that the click finds its module compiled
+  // and its script's file made.
+  worker ??= startWorker();
 }
 
 byId('choose-input').addEventListener('click', () => inputFile.click());
@@ -291,6 +294,15 @@ function startWorker() {
   started.onmessage = ({ data }) => onWorkerMessage(data);
   started.onerror = (event) => {
     event.preventDefault();
+    if (run === null) {
+      // A converter started ahead of any run: the next run starts another,
+      // and reports it if that fails too.
+      started.terminate();
+      if (worker === started) {
+        worker = null;
+      }
+      return;
+    }
     endRun({ outcome: -1, message: event.message || 'The page could not start its converter.' });
   };
   return started;

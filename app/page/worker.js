@@ -33,7 +33,7 @@ const kPreviewFile = 'preview';
 let inputs = new Map();   // name -> File
 let outputs = new Map();  // name -> 'private', 'parts', 'preview' or 'discard'
 let inputSize = 0;        // of the point list when the page's user chose it
-let privateScript = null; // the run's private file: { handle, access }
+let privateScript = null; // the run's private file: { folder, name, handle, access }
 let scriptParts = [];     // the run's script as Blob parts, without one
 const open = new Map();
 let nextHandle = 1;
@@ -126,33 +126,48 @@ const ready = createCsvToTavModule({
   },
 });
 
-// A private file for this run's script, the files of earlier runs removed;
-// null where the origin has no private file system (a page from disk).
-async function openPrivateScript() {
+// A private file for a run's script, open for writing; null where the
+// origin has no private file system (a page from disk). Making one takes
+// a tenth of a second or more, so the worker makes the next run's as soon
+// as it can: at its start and after each run.
+async function makePrivateScript() {
   let folder;
   try {
     folder = await navigator.storage.getDirectory();
   } catch {
     return null;
   }
-  for await (const name of folder.keys()) {
-    if (name.startsWith(kPrivatePrefix)) {
-      // One still open elsewhere (another tab's run) stays.
-      await folder.removeEntry(name).catch(() => {});
-    }
-  }
   // A name no earlier worker's run took, even one cancelled a moment ago
   // whose file is still held.
   const name = `${kPrivatePrefix}${Date.now()}-${Math.random().toString(36).slice(2)}`;
   const handle = await folder.getFileHandle(name, { create: true });
-  return { handle, access: await handle.createSyncAccessHandle() };
+  return { folder, name, handle, access: await handle.createSyncAccessHandle() };
+}
+
+function prepareNextScript() {
+  const next = makePrivateScript();
+  next.catch(() => {});  // the run that takes it reports the failure
+  return next;
+}
+
+let nextPrivateScript = prepareNextScript();
+
+// The files of earlier runs' scripts, which the page no longer offers.
+async function removeEarlierScripts(current) {
+  for await (const name of current.folder.keys()) {
+    if (name.startsWith(kPrivatePrefix) && name !== current.name) {
+      // One still open elsewhere (another tab's run) stays.
+      await current.folder.removeEntry(name).catch(() => {});
+    }
+  }
 }
 
 // Where the script went, for the page: the private file or the Blob of the
 // parts (null when it went to the page block by block, or nowhere).
 async function finishScript() {
   if (privateScript !== null) {
-    privateScript.access.flush();
+    // No flush: that would wait for the disk (half a second at 500 MB),
+    // and the page reads the file back through the same file system.
     privateScript.access.close();
     const file = await privateScript.handle.getFile();
     privateScript = null;
@@ -177,11 +192,16 @@ onmessage = async ({ data }) => {
   let scriptTarget = 'discard';
   if (data.scriptTo === 'disk') {
     try {
-      privateScript = await openPrivateScript();
+      privateScript = await nextPrivateScript;
+      if (privateScript !== null) {
+        await removeEarlierScripts(privateScript);
+      }
     } catch (error) {
+      nextPrivateScript = prepareNextScript();
       postMessage({ type: 'done', outcome: 1, message: `The browser refused its storage: ${error.message}` });
       return;
     }
+    nextPrivateScript = privateScript !== null ? prepareNextScript() : Promise.resolve(null);
     scriptTarget = privateScript !== null ? 'private' : 'parts';
   }
   outputs = new Map([[kScriptFile, scriptTarget]]);
