@@ -18,6 +18,13 @@ const kDiskFull = 112;
 // so the worker reads ahead in slices larger than the module's blocks.
 const kReadAhead = 8 << 20;
 
+// The slices read are ArrayBuffers, freed only by a garbage collection,
+// which their bytes do not bring about: at 10,000,000 points 170 MiB of
+// spent slices piled up in the worker. A buffer made with `new` is counted
+// toward one, and one of this size, made and dropped before each read,
+// sets it off; its pages are never touched, so it costs no memory.
+const kCollectionNudge = 64 << 20;
+
 // The private files of the scripts: one a run, those of earlier runs
 // removed when the next starts.
 const kPrivatePrefix = 'csvtotav-script-';
@@ -68,6 +75,7 @@ const browserFiles = {
   read(handle, heap, pointer, size) {
     const entry = open.get(handle);
     if (entry.used === entry.ahead.length) {
+      void new ArrayBuffer(kCollectionNudge);
       const end = Math.min(entry.offset + kReadAhead, entry.size);
       try {
         entry.ahead = new Uint8Array(entry.reader.readAsArrayBuffer(entry.file.slice(entry.offset, end)));
