@@ -94,12 +94,104 @@ double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool neg
     return value.ToDouble();  // finite: below 10^19
 }
 
+#if defined(__SIZEOF_INT128__)
+
+using number_text_detail::Wide;
+
+// A divisor 10^f normalized to bit 63, with the reciprocal by which a
+// 128-bit number is divided by it in two multiplications (Moller and
+// Granlund, "Improved division by invariant integers", 2011, algorithm 4):
+// reciprocal = floor((2^128 - 1) / normalized) - 2^64.
+struct NormalizedPowerOfTen {
+    std::uint64_t normalized = 0;
+    std::uint64_t reciprocal = 0;
+    int bits = 0;  // of 10^f itself
+};
+
+constexpr std::array<NormalizedPowerOfTen, kExactDigits + 1> kNormalizedPowersOfTen = [] {
+    std::array<NormalizedPowerOfTen, kExactDigits + 1> table{};
+    for (int f = 0; f <= kExactDigits; ++f) {
+        const std::uint64_t power = kIntegerPowersOfTen[f];
+        const int bits = 64 - std::countl_zero(power);
+        const std::uint64_t normalized = power << (64 - bits);
+        table[f] = {normalized, static_cast<std::uint64_t>(~Wide{0} / normalized), bits};
+    }
+    return table;
+}();
+
+// The bits of the double nearest to (significand + up) * 2^(exponent - 63),
+// ties to even, for a significand with bit 63 set and up 0 or 1 (the sum
+// may reach 2^64), where the result is normal and finite. No branch: the
+// caller's roundings go either way at random, and a mispredicted branch
+// costs more than this whole function.
+inline std::uint64_t NarrowedBits(std::uint64_t significand, std::uint64_t up, int exponent)
+{
+    constexpr int kDroppedBits = 64 - 53;
+    constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDroppedBits - 1);
+    // The sum as its top 53 bits and the 11 below them.
+    const std::uint64_t low = (significand & kDroppedMask) + up;
+    const std::uint64_t kept = (significand >> kDroppedBits) + (low >> kDroppedBits);
+    const std::uint64_t dropped = low & kDroppedMask;
+    // dropped + (kept odd) above one half: above it, or on it with kept odd.
+    const std::uint64_t rounded = kept + (dropped + (kept & 1) > kHalf ? 1 : 0);
+    // rounded lies in [2^52, 2^53]: added to the biased exponent one below,
+    // its bit 52 makes the exponent, and a carry to 2^53 the next binade's 1.0.
+    constexpr int kDoubleBias = 1023;
+    constexpr int kDoubleFractionBits = 52;
+    return (static_cast<std::uint64_t>(exponent + kDoubleBias - 1) << kDoubleFractionBits) + rounded;
+}
+
+// DigitsToDouble for nonzero digits, without a sign.
+inline std::uint64_t QuotientBits(std::uint64_t digits, int fractionDigits)
+{
+    // Both normalized to bit 63: n = digits * 2^(64 - nBits), d likewise.
+    const int nBits = 64 - std::countl_zero(digits);
+    const std::uint64_t n = digits << (64 - nBits);
+    const NormalizedPowerOfTen& d = kNormalizedPowersOfTen[fractionDigits];
+
+    // Step 1: the 64-bit quotient q and its remainder r of n * 2^63 (n >= d)
+    // or n * 2^64 (n < d), so that 2^63 <= q < 2^64; then digits / 10^f =
+    // (q + r/d) * 2^(exponent - 63). The numerator is high * 2^64 + low
+    // with high < d, as the division by the reciprocal asks.
+    const std::uint64_t below = n < d.normalized ? 1 : 0;
+    const std::uint64_t high = n >> (1 - below);
+    const std::uint64_t low = (n << 63) & (below - 1);
+    const Wide estimate = Wide{d.reciprocal} * high + ((Wide{high} + 1) << 64) + low;
+    std::uint64_t quotient = static_cast<std::uint64_t>(estimate >> 64);
+    std::uint64_t remainder = low - quotient * d.normalized;
+    // The estimate is one too large about as often as not (masks, not a
+    // branch), and one too small rarely.
+    const std::uint64_t tooLarge = 0 - std::uint64_t{remainder > static_cast<std::uint64_t>(estimate)};
+    quotient += tooLarge;
+    remainder += d.normalized & tooLarge;
+    if (remainder >= d.normalized) [[unlikely]] {
+        ++quotient;
+        remainder -= d.normalized;
+    }
+    const int exponent = nBits - d.bits - static_cast<int>(below);
+
+    // Step 2: round to 64 bits (r/d against one half). A tie never comes:
+    // the quotient is dyadic only where 5^f divides the digits, and then it
+    // is digits / 5^f / 2^f, which 64 bits hold exactly.
+    const std::uint64_t up = remainder > d.normalized - remainder ? 1 : 0;
+
+    // Step 3: narrow to 53 bits, ties to even.
+    return NarrowedBits(quotient, up, exponent);
+}
+
+#endif
+
 // The software type's: its exact integer path, or its general operations
 // where the compiler has no 128-bit integers.
 double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
 #if defined(__SIZEOF_INT128__)
-    return DigitsToDouble(accumulator, fractionDigits, negative);
+    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+    if (accumulator == 0) {
+        return std::bit_cast<double>(sign);  // -0 for "-0.0", as the x87 negates
+    }
+    return std::bit_cast<double>(sign | QuotientBits(accumulator, fractionDigits));
 #else
     return ValueOfDigitsOver<SoftExtended>(accumulator, fractionDigits, negative);
 #endif
@@ -200,96 +292,9 @@ std::size_t ScanCoordinate(std::string_view text, char separator, double& value)
 
 #if defined(__SIZEOF_INT128__)
 
-namespace {
-
-using number_text_detail::Wide;
-
-// A divisor 10^f normalized to bit 63, with the reciprocal by which a
-// 128-bit number is divided by it in two multiplications (Moller and
-// Granlund, "Improved division by invariant integers", 2011, algorithm 4):
-// reciprocal = floor((2^128 - 1) / normalized) - 2^64.
-struct NormalizedPowerOfTen {
-    std::uint64_t normalized = 0;
-    std::uint64_t reciprocal = 0;
-    int bits = 0;  // of 10^f itself
-};
-
-constexpr std::array<NormalizedPowerOfTen, kExactDigits + 1> kNormalizedPowersOfTen = [] {
-    std::array<NormalizedPowerOfTen, kExactDigits + 1> table{};
-    for (int f = 0; f <= kExactDigits; ++f) {
-        const std::uint64_t power = kIntegerPowersOfTen[f];
-        const int bits = 64 - std::countl_zero(power);
-        const std::uint64_t normalized = power << (64 - bits);
-        table[f] = {normalized, static_cast<std::uint64_t>(~Wide{0} / normalized), bits};
-    }
-    return table;
-}();
-
-// floor((high * 2^64 + low) / d) and the remainder, for d with bit 63 set
-// and high < d, by the divisor's reciprocal.
-std::uint64_t DivideByReciprocal(std::uint64_t high, std::uint64_t low, const NormalizedPowerOfTen& d,
-                                 std::uint64_t& remainder)
-{
-    const Wide estimate = Wide{d.reciprocal} * high + ((Wide{high} + 1) << 64) + low;
-    auto quotient = static_cast<std::uint64_t>(estimate >> 64);
-    remainder = low - quotient * d.normalized;
-    // The estimate is one too large at most once, one too small rarely.
-    if (remainder > static_cast<std::uint64_t>(estimate)) {
-        --quotient;
-        remainder += d.normalized;
-    }
-    if (remainder >= d.normalized) {
-        ++quotient;
-        remainder -= d.normalized;
-    }
-    return quotient;
-}
-
-}  // namespace
-
 double DigitsToDouble(std::uint64_t digits, int fractionDigits, bool negative)
 {
-    constexpr int kDoubleBias = 1023;
-    constexpr int kDoubleFractionBits = 52;
-    constexpr int kDroppedBits = 64 - 53;  // of the 64-bit significand, in the narrowing
-    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
-    if (digits == 0) {
-        return std::bit_cast<double>(sign);  // -0 for "-0.0", as the x87 negates
-    }
-    // Both normalized to bit 63: n = digits * 2^(64 - nBits), d likewise.
-    const int nBits = 64 - std::countl_zero(digits);
-    const std::uint64_t n = digits << (64 - nBits);
-    const NormalizedPowerOfTen& d = kNormalizedPowersOfTen[fractionDigits];
-
-    // Step 1: the 64-bit quotient q and its remainder r, from n * 2^63
-    // (n >= d) or n * 2^64 (n < d), so that 2^63 <= q < 2^64. Then
-    // digits / 10^f = (q + r/d) * 2^(exponent - 63).
-    const bool below = n < d.normalized;
-    std::uint64_t remainder = 0;
-    std::uint64_t quotient =
-        below ? DivideByReciprocal(n, 0, d, remainder) : DivideByReciprocal(n >> 1, n << 63, d, remainder);
-    int exponent = nBits - d.bits - (below ? 1 : 0);
-
-    // Step 2: round to 64 bits, ties to even (r/d against one half). A tie
-    // never comes: the quotient is dyadic only where 5^f divides the digits,
-    // and then it is digits / 5^f / 2^f, which 64 bits hold exactly.
-    if (remainder > d.normalized - remainder || (remainder == d.normalized - remainder && (quotient & 1) != 0)) {
-        if (++quotient == 0) {
-            quotient = std::uint64_t{1} << 63;
-            ++exponent;
-        }
-    }
-
-    // Step 3: narrow the 64-bit significand to 53 bits, ties to even; a
-    // carry to 2^53 is the next binade's 1.0.
-    std::uint64_t significand = number_text_detail::ShiftRightTiesToEven(quotient, kDroppedBits);
-    if ((significand >> (kDoubleFractionBits + 1)) != 0) {
-        significand >>= 1;
-        ++exponent;
-    }
-    const auto biased = static_cast<std::uint64_t>(exponent + kDoubleBias);
-    return std::bit_cast<double>(sign | (biased << kDoubleFractionBits) |
-                                 (significand & ((std::uint64_t{1} << kDoubleFractionBits) - 1)));
+    return SoftValueOfDigits(digits, fractionDigits, negative);
 }
 
 #endif
