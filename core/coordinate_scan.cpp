@@ -10,6 +10,7 @@
 #include "number_text.h"
 #include "number_text_impl.h"
 #include "number_text_rules.h"
+#include "power_of_ten_tables.h"
 
 namespace csvtotav {
 
@@ -98,23 +99,22 @@ double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool neg
 
 using number_text_detail::Wide;
 
-// A divisor 10^f normalized to bit 63, with the reciprocal by which a
-// 128-bit number is divided by it in two multiplications (Moller and
-// Granlund, "Improved division by invariant integers", 2011, algorithm 4):
-// reciprocal = floor((2^128 - 1) / normalized) - 2^64.
+// A divisor 10^m, table A's extended value of it (exact up to 10^27), with
+// the reciprocal by which a 128-bit number is divided by its significand
+// in two multiplications (Moller and Granlund, "Improved division by
+// invariant integers", 2011, algorithm 4): reciprocal = floor((2^128 - 1) /
+// normalized) - 2^64.
 struct NormalizedPowerOfTen {
-    std::uint64_t normalized = 0;
+    std::uint64_t normalized = 0;  // bit 63 set
     std::uint64_t reciprocal = 0;
-    int bits = 0;  // of 10^f itself
+    int bits = 0;  // 10^m = normalized * 2^(bits - 64): for an exact entry, its bit length
 };
 
-constexpr std::array<NormalizedPowerOfTen, kExactDigits + 1> kNormalizedPowersOfTen = [] {
-    std::array<NormalizedPowerOfTen, kExactDigits + 1> table{};
-    for (int f = 0; f <= kExactDigits; ++f) {
-        const std::uint64_t power = kIntegerPowersOfTen[f];
-        const int bits = 64 - std::countl_zero(power);
-        const std::uint64_t normalized = power << (64 - bits);
-        table[f] = {normalized, static_cast<std::uint64_t>(~Wide{0} / normalized), bits};
+constexpr std::array<NormalizedPowerOfTen, kPowersOfTenA.size()> kNormalizedPowersOfTen = [] {
+    std::array<NormalizedPowerOfTen, kPowersOfTenA.size()> table{};
+    for (std::size_t m = 0; m < table.size(); ++m) {
+        const PowerOfTenEntry& entry = kPowersOfTenA[m];
+        table[m] = {entry.significand, static_cast<std::uint64_t>(~Wide{0} / entry.significand), entry.exponent + 1};
     }
     return table;
 }();
@@ -142,16 +142,17 @@ inline std::uint64_t NarrowedBits(std::uint64_t significand, std::uint64_t up, i
     return (static_cast<std::uint64_t>(exponent + kDoubleBias - 1) << kDoubleFractionBits) + rounded;
 }
 
-// DigitsToDouble for nonzero digits, without a sign.
-inline std::uint64_t QuotientBits(std::uint64_t digits, int fractionDigits)
+// The bits of digits / 10^m (table A's 10^m, 0 <= m <= 31) as the x87
+// divides and narrows, for nonzero digits, without a sign.
+inline std::uint64_t QuotientBits(std::uint64_t digits, int m)
 {
     // Both normalized to bit 63: n = digits * 2^(64 - nBits), d likewise.
     const int nBits = 64 - std::countl_zero(digits);
     const std::uint64_t n = digits << (64 - nBits);
-    const NormalizedPowerOfTen& d = kNormalizedPowersOfTen[fractionDigits];
+    const NormalizedPowerOfTen& d = kNormalizedPowersOfTen[m];
 
     // Step 1: the 64-bit quotient q and its remainder r of n * 2^63 (n >= d)
-    // or n * 2^64 (n < d), so that 2^63 <= q < 2^64; then digits / 10^f =
+    // or n * 2^64 (n < d), so that 2^63 <= q < 2^64; then digits / 10^m =
     // (q + r/d) * 2^(exponent - 63). The numerator is high * 2^64 + low
     // with high < d, as the division by the reciprocal asks.
     const std::uint64_t below = n < d.normalized ? 1 : 0;
@@ -172,12 +173,88 @@ inline std::uint64_t QuotientBits(std::uint64_t digits, int fractionDigits)
     const int exponent = nBits - d.bits - static_cast<int>(below);
 
     // Step 2: round to 64 bits (r/d against one half). A tie never comes:
-    // the quotient is dyadic only where 5^f divides the digits, and then it
-    // is digits / 5^f / 2^f, which 64 bits hold exactly.
+    // the quotient of digits by any integer d' is dyadic only where the odd
+    // part of d' divides the digits, and then it is that quotient, below
+    // 2^64, over a power of two, which 64 bits hold exactly.
     const std::uint64_t up = remainder > d.normalized - remainder ? 1 : 0;
 
     // Step 3: narrow to 53 bits, ties to even.
     return NarrowedBits(quotient, up, exponent);
+}
+
+// The bits of digits * 10^m (table A's 10^m, 1 <= m <= 31) as the x87
+// multiplies and narrows, for nonzero digits, without a sign: the 128-bit
+// product rounded once to 64 bits, ties to even, then to 53.
+std::uint64_t ProductBits(std::uint64_t digits, int m)
+{
+    const PowerOfTenEntry& entry = kPowersOfTenA[m];
+    int shift = 0;
+    const std::uint64_t significand =
+        number_text_detail::RoundToSixtyFourBits(Wide{digits} * entry.significand, shift);
+    return NarrowedBits(significand, 0, entry.exponent + shift);
+}
+
+// ParseCoordinate's exact path for a text in exponent form: an optional
+// sign, at most 19 digits with at most one separator among them (at least
+// one digit), "E" or "e", an optional sign and at least one digit, and
+// nothing more, whose power p (the exponent less the fraction digits) lies
+// within table A, |p| <= 31. ParseDecimal's scaling is then one operation
+// by one entry, which ScaledDigitsToDouble performs. False for every other
+// text, which the general path reads.
+bool ScanExponentForm(std::string_view text, char separator, double& value)
+{
+    if (!IsPlainSeparator(separator)) {
+        return false;
+    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fractionDigits = 0;
+    bool afterSeparator = false;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit <= 9) {
+            if (++count > kExactDigits) {
+                return false;
+            }
+            digits = digits * 10 + digit;
+            fractionDigits += afterSeparator ? 1 : 0;
+        } else if (*p == separator && !afterSeparator) {
+            afterSeparator = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || p == end || (*p != 'E' && *p != 'e')) {
+        return false;
+    }
+    ++p;
+    bool exponentNegative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        exponentNegative = *p == '-';
+        ++p;
+    }
+    // As ParseDecimal reads it: digits until the exponent reaches its stop.
+    std::int32_t exponent = 0;
+    const char* const exponentBegin = p;
+    for (; p < end && number_text_detail::IsDigit(*p) && exponent < number_text_detail::kExponentStop; ++p) {
+        exponent = exponent * 10 + (*p - '0');
+    }
+    if (p == exponentBegin || p != end) {
+        return false;
+    }
+    const int power = (exponentNegative ? -exponent : exponent) - fractionDigits;
+    if (power < -kLargestTablePower || power > kLargestTablePower) {
+        return false;
+    }
+    value = ScaledDigitsToDouble(digits, power, negative);
+    return true;
 }
 
 #endif
@@ -297,6 +374,15 @@ double DigitsToDouble(std::uint64_t digits, int fractionDigits, bool negative)
     return SoftValueOfDigits(digits, fractionDigits, negative);
 }
 
+double ScaledDigitsToDouble(std::uint64_t digits, int power, bool negative)
+{
+    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+    if (digits == 0) {
+        return std::bit_cast<double>(sign);  // -0 for "-0e5", as the x87 negates
+    }
+    return std::bit_cast<double>(sign | (power <= 0 ? QuotientBits(digits, -power) : ProductBits(digits, power)));
+}
+
 #endif
 
 double ParseCoordinate(std::string_view text) { return ParseCoordinate(text, DecimalSeparator()); }
@@ -309,6 +395,13 @@ double ParseCoordinate(std::string_view text, char separator)
         return result;
     }
     return WithProcessArithmetic([&]<typename E>() {
+#if defined(__SIZEOF_INT128__)
+        if constexpr (std::is_same_v<E, SoftExtended>) {
+            if (ScanExponentForm(text, separator, result)) {
+                return result;
+            }
+        }
+#endif
         using Text = NumberTextOver<E>;
         return Text::NarrowToDouble(Text::ParseDecimal(text, separator));
     });
