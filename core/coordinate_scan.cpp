@@ -260,7 +260,14 @@ bool ScanExponentForm(std::string_view text, char separator, double& value)
 #endif
 
 // The software type's: its exact integer path, or its general operations
-// where the compiler has no 128-bit integers.
+// where the compiler has no 128-bit integers. Inlined where it is the only
+// type; where the build holds the x87 it only stands in for a shortened
+// one, and kept out of line it leaves the x87's path the registers it had.
+#if defined(CSVTOTAV_SOFT_EXTENDED)
+[[gnu::always_inline]] inline
+#else
+[[gnu::noinline]]
+#endif
 double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
 #if defined(__SIZEOF_INT128__)
