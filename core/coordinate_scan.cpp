@@ -158,12 +158,16 @@ inline std::uint64_t QuotientBits(std::uint64_t digits, int m)
     const std::uint64_t below = n < d.normalized ? 1 : 0;
     const std::uint64_t high = n >> (1 - below);
     const std::uint64_t low = (n << 63) & (below - 1);
-    const Wide estimate = Wide{d.reciprocal} * high + ((Wide{high} + 1) << 64) + low;
-    std::uint64_t quotient = static_cast<std::uint64_t>(estimate >> 64);
+    // The estimate reciprocal * high + (high + 1) * 2^64 + low, modulo
+    // 2^128, in 64-bit halves: the one 128-bit operation is the product.
+    const Wide product = Wide{d.reciprocal} * high;
+    const std::uint64_t estimateLow = static_cast<std::uint64_t>(product) + low;
+    std::uint64_t quotient =
+        static_cast<std::uint64_t>(product >> 64) + high + 1 + (estimateLow < low ? 1 : 0);
     std::uint64_t remainder = low - quotient * d.normalized;
     // The estimate is one too large about as often as not (masks, not a
     // branch), and one too small rarely.
-    const std::uint64_t tooLarge = 0 - std::uint64_t{remainder > static_cast<std::uint64_t>(estimate)};
+    const std::uint64_t tooLarge = 0 - std::uint64_t{remainder > estimateLow};
     quotient += tooLarge;
     remainder += d.normalized & tooLarge;
     if (remainder >= d.normalized) [[unlikely]] {
