@@ -2,9 +2,9 @@
 # Times csv2tav on the x87's extended type against csv2tav on SoftExtended,
 # the integer model every processor without the x87 runs, on one generated
 # point list: the two in turn, round after round, so that a drift of the
-# machine's speed meets both alike. Prints each round's wall times, the
-# median of each and the median of the rounds' ratios, and checks that both
-# wrote the same script. Not a test: run it by hand after building both
+# machine's speed meets both alike. Prints each round's wall and processor
+# (user plus system) times, the median of each and the median of the
+# rounds' ratios, and checks that both wrote the same script. Not a test: run it by hand after building both
 # trees (scripts/test.sh builds them).
 #
 # Usage: bench/extended_types.sh [POINTS]          default: 10000000
@@ -33,14 +33,17 @@ for round in $(seq "$rounds"); do
     for side in x87 soft; do
         program=$build_dir/app/csv2tav/csv2tav
         [ "$side" = soft ] && program=$soft_dir/app/csv2tav/csv2tav
-        /usr/bin/time -f "%e" -o "$work/time" "$program" -q --decimal-separator . "$input" -o "$work/$side.scr"
-        cat "$work/time" >> "$work/$side.times"
+        /usr/bin/time -f "%e %U %S" -o "$work/time" "$program" -q --decimal-separator . "$input" -o "$work/$side.scr"
+        awk '{ print $1, $2 + $3 }' "$work/time" >> "$work/$side.times"
     done
-    x87=$(tail -n 1 "$work/x87.times")
-    soft=$(tail -n 1 "$work/soft.times")
-    awk -v s="$soft" -v x="$x87" 'BEGIN { if (x > 0) print s / x }' >> "$work/ratios"
-    echo "round $round: x87 $x87 s, SoftExtended $soft s"
+    read -r x87 x87cpu < <(tail -n 1 "$work/x87.times")
+    read -r soft softcpu < <(tail -n 1 "$work/soft.times")
+    awk -v s="$soft" -v x="$x87" -v sc="$softcpu" -v xc="$x87cpu" \
+        'BEGIN { if (x > 0 && xc > 0) print s / x, sc / xc }' >> "$work/ratios"
+    echo "round $round: x87 $x87 s wall, $x87cpu s cpu; SoftExtended $soft s wall, $softcpu s cpu"
     cmp -s "$work/x87.scr" "$work/soft.scr" || { echo "extended_types.sh: the scripts differ" >&2; exit 1; }
 done
-echo "$count points, $rounds rounds: x87 median $(median < "$work/x87.times") s," \
-    "SoftExtended median $(median < "$work/soft.times") s, ratio (median of rounds) $(median < "$work/ratios")"
+column() { awk -v c="$1" '{ print $c }' "$2" | median; }
+echo "$count points, $rounds rounds: x87 median $(column 1 "$work/x87.times") s wall, $(column 2 "$work/x87.times") s cpu;" \
+    "SoftExtended median $(column 1 "$work/soft.times") s wall, $(column 2 "$work/soft.times") s cpu;" \
+    "ratio (median of rounds) $(column 1 "$work/ratios") wall, $(column 2 "$work/ratios") cpu"

@@ -10,6 +10,7 @@
 #include "number_text.h"
 #include "number_text_impl.h"
 #include "number_text_rules.h"
+#include "power_of_ten_tables.h"
 
 namespace csvtotav {
 
@@ -94,12 +95,191 @@ double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool neg
     return value.ToDouble();  // finite: below 10^19
 }
 
+#if defined(__SIZEOF_INT128__)
+
+using number_text_detail::Wide;
+
+// A divisor 10^m, table A's extended value of it (exact up to 10^27), with
+// the reciprocal by which a 128-bit number is divided by its significand
+// in two multiplications (Moller and Granlund, "Improved division by
+// invariant integers", 2011, algorithm 4): reciprocal = floor((2^128 - 1) /
+// normalized) - 2^64.
+struct NormalizedPowerOfTen {
+    std::uint64_t normalized = 0;  // bit 63 set
+    std::uint64_t reciprocal = 0;
+    int bits = 0;  // 10^m = normalized * 2^(bits - 64): for an exact entry, its bit length
+};
+
+constexpr std::array<NormalizedPowerOfTen, kPowersOfTenA.size()> kNormalizedPowersOfTen = [] {
+    std::array<NormalizedPowerOfTen, kPowersOfTenA.size()> table{};
+    for (std::size_t m = 0; m < table.size(); ++m) {
+        const PowerOfTenEntry& entry = kPowersOfTenA[m];
+        table[m] = {entry.significand, static_cast<std::uint64_t>(~Wide{0} / entry.significand), entry.exponent + 1};
+    }
+    return table;
+}();
+
+// The bits of the double nearest to (significand + up) * 2^(exponent - 63),
+// ties to even, for a significand with bit 63 set and up 0 or 1 (the sum
+// may reach 2^64), where the result is normal and finite. No branch: the
+// caller's roundings go either way at random, and a mispredicted branch
+// costs more than this whole function.
+inline std::uint64_t NarrowedBits(std::uint64_t significand, std::uint64_t up, int exponent)
+{
+    constexpr int kDroppedBits = 64 - 53;
+    constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDroppedBits - 1);
+    // The sum as its top 53 bits and the 11 below them.
+    const std::uint64_t low = (significand & kDroppedMask) + up;
+    const std::uint64_t kept = (significand >> kDroppedBits) + (low >> kDroppedBits);
+    const std::uint64_t dropped = low & kDroppedMask;
+    // dropped + (kept odd) above one half: above it, or on it with kept odd.
+    const std::uint64_t rounded = kept + (dropped + (kept & 1) > kHalf ? 1 : 0);
+    // rounded lies in [2^52, 2^53]: added to the biased exponent one below,
+    // its bit 52 makes the exponent, and a carry to 2^53 the next binade's 1.0.
+    constexpr int kDoubleBias = 1023;
+    constexpr int kDoubleFractionBits = 52;
+    return (static_cast<std::uint64_t>(exponent + kDoubleBias - 1) << kDoubleFractionBits) + rounded;
+}
+
+// The bits of digits / 10^m (table A's 10^m, 0 <= m <= 31) as the x87
+// divides and narrows, for nonzero digits, without a sign.
+inline std::uint64_t QuotientBits(std::uint64_t digits, int m)
+{
+    // Both normalized to bit 63: n = digits * 2^(64 - nBits), d likewise.
+    const int nBits = 64 - std::countl_zero(digits);
+    const std::uint64_t n = digits << (64 - nBits);
+    const NormalizedPowerOfTen& d = kNormalizedPowersOfTen[m];
+
+    // Step 1: the 64-bit quotient q and its remainder r of n * 2^63 (n >= d)
+    // or n * 2^64 (n < d), so that 2^63 <= q < 2^64; then digits / 10^m =
+    // (q + r/d) * 2^(exponent - 63). The numerator is high * 2^64 + low
+    // with high < d, as the division by the reciprocal asks.
+    const std::uint64_t below = n < d.normalized ? 1 : 0;
+    const std::uint64_t high = n >> (1 - below);
+    const std::uint64_t low = (n << 63) & (below - 1);
+    // The estimate reciprocal * high + (high + 1) * 2^64 + low, modulo
+    // 2^128, in 64-bit halves: the one 128-bit operation is the product.
+    const Wide product = Wide{d.reciprocal} * high;
+    const std::uint64_t estimateLow = static_cast<std::uint64_t>(product) + low;
+    std::uint64_t quotient =
+        static_cast<std::uint64_t>(product >> 64) + high + 1 + (estimateLow < low ? 1 : 0);
+    std::uint64_t remainder = low - quotient * d.normalized;
+    // The estimate is one too large about as often as not (masks, not a
+    // branch), and one too small rarely.
+    const std::uint64_t tooLarge = 0 - std::uint64_t{remainder > estimateLow};
+    quotient += tooLarge;
+    remainder += d.normalized & tooLarge;
+    if (remainder >= d.normalized) [[unlikely]] {
+        ++quotient;
+        remainder -= d.normalized;
+    }
+    const int exponent = nBits - d.bits - static_cast<int>(below);
+
+    // Step 2: round to 64 bits (r/d against one half). A tie never comes:
+    // the quotient of digits by any integer d' is dyadic only where the odd
+    // part of d' divides the digits, and then it is that quotient, below
+    // 2^64, over a power of two, which 64 bits hold exactly.
+    const std::uint64_t up = remainder > d.normalized - remainder ? 1 : 0;
+
+    // Step 3: narrow to 53 bits, ties to even.
+    return NarrowedBits(quotient, up, exponent);
+}
+
+// The bits of digits * 10^m (table A's 10^m, 1 <= m <= 31) as the x87
+// multiplies and narrows, for nonzero digits, without a sign: the 128-bit
+// product rounded once to 64 bits, ties to even, then to 53.
+std::uint64_t ProductBits(std::uint64_t digits, int m)
+{
+    const PowerOfTenEntry& entry = kPowersOfTenA[m];
+    int shift = 0;
+    const std::uint64_t significand =
+        number_text_detail::RoundToSixtyFourBits(Wide{digits} * entry.significand, shift);
+    return NarrowedBits(significand, 0, entry.exponent + shift);
+}
+
+// ParseCoordinate's exact path for a text in exponent form: an optional
+// sign, at most 19 digits with at most one separator among them (at least
+// one digit), "E" or "e", an optional sign and at least one digit, and
+// nothing more, whose power p (the exponent less the fraction digits) lies
+// within table A, |p| <= 31. ParseDecimal's scaling is then one operation
+// by one entry, which ScaledDigitsToDouble performs. False for every other
+// text, which the general path reads.
+bool ScanExponentForm(std::string_view text, char separator, double& value)
+{
+    if (!IsPlainSeparator(separator)) {
+        return false;
+    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fractionDigits = 0;
+    bool afterSeparator = false;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit <= 9) {
+            if (++count > kExactDigits) {
+                return false;
+            }
+            digits = digits * 10 + digit;
+            fractionDigits += afterSeparator ? 1 : 0;
+        } else if (*p == separator && !afterSeparator) {
+            afterSeparator = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || p == end || (*p != 'E' && *p != 'e')) {
+        return false;
+    }
+    ++p;
+    bool exponentNegative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        exponentNegative = *p == '-';
+        ++p;
+    }
+    // As ParseDecimal reads it: digits until the exponent reaches its stop.
+    std::int32_t exponent = 0;
+    const char* const exponentBegin = p;
+    for (; p < end && number_text_detail::IsDigit(*p) && exponent < number_text_detail::kExponentStop; ++p) {
+        exponent = exponent * 10 + (*p - '0');
+    }
+    if (p == exponentBegin || p != end) {
+        return false;
+    }
+    const int power = (exponentNegative ? -exponent : exponent) - fractionDigits;
+    if (power < -kLargestTablePower || power > kLargestTablePower) {
+        return false;
+    }
+    value = ScaledDigitsToDouble(digits, power, negative);
+    return true;
+}
+
+#endif
+
 // The software type's: its exact integer path, or its general operations
-// where the compiler has no 128-bit integers.
+// where the compiler has no 128-bit integers. Inlined where it is the only
+// type; where the build holds the x87 it only stands in for a shortened
+// one, and kept out of line it leaves the x87's path the registers it had.
+#if defined(CSVTOTAV_SOFT_EXTENDED)
+[[gnu::always_inline]] inline
+#else
+[[gnu::noinline]]
+#endif
 double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
 #if defined(__SIZEOF_INT128__)
-    return DigitsToDouble(accumulator, fractionDigits, negative);
+    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+    if (accumulator == 0) {
+        return std::bit_cast<double>(sign);  // -0 for "-0.0", as the x87 negates
+    }
+    return std::bit_cast<double>(sign | QuotientBits(accumulator, fractionDigits));
 #else
     return ValueOfDigitsOver<SoftExtended>(accumulator, fractionDigits, negative);
 #endif
@@ -200,96 +380,18 @@ std::size_t ScanCoordinate(std::string_view text, char separator, double& value)
 
 #if defined(__SIZEOF_INT128__)
 
-namespace {
-
-using number_text_detail::Wide;
-
-// A divisor 10^f normalized to bit 63, with the reciprocal by which a
-// 128-bit number is divided by it in two multiplications (Moller and
-// Granlund, "Improved division by invariant integers", 2011, algorithm 4):
-// reciprocal = floor((2^128 - 1) / normalized) - 2^64.
-struct NormalizedPowerOfTen {
-    std::uint64_t normalized = 0;
-    std::uint64_t reciprocal = 0;
-    int bits = 0;  // of 10^f itself
-};
-
-constexpr std::array<NormalizedPowerOfTen, kExactDigits + 1> kNormalizedPowersOfTen = [] {
-    std::array<NormalizedPowerOfTen, kExactDigits + 1> table{};
-    for (int f = 0; f <= kExactDigits; ++f) {
-        const std::uint64_t power = kIntegerPowersOfTen[f];
-        const int bits = 64 - std::countl_zero(power);
-        const std::uint64_t normalized = power << (64 - bits);
-        table[f] = {normalized, static_cast<std::uint64_t>(~Wide{0} / normalized), bits};
-    }
-    return table;
-}();
-
-// floor((high * 2^64 + low) / d) and the remainder, for d with bit 63 set
-// and high < d, by the divisor's reciprocal.
-std::uint64_t DivideByReciprocal(std::uint64_t high, std::uint64_t low, const NormalizedPowerOfTen& d,
-                                 std::uint64_t& remainder)
-{
-    const Wide estimate = Wide{d.reciprocal} * high + ((Wide{high} + 1) << 64) + low;
-    auto quotient = static_cast<std::uint64_t>(estimate >> 64);
-    remainder = low - quotient * d.normalized;
-    // The estimate is one too large at most once, one too small rarely.
-    if (remainder > static_cast<std::uint64_t>(estimate)) {
-        --quotient;
-        remainder += d.normalized;
-    }
-    if (remainder >= d.normalized) {
-        ++quotient;
-        remainder -= d.normalized;
-    }
-    return quotient;
-}
-
-}  // namespace
-
 double DigitsToDouble(std::uint64_t digits, int fractionDigits, bool negative)
 {
-    constexpr int kDoubleBias = 1023;
-    constexpr int kDoubleFractionBits = 52;
-    constexpr int kDroppedBits = 64 - 53;  // of the 64-bit significand, in the narrowing
+    return SoftValueOfDigits(digits, fractionDigits, negative);
+}
+
+double ScaledDigitsToDouble(std::uint64_t digits, int power, bool negative)
+{
     const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
     if (digits == 0) {
-        return std::bit_cast<double>(sign);  // -0 for "-0.0", as the x87 negates
+        return std::bit_cast<double>(sign);  // -0 for "-0e5", as the x87 negates
     }
-    // Both normalized to bit 63: n = digits * 2^(64 - nBits), d likewise.
-    const int nBits = 64 - std::countl_zero(digits);
-    const std::uint64_t n = digits << (64 - nBits);
-    const NormalizedPowerOfTen& d = kNormalizedPowersOfTen[fractionDigits];
-
-    // Step 1: the 64-bit quotient q and its remainder r, from n * 2^63
-    // (n >= d) or n * 2^64 (n < d), so that 2^63 <= q < 2^64. Then
-    // digits / 10^f = (q + r/d) * 2^(exponent - 63).
-    const bool below = n < d.normalized;
-    std::uint64_t remainder = 0;
-    std::uint64_t quotient =
-        below ? DivideByReciprocal(n, 0, d, remainder) : DivideByReciprocal(n >> 1, n << 63, d, remainder);
-    int exponent = nBits - d.bits - (below ? 1 : 0);
-
-    // Step 2: round to 64 bits, ties to even (r/d against one half). A tie
-    // never comes: the quotient is dyadic only where 5^f divides the digits,
-    // and then it is digits / 5^f / 2^f, which 64 bits hold exactly.
-    if (remainder > d.normalized - remainder || (remainder == d.normalized - remainder && (quotient & 1) != 0)) {
-        if (++quotient == 0) {
-            quotient = std::uint64_t{1} << 63;
-            ++exponent;
-        }
-    }
-
-    // Step 3: narrow the 64-bit significand to 53 bits, ties to even; a
-    // carry to 2^53 is the next binade's 1.0.
-    std::uint64_t significand = number_text_detail::ShiftRightTiesToEven(quotient, kDroppedBits);
-    if ((significand >> (kDoubleFractionBits + 1)) != 0) {
-        significand >>= 1;
-        ++exponent;
-    }
-    const auto biased = static_cast<std::uint64_t>(exponent + kDoubleBias);
-    return std::bit_cast<double>(sign | (biased << kDoubleFractionBits) |
-                                 (significand & ((std::uint64_t{1} << kDoubleFractionBits) - 1)));
+    return std::bit_cast<double>(sign | (power <= 0 ? QuotientBits(digits, -power) : ProductBits(digits, power)));
 }
 
 #endif
@@ -304,6 +406,13 @@ double ParseCoordinate(std::string_view text, char separator)
         return result;
     }
     return WithProcessArithmetic([&]<typename E>() {
+#if defined(__SIZEOF_INT128__)
+        if constexpr (std::is_same_v<E, SoftExtended>) {
+            if (ScanExponentForm(text, separator, result)) {
+                return result;
+            }
+        }
+#endif
         using Text = NumberTextOver<E>;
         return Text::NarrowToDouble(Text::ParseDecimal(text, separator));
     });

@@ -15,7 +15,9 @@ namespace csvtotav {
 // NarrowToDouble(ParseDecimal(text)) with the current decimal separator,
 // throwing the same RunFailure where that throws.
 //
-// Shortcut: a plain text, which ScanCoordinate reads whole.
+// Shortcut: a plain text, which ScanCoordinate reads whole; and on the
+// software type a text in exponent form of at most 19 digits whose power
+// ScaledDigitsToDouble takes ("1.5e3", "-25E-4").
 double ParseCoordinate(std::string_view text);
 
 // ParseCoordinate with `separator` in place of the process's, for a caller
@@ -63,5 +65,19 @@ std::size_t ScanCoordinate(std::string_view text, char separator, double& value)
 // 40.486635390000004 (the quotient lies on a tie between two doubles at 64
 // bits, and goes to the even one above).
 double DigitsToDouble(std::uint64_t digits, int fractionDigits, bool negative);
+
+// The largest |power| that ScaledDigitsToDouble takes: table A's last entry,
+// beyond which ScaleByPowerOfTen needs two operations.
+constexpr int kLargestTablePower = 31;
+
+// The software type's exact path for a text in exponent form: the double
+// that NarrowToDouble gives for ScaleByPowerOfTen(digits, power) (-31 <=
+// power <= 31), negated where `negative`, in integers alone. The scaling is
+// one operation by table A's extended 10^|power| (exact up to 10^27): a
+// division for power <= 0, rounded as DigitsToDouble's, or a
+// multiplication, whose exact 128-bit product is rounded to 64 bits, ties to
+// even, and then to 53. The result lies in [10^-31, 2^64 * 10^31], always
+// normal and finite. Example: 15 with power 2 ("1.5e3") gives 1500.
+double ScaledDigitsToDouble(std::uint64_t digits, int power, bool negative);
 
 }  // namespace csvtotav

@@ -12,9 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "arithmetic_choice.h"
 #include "extended_soft.h"
 #include "number_text.h"
+#include "number_text_impl.h"
 #include "number_text_rules.h"
+#include "power_of_ten_tables.h"
 #include "run_failure.h"
 #include "separator_sweep.h"
 #include "test_files.h"
@@ -52,75 +55,128 @@ std::string Shortcut(const std::string& text)
     }
 }
 
-// Every separator byte, "." and "," the most; the separator's byte is in
-// the seed, so each byte meets texts of its own.
-// DigitsToDouble's definition, over an extended type: the one division
-// (none for f = 0), the sign, the narrowing.
+// The definition of DigitsToDouble and ScaledDigitsToDouble, over an
+// extended type: ScaleByPowerOfTen's one operation by a table entry (for
+// DigitsToDouble the division by 10^f), the sign, the narrowing.
 template <typename E>
-std::uint64_t DividedThenNarrowed(std::uint64_t digits, int fractionDigits, bool negative)
+std::uint64_t ScaledThenNarrowed(std::uint64_t digits, int power, bool negative)
 {
     typename E::PrecisionScope precision;
-    E value = E::FromUint64(digits);
-    if (fractionDigits != 0) {
-        value = value / E::FromUint64(number_text_detail::kIntegerPowersOfTen[fractionDigits]);
-    }
+    const E value = NumberTextOver<E>::ScaleByPowerOfTen(E::FromUint64(digits), power);
     return BitsOf((negative ? -value : value).ToDouble());
 }
 
-// Every power, the digits next to every rounding boundary of both roundings
-// and random digits, against the general software operations and, on x86,
-// against the x87. The quotient never reaches the subnormal range (it is at
-// least 10^-19), so no case lies there.
+// The inverse of an odd number modulo 2^64 (Newton's iteration doubles the
+// correct low bits, from 3).
+std::uint64_t InverseOfOdd(std::uint64_t odd)
+{
+    std::uint64_t inverse = odd;
+    for (int k = 0; k < 5; ++k) {
+        inverse *= 2 - odd * inverse;
+    }
+    return inverse;
+}
+
+// Every power of table A, the digits next to every rounding boundary of
+// both roundings and random digits, against the general software
+// operations and, on x86, against the x87. The result never reaches the
+// subnormal range or overflows (it lies within 10^-31 ... 10^50), so no case
+// lies there; ParseCoordinate hands every power beyond table A to the
+// general path.
 TEST(DigitsToDouble, SweepMatchesTheSoftwareOperationsAndTheX87)
 {
-    using number_text_detail::kIntegerPowersOfTen;
+    using number_text_detail::BitLength;
     using number_text_detail::Wide;
     std::mt19937_64 random(26);
     std::size_t mismatches = 0;
-    const auto check = [&](std::uint64_t digits, int f) {
+    const auto check = [&](std::uint64_t digits, int power) {
         const bool negative = (digits & 2) != 0;
-        const std::uint64_t got = BitsOf(DigitsToDouble(digits, f, negative));
-        std::uint64_t want = DividedThenNarrowed<SoftExtended>(digits, f, negative);
+        const std::uint64_t got = BitsOf(ScaledDigitsToDouble(digits, power, negative));
+        std::uint64_t want = ScaledThenNarrowed<SoftExtended>(digits, power, negative);
 #if CSVTOTAV_TEST_HAS_X87
-        const std::uint64_t x87 = DividedThenNarrowed<X87Extended>(digits, f, negative);
-        EXPECT_EQ(want, x87) << "the software type against the x87: " << digits << " / 10^" << f;
+        const std::uint64_t x87 = ScaledThenNarrowed<X87Extended>(digits, power, negative);
+        EXPECT_EQ(want, x87) << "the software type against the x87: " << digits << " * 10^" << power;
         want = x87;
 #endif
+        if (power <= 0 && -power <= number_text_detail::kExactDigits) {
+            EXPECT_EQ(BitsOf(DigitsToDouble(digits, -power, negative)), got) << digits << " / 10^" << -power;
+        }
         if (got != want && ++mismatches <= 10) {
-            ADD_FAILURE() << digits << " / 10^" << f << ": got " << std::hex << got << ", want " << want;
+            ADD_FAILURE() << digits << " * 10^" << power << ": got " << std::hex << got << ", want " << want;
         }
     };
-    // Low bits of the 64-bit quotient: the 53-bit ties and their neighbours
-    // (the narrowing), all ones (a carry through both roundings) and zero.
-    const std::uint64_t lowBits[] = {0x3FF, 0x400, 0x401, 0x7FF, 0x000, 0x001, 0xBFF, 0xC00};
-    for (int f = 0; f <= number_text_detail::kExactDigits; ++f) {
-        for (int k = 0; k < 2000; ++k) {
-            // digits ~ quotient * 10^f / 2^shift, for a quotient with the
-            // chosen low bits, then the integers around it: each lands on one
-            // side of a boundary, or on it, with a remainder of every kind.
-            const std::uint64_t quotient = (random() | (std::uint64_t{1} << 63)) & ~std::uint64_t{0x7FF};
-            const Wide scaled = Wide{quotient | lowBits[k % std::size(lowBits)]} * kIntegerPowersOfTen[f];
-            const int width = number_text_detail::BitLength(scaled);
-            const int shift = width - 1 - static_cast<int>(random() % 64);
-            const Wide digits = shift > 0 ? scaled >> shift : scaled;
-            if (digits >> 64 != 0 || shift < 0) {
-                continue;
-            }
+    const auto checkAround = [&](Wide digits, int power) {
+        if (digits >> 64 == 0) {
             for (std::uint64_t delta = 0; delta < 3; ++delta) {
-                check(static_cast<std::uint64_t>(digits) + delta - 1, f);
+                check(static_cast<std::uint64_t>(digits) + delta - 1, power);
+            }
+        }
+    };
+    // Low bits of a 64-bit significand: the 53-bit ties and their
+    // neighbours (the narrowing), all ones (a carry through both roundings)
+    // and zero.
+    const std::uint64_t lowBits[] = {0x3FF, 0x400, 0x401, 0x7FF, 0x000, 0x001, 0xBFF, 0xC00};
+    for (int power = -kLargestTablePower; power <= kLargestTablePower; ++power) {
+        // 10^|power| = entry * 2^(exponent - 63), exactly up to 10^27.
+        const std::uint64_t entry = kPowersOfTenA[static_cast<std::size_t>(power < 0 ? -power : power)].significand;
+        if (power <= 0) {
+            for (int k = 0; k < 2000; ++k) {
+                // digits ~ quotient * 10^m / 2^shift, for a quotient with the
+                // chosen low bits, or the same plus one half (the 64-bit
+                // rounding's boundary), then the integers around it: each
+                // lands on one side of a boundary, or on it, with a remainder
+                // of every kind.
+                const std::uint64_t quotient =
+                    ((random() | (std::uint64_t{1} << 63)) & ~std::uint64_t{0x7FF}) | lowBits[k % std::size(lowBits)];
+                const Wide scaled = Wide{quotient} * entry + ((k / std::size(lowBits)) % 2 != 0 ? entry >> 1 : 0);
+                const int shift = BitLength(scaled) - 1 - static_cast<int>(random() % 64);
+                if (shift >= 0) {
+                    checkAround(scaled >> shift, power);
+                }
+            }
+        } else {
+            // Digits whose product with the entry has chosen low bits where a
+            // rounding drops them: the entry is odd * 2^zeros, and the
+            // product's low bits below its unit 2^zeros are set by the
+            // digits' low bits times the odd part's inverse. Each rounding
+            // (to 64 bits, to 53) meets a tie, either side of it and its
+            // ends; the 53-bit ones also one 64-bit unit either side, where
+            // the 64-bit rounding makes or breaks the tie.
+            const int zeros = std::countr_zero(entry);
+            const std::uint64_t inverse = InverseOfOdd(entry >> zeros);
+            for (int k = 0; k < 2000; ++k) {
+                const std::uint64_t start = random() >> (random() % 64);
+                const int length = BitLength(Wide{start} * entry);
+                const int kept = k % 2 == 0 ? 64 : 53;
+                const int dropped = length - kept;
+                if (dropped <= zeros || dropped - zeros >= 64) {
+                    continue;  // nothing dropped but zeros, or beyond the digits' bits
+                }
+                const Wide half = Wide{1} << (dropped - 1);
+                const Wide unit = Wide{1} << zeros;
+                const Wide unit64 = length > 64 ? Wide{1} << (length - 64) : unit;
+                const Wide targets[] = {half, half - unit, half + unit, unit, (half << 1) - unit,
+                                        half - unit64, half + unit64};
+                const Wide target = targets[(k / 2) % std::size(targets)];
+                const int bits = dropped - zeros;
+                const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+                const auto low = static_cast<std::uint64_t>(target >> zeros) * inverse & mask;
+                checkAround((start & ~mask) | low, power);
             }
         }
         for (int k = 0; k < 2000; ++k) {
-            check(random() >> (random() % 64), f);
+            check(random() >> (random() % 64), power);
         }
-        check(0, f);
-        check(1, f);
-        check(~std::uint64_t{0}, f);
-        check(kIntegerPowersOfTen[f], f);
+        for (const std::uint64_t digits : {std::uint64_t{0}, std::uint64_t{1}, ~std::uint64_t{0},
+                                           number_text_detail::kIntegerPowersOfTen[19] - 1, entry}) {
+            check(digits, power);
+        }
     }
     EXPECT_EQ(mismatches, 0u);
 }
 
+// Every separator byte, "." and "," the most; the separator's byte is in
+// the seed, so each byte meets texts of its own.
 TEST(ParseCoordinate, SweepMatchesParseDecimalThenNarrowToDouble)
 {
     for (const auto& [separator, cases] : test::SeparatorSweep(200000, 10000, 500)) {
@@ -170,6 +226,100 @@ TEST(ParseCoordinate, EdgesOfTheShortcut)
     for (const char* text : texts) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
         EXPECT_EQ(Shortcut(text), Reference(text));
+    }
+}
+
+// The process computes with the software type for one scope (an x86
+// build's x87 process otherwise), whose ParseCoordinate reads exponent forms
+// on the exact path; Reference stays the build's own step-by-step reading,
+// the x87's on x86.
+class SoftwareArithmetic {
+public:
+    SoftwareArithmetic() { SetProcessArithmetic(Arithmetic::kSoftware); }
+    ~SoftwareArithmetic() { SetProcessArithmetic(ProcessArithmeticBefore); }
+    SoftwareArithmetic(const SoftwareArithmetic&) = delete;
+    SoftwareArithmetic& operator=(const SoftwareArithmetic&) = delete;
+
+private:
+    const Arithmetic ProcessArithmeticBefore = ProcessArithmetic();
+};
+
+// A text in exponent form: a sign or none, 1 to 19 digits (now and then
+// 20) with a separator among them or none, "e" or "E", a sign or none and
+// an exponent, now and then with leading zeros, most within reach of table
+// A from the fraction digits.
+std::string RandomExponentText(std::mt19937_64& random, char separator)
+{
+    std::string text = random() % 3 == 0 ? (random() % 2 != 0 ? "-" : "+") : "";
+    const int digits = 1 + static_cast<int>(random() % (random() % 16 == 0 ? 20 : 19));
+    const int separatorAt = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
+    for (int i = 0; i < digits; ++i) {
+        if (i == separatorAt) {
+            text += separator;
+        }
+        const std::uint64_t kind = random() % 8;
+        text += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + random() % 10);
+    }
+    if (separatorAt == digits) {
+        text += separator;
+    }
+    text += random() % 2 != 0 ? 'e' : 'E';
+    const int exponent = static_cast<int>(random() % 101) - 50;
+    text += exponent < 0 ? "-" : random() % 4 == 0 ? "+" : "";
+    text += std::string(random() % 8 == 0 ? random() % 4 : 0, '0') + std::to_string(exponent < 0 ? -exponent : exponent);
+    return text;
+}
+
+// Exponent forms against ParseDecimal then NarrowToDouble, on the software
+// type: the powers within table A (|exponent - fraction digits| <= 31) on
+// the exact path, the rest and every other shape on the general one.
+TEST(ParseCoordinate, ExponentFormOnTheSoftwareType)
+{
+    SoftwareArithmetic software;
+    {
+        SeparatorScope scope('.');
+        const char* texts[] = {
+            "1.5e3",
+            "-25E-4",
+            "-0e5",
+            "0.0e-40",
+            "1e31",    // table A's last entry, rounded at 64 bits
+            "1e32",    // two entries: the general path
+            "1e-31",
+            "1e-32",
+            "9999999999999999999e31",
+            "9999999999999999999e-31",
+            "99999999999999999999e5",  // 20 digits: the accumulator rounds
+            "1.000000000000000000e19",
+            ".5e3",
+            "5.e3",
+            ".e3",
+            "e3",
+            "1e",
+            "1e+",
+            "1e+-5",
+            "1e0000000000000000031",
+            "1e499",
+            "1e5000",  // the exponent's reading stops at 500
+            "1e5 ",
+            " 1e5",
+            "1e5x",
+            "1e5e5",
+            "1.2.3e4",
+            "123456789012345678.9e12",
+        };
+        for (const char* text : texts) {
+            SCOPED_TRACE(testing::PrintToString(std::string(text)));
+            EXPECT_EQ(Shortcut(text), Reference(text));
+        }
+    }
+    for (const char separator : {'.', ',', '/'}) {
+        SeparatorScope scope(separator);
+        std::mt19937_64 random(20261217 + static_cast<unsigned char>(separator));
+        for (int i = 0; i < 20000; ++i) {
+            const std::string text = RandomExponentText(random, separator);
+            ASSERT_EQ(Shortcut(text), Reference(text)) << "separator " << separator << ", text " << text;
+        }
     }
 }
 
