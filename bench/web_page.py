@@ -10,10 +10,13 @@ private file system; --from-disk opens it from file://, where the script
 is kept in Blob parts.
 
 For each size: the page's wall time from the click on Create to the end of
-the run, the worker's start, the reading, the conversion, the script and
-the preview handed out included (the page reloaded before each run, so the
-worker starts afresh), and csv2tav's wall time for the same file, without
-and with --svg, as the page draws its preview too. Meanwhile the resident
+the run, as the page's own clock gives it (from the click event to the
+moment Create is no longer marked busy, the script offered or written and
+the preview shown), so that the driver's polling adds nothing; the page is
+reloaded before each run, and its converter starts when the file is
+chosen, as for a user. Beside it csv2tav's wall time for the same file,
+without and with --svg, as the page draws its preview too: the median of
+three runs each. Meanwhile the resident
 memory (VmRSS in /proc) of Chromium's renderer processes, where the page and
 its worker run, of the browser process, which keeps Blobs, and of all its
 processes together is sampled every 50 ms: their start and peak are
@@ -100,10 +103,30 @@ class MemorySampler(threading.Thread):
             time.sleep(0.05)
 
 
-def timed(command):
-    start = time.monotonic()
-    subprocess.run(command, check=True)
-    return time.monotonic() - start
+def timed(command, runs=3):
+    """The median wall time of `runs` runs."""
+    times = []
+    for _ in range(runs):
+        start = time.monotonic()
+        subprocess.run(command, check=True)
+        times.append(time.monotonic() - start)
+    return sorted(times)[len(times) // 2]
+
+
+# Stamps the click on Create and the moment it is no longer marked busy
+# (a page of before the mark disables it) with the page's clock.
+CLOCK = """
+const create = document.getElementById('create');
+window.benchClock = {};
+create.addEventListener('click', () => { window.benchClock.start = performance.now(); }, { capture: true, once: true });
+new MutationObserver(() => {
+  const clock = window.benchClock;
+  if (clock.start !== undefined && clock.end === undefined && !create.disabled &&
+      !create.hasAttribute('aria-disabled')) {
+    clock.end = performance.now();
+  }
+}).observe(create, { attributes: true });
+"""
 
 
 def main():
@@ -138,12 +161,15 @@ def main():
                                   str(points), "-o", str(work / "n.scr")])
                 page.driver.get(page.url)
                 page.choose(points)
+                # As a user would take a moment between the choice and the click.
+                time.sleep(1)
+                page.driver.execute_script(CLOCK)
                 sampler = MemorySampler(page.driver.service.process.pid)
                 sampler.start()
-                start = time.monotonic()
                 page.create()
                 page.wait_idle()
-                took = time.monotonic() - start
+                clock = page.driver.execute_script("return window.benchClock")
+                took = (clock["end"] - clock["start"]) / 1000
                 sampler.running = False
                 sampler.join()
                 check_text = page.by_id("outcome").text
