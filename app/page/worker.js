@@ -201,13 +201,14 @@ onmessage = async ({ data }) => {
   if (data.scriptTo === 'disk') {
     try {
       privateScript = await nextPrivateScript;
-      if (privateScript !== null) {
-        await removeEarlierScripts(privateScript);
-      }
     } catch (error) {
       nextPrivateScript = prepareNextScript();
       postMessage({ type: 'done', outcome: 1, message: `The browser refused its storage: ${error.message}` });
       return;
+    }
+    if (privateScript !== null) {
+      // As each removal is, the whole is done as far as it can be.
+      await removeEarlierScripts(privateScript).catch(() => {});
     }
     nextPrivateScript = privateScript !== null ? prepareNextScript() : Promise.resolve(null);
     scriptTarget = privateScript !== null ? 'private' : 'parts';
