@@ -25,6 +25,15 @@ const kReadAhead = 8 << 20;
 // sets it off; its pages are never touched, so it costs no memory.
 const kCollectionNudge = 64 << 20;
 
+function nudgeCollection() {
+  try {
+    void new ArrayBuffer(kCollectionNudge);
+  } catch {
+    // A browser short of address space (a phone's 32-bit one) refuses it:
+    // the slices then wait for a collection of the browser's own choosing.
+  }
+}
+
 // The private files of the scripts: one a run, those of earlier runs
 // removed when the next starts.
 const kPrivatePrefix = 'csvtotav-script-';
@@ -75,7 +84,7 @@ const browserFiles = {
   read(handle, heap, pointer, size) {
     const entry = open.get(handle);
     if (entry.used === entry.ahead.length) {
-      void new ArrayBuffer(kCollectionNudge);
+      nudgeCollection();
       const end = Math.min(entry.offset + kReadAhead, entry.size);
       try {
         entry.ahead = new Uint8Array(entry.reader.readAsArrayBuffer(entry.file.slice(entry.offset, end)));
