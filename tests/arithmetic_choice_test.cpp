@@ -13,6 +13,7 @@
 #include "coordinate_scan.h"
 #include "generation_run.h"
 #include "run_failure.h"
+#include "software_arithmetic.h"
 
 namespace csvtotav {
 namespace {
@@ -38,14 +39,7 @@ TEST(ArithmeticProof, EveryProbeAgreesOnThisX87)
 
 TEST(ArithmeticProof, FailsOnPurpose) { EXPECT_FALSE(X87PassesProof(ProofMode::kFailOnPurpose)); }
 
-// The process's arithmetic for one scope, and the x87 again after it.
-class SoftwareArithmetic {
-public:
-    SoftwareArithmetic() { SetProcessArithmetic(Arithmetic::kSoftware); }
-    ~SoftwareArithmetic() { SetProcessArithmetic(Arithmetic::kX87); }
-    SoftwareArithmetic(const SoftwareArithmetic&) = delete;
-    SoftwareArithmetic& operator=(const SoftwareArithmetic&) = delete;
-};
+using test::SoftwareArithmetic;
 
 // What the run computes from texts: a coordinate, the half size, a BOX line
 // (or the failure's message).

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "arithmetic_choice.h"
 #include "extended_soft.h"
 #include "number_text.h"
 #include "number_text_impl.h"
@@ -20,6 +19,7 @@
 #include "power_of_ten_tables.h"
 #include "run_failure.h"
 #include "separator_sweep.h"
+#include "software_arithmetic.h"
 #include "test_files.h"
 
 #include "x87_available.h"
@@ -155,7 +155,7 @@ TEST(DigitsToDouble, SweepMatchesTheSoftwareOperationsAndTheX87)
                 const Wide half = Wide{1} << (dropped - 1);
                 const Wide unit = Wide{1} << zeros;
                 const Wide unit64 = length > 64 ? Wide{1} << (length - 64) : unit;
-                const Wide targets[] = {half, half - unit, half + unit, unit, (half << 1) - unit,
+                const Wide targets[] = {half,          half - unit,  half + unit, unit, (half << 1) - unit,
                                         half - unit64, half + unit64};
                 const Wide target = targets[(k / 2) % std::size(targets)];
                 const int bits = dropped - zeros;
@@ -233,16 +233,7 @@ TEST(ParseCoordinate, EdgesOfTheShortcut)
 // build's x87 process otherwise), whose ParseCoordinate reads exponent forms
 // on the exact path; Reference stays the build's own step-by-step reading,
 // the x87's on x86.
-class SoftwareArithmetic {
-public:
-    SoftwareArithmetic() { SetProcessArithmetic(Arithmetic::kSoftware); }
-    ~SoftwareArithmetic() { SetProcessArithmetic(ProcessArithmeticBefore); }
-    SoftwareArithmetic(const SoftwareArithmetic&) = delete;
-    SoftwareArithmetic& operator=(const SoftwareArithmetic&) = delete;
-
-private:
-    const Arithmetic ProcessArithmeticBefore = ProcessArithmetic();
-};
+using test::SoftwareArithmetic;
 
 // A text in exponent form: a sign or none, 1 to 19 digits (now and then
 // 20) with a separator among them or none, "e" or "E", a sign or none and
@@ -253,20 +244,12 @@ std::string RandomExponentText(std::mt19937_64& random, char separator)
     std::string text = random() % 3 == 0 ? (random() % 2 != 0 ? "-" : "+") : "";
     const int digits = 1 + static_cast<int>(random() % (random() % 16 == 0 ? 20 : 19));
     const int separatorAt = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
-    for (int i = 0; i < digits; ++i) {
-        if (i == separatorAt) {
-            text += separator;
-        }
-        const std::uint64_t kind = random() % 8;
-        text += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + random() % 10);
-    }
-    if (separatorAt == digits) {
-        text += separator;
-    }
+    test::AppendRandomDigits(random, text, digits, separatorAt, separator);
     text += random() % 2 != 0 ? 'e' : 'E';
     const int exponent = static_cast<int>(random() % 101) - 50;
     text += exponent < 0 ? "-" : random() % 4 == 0 ? "+" : "";
-    text += std::string(random() % 8 == 0 ? random() % 4 : 0, '0') + std::to_string(exponent < 0 ? -exponent : exponent);
+    text +=
+        std::string(random() % 8 == 0 ? random() % 4 : 0, '0') + std::to_string(exponent < 0 ? -exponent : exponent);
     return text;
 }
 
@@ -283,8 +266,8 @@ TEST(ParseCoordinate, ExponentFormOnTheSoftwareType)
             "-25E-4",
             "-0e5",
             "0.0e-40",
-            "1e31",    // table A's last entry, rounded at 64 bits
-            "1e32",    // two entries: the general path
+            "1e31",  // table A's last entry, rounded at 64 bits
+            "1e32",  // two entries: the general path
             "1e-31",
             "1e-32",
             "9999999999999999999e31",

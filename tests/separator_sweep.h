@@ -42,6 +42,24 @@ inline std::vector<std::pair<char, int>> SeparatorSweep(int common, int awkward,
     return sweep;
 }
 
+// `digits` random digits appended to `text`, the separator before the one
+// at `separatorAt` (after the last where it is `digits`; none where it is
+// -1).
+inline void AppendRandomDigits(std::mt19937_64& random, std::string& text, int digits, int separatorAt, char separator)
+{
+    for (int i = 0; i < digits; ++i) {
+        if (i == separatorAt) {
+            text += separator;
+        }
+        // Runs of nines and zeros reach the carries and the exact ties.
+        const std::uint64_t kind = random() % 8;
+        text += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + random() % 10);
+    }
+    if (separatorAt == digits) {
+        text += separator;
+    }
+}
+
 // A number text of the shapes the coordinate shortcut takes and of those
 // just outside it: up to 21 digits (19 is the shortcut's limit), the
 // separator anywhere or nowhere, a sign or none, now and then a blank
@@ -56,17 +74,7 @@ inline std::string RandomNumberText(std::mt19937_64& random, char separator)
     }
     const int digits = static_cast<int>((shape >> 4) % 22);
     const int separatorAt = static_cast<int>((shape >> 12) % (digits + 2)) - 1;  // -1: none
-    for (int i = 0; i < digits; ++i) {
-        if (i == separatorAt) {
-            text += separator;
-        }
-        // Runs of nines and zeros reach the carries and the exact ties.
-        const std::uint64_t kind = random() % 8;
-        text += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + random() % 10);
-    }
-    if (separatorAt == digits) {
-        text += separator;
-    }
+    AppendRandomDigits(random, text, digits, separatorAt, separator);
     switch ((shape >> 20) % 20) {
     case 0:
         text += "e-3";
