@@ -526,6 +526,12 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
         Row("the default script of a point list in a folder written with a backslash goes beside it",
             '"$C" --decimal-separator . \'v1.2\\points\'', 0,
             files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
+        Row("names typed with backslashes stand in messages as typed",
+            '"$C" \'v1.2\\missing.csv\'; "$C" \'v1.2\\p.csv\' \'v1.2\\p.txt\'', 2,
+            "csv2tav: v1.2\\missing.csv: File not found.\n"
+            + usage("the box script of 'v1.2\\p.csv' ('v1.2\\p.scr') and the box script of 'v1.2\\p.txt'"
+                    " ('v1.2\\p.scr') are one file"),
+            files={"v1.2/p.csv": POINTS, "v1.2/p.txt": POINTS}),
 
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",
@@ -593,6 +599,7 @@ ONLY_UNDER_WINE = {
     "/? prints the help, as Windows programs do": "/? is a file name on Unix",
     "a column name typed as it shows, and a header in the code page":
         "a header's bytes are matched as they are on Unix, and these are not UTF-8",
+    "names typed with backslashes stand in messages as typed": "a backslash is no folder separator on Unix",
 }
 
 

@@ -112,7 +112,7 @@ std::string Quoted(const std::string& shownName)
     // Built by appending: g++ 12 at -O3 takes "'" + a temporary for a copy
     // that may overlap itself (a false -Wrestrict).
     std::string quoted = "'";
-    quoted += EscapeForTerminal(shownName);
+    quoted += EscapeNameForTerminal(shownName);
     quoted += '\'';
     return quoted;
 }

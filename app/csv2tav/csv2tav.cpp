@@ -41,7 +41,7 @@ void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 void WriteNamedLine(std::string_view name, std::string_view text)
 {
     std::string line = "csv2tav: ";
-    line += csvtotav::EscapeForTerminal(name);
+    line += csvtotav::EscapeNameForTerminal(name);
     line += ": ";
     line += text;
     line += '\n';
@@ -140,9 +140,9 @@ struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
         const std::string script = Untouched(job.shownBoxScript, job.boxScript);
-        const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName);
+        const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeNameForTerminal(job.shownName);
         const std::string openingScript = pointList + ": interrupted while opening " +
-                                          csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
+                                          csvtotav::EscapeNameForTerminal(job.shownBoxScript) + " for writing";
         if (plan.svg.empty()) {
             beforeOutputs = clearLine + "csv2tav: interrupted before " + script + "\n";
             creatingScript = openingScript + "\n";
@@ -151,8 +151,8 @@ struct InterruptTexts {
             const std::string picture = Untouched(plan.shownSvg, plan.svg);
             beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " + picture + "\n";
             creatingScript = openingScript + ", before " + picture + "\n";
-            scriptCreated = pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(plan.shownSvg) +
-                            " for writing; the script is incomplete\n";
+            scriptCreated = pointList + ": interrupted while opening " +
+                            csvtotav::EscapeNameForTerminal(plan.shownSvg) + " for writing; the script is incomplete\n";
             pictureCreated = pointList + ": interrupted; the script and the picture are incomplete\n";
         }
     }
@@ -176,7 +176,7 @@ private:
                 verb = "created";
             }
         }
-        return csvtotav::EscapeForTerminal(shownName) + " was " + verb;
+        return csvtotav::EscapeNameForTerminal(shownName) + " was " + verb;
     }
 };
 

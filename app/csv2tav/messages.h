@@ -30,6 +30,15 @@ namespace csvtotav {
 // "C:\x" gives C:\\x.
 std::string EscapeForTerminal(std::string_view text);
 
+// A file name as messages show it: as EscapeForTerminal escapes it, but on
+// Windows with its backslashes as they are. There "\" is the folder
+// separator, which a doubling would only make look wrong, and no name holds
+// a control character, so an escape cannot be mistaken for the name's own
+// bytes; elsewhere a name may hold any byte but "/" and NUL.
+// Example: on Windows "out\boxes.scr" gives out\boxes.scr, elsewhere
+// out\\boxes.scr.
+std::string EscapeNameForTerminal(std::string_view name);
+
 // A few plain words on a failed file operation's code, for the codes whose
 // message, "I/O error N", says little: for 32 that the file is in use by
 // another program or is the point list itself, for 105, 112 and 232 what
@@ -54,7 +63,7 @@ std::string ShownMessage(const RunFailure& failure);
 // the line and leave its start behind at the next redraw): NAME is shortened
 // to "..." and as much of its end as fits, and where not even "..." fits the
 // whole text is cut at its end. Characters count one column each, East
-// Asian wide ones two. NAME is escaped here; 0 columns cuts nothing.
+// Asian wide ones two. NAME is escaped here (EscapeNameForTerminal); 0 columns cuts nothing.
 // Example: ("a-rather-long-name.csv", ": 1.0 MiB read, 9 points", 40) gives
 // "csv2tav: ...-name.csv: 1.0 MiB read, 9 points".
 std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns);
@@ -68,7 +77,7 @@ std::size_t ProgressColumns(std::optional<std::size_t> terminal, const char* col
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
-// name escaped and TEXT the failure as ShownMessage gives it.
+// name escaped as EscapeNameForTerminal escapes it and TEXT the failure as ShownMessage gives it.
 // Example: ("p.csv", 3, "'x' is not a valid floating point value") gives
 // "csv2tav: p.csv:3: 'x' is not a valid floating point value.\n".
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure);
