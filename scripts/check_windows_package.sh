@@ -52,6 +52,8 @@ for unix in /dev/ SIGINT SIGTERM ulimit "numeric locale"; do
     ! grep -q -F -- "$unix" <<< "$words" || fail "csv2tav.txt speaks of Unix: $(grep -m 1 -F -- "$unix" "$manual")"
 done
 grep -q '^# CSVtoTav' "$unpacked/README.md" || fail "README.md is not the README"
+[ "$(grep -c $'\r$' "$unpacked/README.md")" = "$(wc -l < "$unpacked/README.md")" ] ||
+    fail "README.md has lines that do not end in CR LF"
 printf '100,50\n' | "$wine" "$unpacked/csv2tav.exe" --decimal-separator . - -o - |
     grep -q '^BOX 95.00000,45.00000 105.00000,55.00000' || fail "the zip's csv2tav does not convert"
 

@@ -489,8 +489,7 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
         Row("standard input to standard output: the bytes of the script beside the point list",
             '"$C" p.csv && "$C" - -o - < p.csv > piped.scr && cmp p.scr piped.scr',
             0, files={"p.csv": b"100,50\n1.5,2.25\n"}, after={"p.scr": ANY, "piped.scr": ANY}),
-        # Outside ASCII, and outside any one ANSI code page; the messages end
-        # in a bare LF, as the version line does.
+        # Outside ASCII, and outside any one ANSI code page.
         Row("names outside ASCII name their own files and stand in the messages byte for byte",
             f'LC_ALL=C.UTF-8 "$C" --decimal-separator . {GERMAN}.csv {RUSSIAN}.csv', 1,
             "csv2tav: " + on_windows(RUSSIAN, "".join(f"\\u{{{ord(c):04X}}}" for c in RUSSIAN))
@@ -498,10 +497,10 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             files={f"{GERMAN}.csv": b"100,50\n", f"{RUSSIAN}.csv": b"1,2\n3,x\n"},
             after={f"{GERMAN}.scr": PREAMBLE + b"BOX 95.00000,45.00000 105.00000,55.00000\r\n" + POSTAMBLE,
                    f"{RUSSIAN}.scr": SCRIPT[:-len(POSTAMBLE)]}),
-        Row("/? prints the help, as Windows programs do",
+        Row("/? prints the help, as Windows programs do, in lines that end in CR LF",
             '"$C" /? > help.txt', 0,
-            after={"help.txt": lambda content: None if content.startswith(b"Usage: csv2tav [options] POINTS...")
-                   else f"holds {content[:80]!r}"}),
+            after={"help.txt": lambda content: None if content.startswith(b"Usage: csv2tav [options] POINTS...\r\n")
+                   and content.count(b"\n") == content.count(b"\r\n") else f"holds {content[:80]!r}"}),
         # The user's characters: a point list's text as the system reads it,
         # a redirected message as the system's programs write it.
         Row("a point list's own text in a message",
@@ -513,16 +512,17 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             usage("--size: '1\u00e4' is not a valid floating point value"), files={"p.csv": POINTS}),
         Row("a message redirected to a file",
             'LC_ALL=C.UTF-8 "$C" "kaputt \u00e9.csv" 2> fehler.txt', 1,
-            after={"fehler.txt": "csv2tav: kaputt \u00e9.csv: File not found.\n".encode(on_windows("utf-8", "cp1252"))}),
+            after={"fehler.txt": ("csv2tav: kaputt \u00e9.csv: File not found." + on_windows("\n", "\r\n"))
+                   .encode(on_windows("utf-8", "cp1252"))}),
         Row("a column name typed as it shows, and a header in the code page",
             'LC_ALL=C.UTF-8 "$C" --field-separator ";" --columns Rechtswert,Hoehe d.csv; [ $? = 2 ]'
             ' && LC_ALL=C.UTF-8 "$C" --field-separator ";" --columns Rechtswert,H\u00f6he d.csv', 0,
             usage("'d.csv': no column is named 'Hoehe' (the header's names: 'Rechtswert', 'H\u00f6he')"),
             files={"d.csv": b"Rechtswert;H\xf6he\r\n1;2\r\n"}, after={"d.scr": SCRIPT}),
-        Row("the version line ends in a bare LF",
+        Row("the version's lines end as the system's text files' do",
             '"$C" --version > version.txt', 0,
-            after={"version.txt": lambda content: None if content.endswith(b"\n") and not content.endswith(b"\r\n")
-                   else f"ends in {content[-2:]!r}"}),
+            after={"version.txt": lambda content: None if content.count(b"\n") == 2
+                   and content.count(b"\r\n") == on_windows(0, 2) else f"holds {content!r}"}),
         Row("the default script of a point list in a folder written with a backslash goes beside it",
             '"$C" --decimal-separator . \'v1.2\\points\'', 0,
             files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
@@ -596,7 +596,7 @@ NOT_UNDER_WINE = {
 ONLY_UNDER_WINE = {
     "the default script of a point list in a folder written with a backslash goes beside it":
         "a backslash is no folder separator on Unix",
-    "/? prints the help, as Windows programs do": "/? is a file name on Unix",
+    "/? prints the help, as Windows programs do, in lines that end in CR LF": "/? is a file name on Unix",
     "a column name typed as it shows, and a header in the code page":
         "a header's bytes are matched as they are on Unix, and these are not UTF-8",
     "names typed with backslashes stand in messages as typed": "a backslash is no folder separator on Unix",
@@ -666,6 +666,11 @@ def run_row(csv2tav, folder, row):
         return ["no end within 60 s"]
     problems = []
     err = result.stderr.decode(on_windows("utf-8", "cp1252"), "surrogateescape")
+    if UNDER_WINE:
+        # A Windows program's text ends its lines in CR LF.
+        if err.count("\n") != err.count("\r\n"):
+            problems.append(f"standard error has lines without CR LF: {err!r}")
+        err = err.replace("\r\n", "\n")
     if result.returncode != row.status:
         problems.append(f"exit status {result.returncode}, not {row.status}")
     if isinstance(row.err, str) and err != row.err or not isinstance(row.err, str) and not row.err.fullmatch(err):

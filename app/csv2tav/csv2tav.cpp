@@ -50,13 +50,15 @@ void WriteNamedLine(std::string_view name, std::string_view text)
 
 // Writes the text on standard output through the file layer, so that a
 // failed write (a full disk, a reader gone) is reported as a run's would be.
+// Lines end as the system ends them (WithSystemLineEnds).
 int PrintOnStandardOutput(std::string_view text)
 {
     csvtotav::FileSystem& files = csvtotav::PlatformFileSystem();
     csvtotav::FileHandle output;
     csvtotav::IoCode code = files.CreateForWriting(csvtotav::StandardOutputName(), csvtotav::FileHandle{}, output);
     if (code == csvtotav::kIoSuccess) {
-        code = files.Write(output, text.data(), text.size());
+        const std::string lines = csvtotav::WithSystemLineEnds(text);
+        code = files.Write(output, lines.data(), lines.size());
         const csvtotav::IoCode closed = files.Close(output);
         if (code == csvtotav::kIoSuccess) {
             code = closed;
