@@ -532,6 +532,10 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             + usage("the box script of 'v1.2\\p.csv' ('v1.2\\p.scr') and the box script of 'v1.2\\p.txt'"
                     " ('v1.2\\p.scr') are one file"),
             files={"v1.2/p.csv": POINTS, "v1.2/p.txt": POINTS}),
+        Row("a separator of the ANSI code page beyond ASCII",
+            'LC_ALL=C.UTF-8 "$C" --field-separator \u00a7 f.csv && LC_ALL=C.UTF-8 "$C" --decimal-separator=\u00a7 d.csv',
+            0, files={"f.csv": b"1\xa72\n", "d.csv": b"1\xa70,2\xa70\n"},
+            after={"f.scr": SCRIPT, "d.scr": SCRIPT.replace(b".00000", b"\xa700000")}),
 
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",
@@ -600,6 +604,7 @@ ONLY_UNDER_WINE = {
     "a column name typed as it shows, and a header in the code page":
         "a header's bytes are matched as they are on Unix, and these are not UTF-8",
     "names typed with backslashes stand in messages as typed": "a backslash is no folder separator on Unix",
+    "a separator of the ANSI code page beyond ASCII": "a separator is one byte of the argument on Unix",
 }
 
 

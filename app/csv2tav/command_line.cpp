@@ -220,20 +220,38 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             if (!takeValue(value)) {
                 return fail("--decimal-separator needs one byte");
             }
-            if (value.size() != 1) {
-                return fail("--decimal-separator needs one byte; '" + std::string(value) + "' is " +
-                            std::to_string(value.size()) + " bytes");
+            std::string refusal;
+            const std::optional<std::string> separator = RunText(argument, value, refusal);
+            if (!separator) {
+                return fail(refusal);
             }
-            line.decimalSeparator = value[0];
+            if (separator->size() != 1) {
+                return fail("--decimal-separator needs one byte; '" + std::string(value) + "' is " +
+                            std::to_string(separator->size()) + " bytes");
+            }
+            line.decimalSeparator = separator->front();
         } else if (argument == "--block-size") {
             if (!takeValue(value) || !ParseBlockSize(value, line.blockSize)) {
                 return fail("--block-size needs a number of bytes from 1 to " + std::to_string(kLargestBlockSize));
             }
         } else if (argument == "--field-separator") {
             const bool given = takeValue(value);
-            if (std::string problem =
-                    ReadFieldSeparator(given ? std::optional(value) : std::nullopt, fields, kCommandLineNames);
+            std::string refusal;
+            std::optional<std::string> separator;
+            if (given) {
+                separator = RunText(argument, value, refusal);
+                if (!separator) {
+                    return fail(refusal);
+                }
+            }
+            if (std::string problem = ReadFieldSeparator(
+                    separator ? std::optional<std::string_view>(*separator) : std::nullopt, fields, kCommandLineNames);
                 !problem.empty()) {
+                // Quoted as typed, not in the code page's bytes.
+                if (const std::string quoted = "'" + separator.value_or("") + "'";
+                    separator && *separator != value && problem.find(quoted) != std::string::npos) {
+                    problem.replace(problem.find(quoted), quoted.size(), "'" + std::string(value) + "'");
+                }
                 return fail(std::move(problem));
             }
             readFields = true;
