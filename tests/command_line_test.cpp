@@ -280,7 +280,11 @@ TEST(DefaultBoxScriptName, ReplacesTheExtensionOfTheLastComponent)
         {"dir\\.points", "dir\\.points.scr"},
         {"C:points.csv", "C:points.scr"},  // "points.csv" in drive C's current folder
         {"C:.points", "C:.points.scr"},
+        {"simple.csv.", "simple.scr"},  // the name Windows opens: simple.csv
+        {"data\\simple.csv. .", "data\\simple.scr"},
+        {"\\\\?\\C:\\simple.csv.", "\\\\?\\C:\\simple.csv.scr"},  // taken as it is
 #else
+        {"simple.csv.", "simple.csv.scr"},
         {"v1.2\\points", "v1.scr"},  // "\" is a byte of a name like any other
 #endif
     };

@@ -536,6 +536,8 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             'LC_ALL=C.UTF-8 "$C" --field-separator \u00a7 f.csv && LC_ALL=C.UTF-8 "$C" --decimal-separator=\u00a7 d.csv',
             0, files={"f.csv": b"1\xa72\n", "d.csv": b"1\xa70,2\xa70\n"},
             after={"f.scr": SCRIPT, "d.scr": SCRIPT.replace(b".00000", b"\xa700000")}),
+        Row("the default script of a name that ends in a dot is named after the file opened",
+            '"$C" --decimal-separator . simple.csv.', 0, files={"simple.csv": POINTS}, after={"simple.scr": SCRIPT}),
 
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",
@@ -605,6 +607,8 @@ ONLY_UNDER_WINE = {
         "a header's bytes are matched as they are on Unix, and these are not UTF-8",
     "names typed with backslashes stand in messages as typed": "a backslash is no folder separator on Unix",
     "a separator of the ANSI code page beyond ASCII": "a separator is one byte of the argument on Unix",
+    "the default script of a name that ends in a dot is named after the file opened":
+        "a final dot is part of the name on Unix",
 }
 
 

@@ -336,8 +336,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
     return parsed;
 }
 
-std::string DefaultBoxScriptName(std::string_view pointListName)
+std::string DefaultBoxScriptName(std::string_view givenName)
 {
+    const std::string_view pointListName = NameAsOpened(givenName);
     const std::size_t componentStart = LastComponentStart(pointListName);
     const std::size_t dot = pointListName.find_last_of('.');
     std::string name(pointListName);
