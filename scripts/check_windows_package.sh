@@ -54,6 +54,11 @@ done
 grep -q '^# CSVtoTav' "$unpacked/README.md" || fail "README.md is not the README"
 [ "$(grep -c $'\r$' "$unpacked/README.md")" = "$(wc -l < "$unpacked/README.md")" ] ||
     fail "README.md has lines that do not end in CR LF"
+# Names longer than MAX_PATH, where Windows allows them (wine does anyway).
+for program in CSVtoTav.exe csv2tav.exe; do
+    grep -a -q '<longPathAware xmlns="[^"]*">true</longPathAware>' "$unpacked/$program" ||
+        fail "$program's manifest does not declare longPathAware"
+done
 printf '100,50\n' | "$wine" "$unpacked/csv2tav.exe" --decimal-separator . - -o - |
     grep -q '^BOX 95.00000,45.00000 105.00000,55.00000' || fail "the zip's csv2tav does not convert"
 

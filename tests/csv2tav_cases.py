@@ -66,6 +66,7 @@ PLACES_BARE = b"-0.47,51.5\n-3.09,54.19\n-4.66,55.61\n8.6,50.1\n"
 
 # Names outside any one ANSI code page.
 GERMAN = "p\u00fcnkte"
+LONG_PATH = [f"folder-{i:02d}-of-a-long-path" for i in range(14)]  # 14 * 24 characters
 RUSSIAN = "\u0442\u043e\u0447\u043a\u0438"
 
 
@@ -538,6 +539,10 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             after={"f.scr": SCRIPT, "d.scr": SCRIPT.replace(b".00000", b"\xa700000")}),
         Row("the default script of a name that ends in a dot is named after the file opened",
             '"$C" --decimal-separator . simple.csv.', 0, files={"simple.csv": POINTS}, after={"simple.scr": SCRIPT}),
+        # Beyond MAX_PATH (260 characters) even without the folder it runs in.
+        Row("a point list and its script in a path of over 300 characters",
+            '"$C" --decimal-separator . \'' + "\\".join(LONG_PATH) + '\\p.csv\'', 0,
+            files={"/".join(LONG_PATH) + "/p.csv": POINTS}, after={"/".join(LONG_PATH) + "/p.scr": SCRIPT}),
 
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",
@@ -609,6 +614,7 @@ ONLY_UNDER_WINE = {
     "a separator of the ANSI code page beyond ASCII": "a separator is one byte of the argument on Unix",
     "the default script of a name that ends in a dot is named after the file opened":
         "a final dot is part of the name on Unix",
+    "a point list and its script in a path of over 300 characters": "a backslash is no folder separator on Unix",
 }
 
 
