@@ -132,14 +132,15 @@ void ReadFieldHeader(FieldReader& reader)
             problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
         }
         problem += '.';
-        throw RunFailure(std::move(problem), FailureFile::kPointList, reader.fieldCount == 0 ? 0 : reader.lineNumber);
+        throw RunFailure(FailureCause::kColumnNames, std::move(problem), FailureFile::kPointList,
+                         reader.fieldCount == 0 ? 0 : reader.lineNumber);
     }
 }
 
 // Made ahead: telling of a failure to allocate must not need to allocate.
 const RunFailure& OutOfMemory()
 {
-    static const RunFailure outOfMemory("Out of memory");
+    static const RunFailure outOfMemory(FailureCause::kOutOfMemory, "Out of memory");
     return outOfMemory;
 }
 

@@ -215,7 +215,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         } catch (const csvtotav::RunFailure& failure) {
             previewFailure = failure;
         } catch (const std::bad_alloc&) {
-            previewFailure = csvtotav::RunFailure("Out of memory");
+            previewFailure = csvtotav::RunFailure(csvtotav::FailureCause::kOutOfMemory, "Out of memory");
         }
     };
     if (!plan.svg.empty()) {

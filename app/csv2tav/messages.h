@@ -1,7 +1,7 @@
 #pragma once
 
-// csv2tav's messages on standard error: which file a failure concerns, and
-// every byte of a name or a quoted text made safe to show on a terminal.
+// csv2tav's messages on standard error: which file a failure concerns, a
+// failure's explanation, the progress line, each within its bounds.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,33 +11,9 @@
 
 #include "file_system.h"
 #include "run_failure.h"
+#include "shown_text.h"
 
 namespace csvtotav {
-
-// The text with every byte that could steer a terminal written as an escape:
-// control characters (bytes 0 to 31 and 127, and U+0080 to U+009F in UTF-8)
-// and every byte that is not part of a valid UTF-8 sequence. Tab, LF and CR
-// become \t, \n and \r, the others \xHH in upper-case hex, and a backslash
-// is doubled, so that no byte of the text passes for an escape. Characters
-// that show nothing, reorder the line or break it, so that a text holding
-// them would look like another, become \u{HHHH} (or \u{HHHHH}): the soft
-// hyphen, the byte-order mark, the zero-width ones, the bidirectional
-// controls and marks, the line and paragraph separators, the deprecated
-// format characters U+206A to U+206F, the variation selectors and the tag
-// characters. Every other valid UTF-8 character stays as it is.
-// Example: the bytes "a", 27, "[2J", the two bytes of "é" and 255 give the
-// text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5;
-// "C:\x" gives C:\\x.
-std::string EscapeForTerminal(std::string_view text);
-
-// A file name as messages show it: as EscapeForTerminal escapes it, but on
-// Windows with its backslashes as they are. There "\" is the folder
-// separator, which a doubling would only make look wrong, and no name holds
-// a control character, so an escape cannot be mistaken for the name's own
-// bytes; elsewhere a name may hold any byte but "/" and NUL.
-// Example: on Windows "out\boxes.scr" gives out\boxes.scr, elsewhere
-// out\\boxes.scr.
-std::string EscapeNameForTerminal(std::string_view name);
 
 // A few plain words on a failed file operation's code, for the codes whose
 // message, "I/O error N", says little: for 32 that the file is in use by
@@ -63,7 +39,8 @@ std::string ShownMessage(const RunFailure& failure);
 // the line and leave its start behind at the next redraw): NAME is shortened
 // to "..." and as much of its end as fits, and where not even "..." fits the
 // whole text is cut at its end. Characters count one column each, East
-// Asian wide ones two. NAME is escaped here (EscapeNameForTerminal); 0 columns cuts nothing.
+// Asian wide ones two. NAME is escaped here (EscapeNameForTerminal); 0 columns
+// cuts nothing.
 // Example: ("a-rather-long-name.csv", ": 1.0 MiB read, 9 points", 40) gives
 // "csv2tav: ...-name.csv: 1.0 MiB read, 9 points".
 std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns);
@@ -77,7 +54,8 @@ std::size_t ProgressColumns(std::optional<std::size_t> terminal, const char* col
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
-// name escaped as EscapeNameForTerminal escapes it and TEXT the failure as ShownMessage gives it.
+// name escaped as EscapeNameForTerminal escapes it and TEXT the failure as
+// ShownMessage gives it.
 // Example: ("p.csv", 3, "'x' is not a valid floating point value") gives
 // "csv2tav: p.csv:3: 'x' is not a valid floating point value.\n".
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure);

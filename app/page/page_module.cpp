@@ -16,7 +16,7 @@
 #include "failure_display.h"
 #include "field_options.h"
 #include "generation_run.h"
-#include "messages.h"
+#include "shown_text.h"
 #include "number_text.h"
 #include "point_fields.h"
 #include "run_failure.h"
