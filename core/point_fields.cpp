@@ -616,11 +616,6 @@ std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, char next)
            "', not at a field separator or a line end";
 }
 
-bool IsQuoteFailureMessage(std::string_view message)
-{
-    return message == kQuoteNotClosedMessage || message.starts_with(kQuoteNotEndingFieldStart);
-}
-
 bool AtEndOfFields(FieldReader& reader)
 {
     TakeLineFeedAfterCarriageReturn(reader);
