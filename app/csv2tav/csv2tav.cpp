@@ -228,8 +228,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     bool succeeded = true;
     std::optional<csvtotav::RunFailure> runFailure;
     try {
-        csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
-                                    options);
+        csvtotav::GenerateBoxScript(job.pointList, job.boxScript, half, commandLine.colorCodeText, options);
     } catch (const csvtotav::RunFailure& failure) {
         runFailure = failure;
     }

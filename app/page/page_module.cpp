@@ -194,7 +194,12 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     PageOutcome outcome = PageOutcome::kConverted;
     g_message.clear();
     try {
-        csvtotav::GenerateBoxScript(pointList, boxScript, boxSize, colorCode, options);
+        // A size that is no number fails the run where the window's fails.
+        if (half) {
+            csvtotav::GenerateBoxScript(pointList, boxScript, *half, colorCode, options);
+        } else {
+            csvtotav::GenerateBoxScript(pointList, boxScript, boxSize, colorCode, options);
+        }
     } catch (const csvtotav::RunFailure& failure) {
         g_message = ShownFailure(failure, options.fields, decimalSeparator);
         g_failedLine = failure.File() == csvtotav::FailureFile::kPointList ? failure.Line() : 0;
