@@ -90,7 +90,7 @@ bool ParseBlockSize(std::string_view text, std::size_t& size)
 // The argument as the run takes it (RunTextFromUser); or nothing, and
 // the usage error that names the option and the character refused, a
 // sentence as the window's refusal is.
-std::optional<std::string> RunText(std::string_view option, std::string_view argument, std::string& problem)
+std::optional<std::string> OptionTextForRun(std::string_view option, std::string_view argument, std::string& problem)
 {
     std::string refusal;
     std::optional<std::string> text = RunTextFromUser(argument, refusal);
@@ -177,7 +177,7 @@ std::string ReadRunTextOption(OptionArgument& option, CommandLine& line)
     }
     // A text of the run, which its failure quotes.
     std::string refusal;
-    std::optional<std::string> text = RunText(name, *value, refusal);
+    std::optional<std::string> text = OptionTextForRun(name, *value, refusal);
     if (!text) {
         return refusal;
     }
@@ -210,7 +210,7 @@ std::string ReadFieldOption(OptionArgument& option, FieldOptions& fields)
     std::optional<std::string> columns;
     if (value) {
         std::string refusal;
-        columns = RunText(name, *value, refusal);
+        columns = OptionTextForRun(name, *value, refusal);
         if (!columns) {
             return refusal;
         }
