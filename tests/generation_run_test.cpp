@@ -154,6 +154,20 @@ TEST_F(GenerationRunTest, ScriptExamples)
     EXPECT_EQ(92u, (kPreamble + kPostamble).size());
 }
 
+// A caller that read the box size already passes its half: the same bytes
+// as the run that reads the text, negative and tiny sizes included.
+TEST_F(GenerationRunTest, AHalfReadAheadWritesWhatItsTextWrites)
+{
+    const std::string points = "1,2\n-3.5,1e-3\n40.48663539,7\n";
+    for (const char* size : {"10", "-4", "0.00001", "3e308", "1e-400"}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ("", Run(points, size));
+        const std::string byText = Script();
+        GenerateBoxScript(input_, output_, HalfBoxSize(size), "72", options_);
+        EXPECT_EQ(byText, Script());
+    }
+}
+
 TEST_F(GenerationRunTest, ColourTextGoesInAsGiven)
 {
     EXPECT_EQ("", Run("", "10", ""));
