@@ -10,7 +10,7 @@ namespace csvtotav {
 
 BlockWriter::BlockWriter(OwnedFile file, std::size_t blockSize, FailureFile failureFile)
     : file_(std::move(file))
-    , buffer_(new char[blockSize])
+    , buffer_(NewSeparatedBuffer(blockSize))
     , blockSize_(blockSize)
     , failureFile_(failureFile)
 {

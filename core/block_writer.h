@@ -11,6 +11,7 @@
 
 #include "file_system.h"
 #include "run_failure.h"
+#include "thread_separation.h"
 
 namespace csvtotav {
 
@@ -58,7 +59,9 @@ private:
     void CloseDroppingFailures() noexcept;
 
     OwnedFile file_;
-    std::unique_ptr<char[]> buffer_;
+    // Lines of its own: on a second thread this buffer is written for every
+    // line while the run's thread writes its own allocations.
+    SeparatedBuffer buffer_;
     std::size_t blockSize_ = 0;
     std::size_t count_ = 0;  // bytes in the buffer
     FailureFile failureFile_ = FailureFile::kNone;

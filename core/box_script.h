@@ -10,6 +10,7 @@
 
 #include "block_writer.h"
 #include "file_system.h"
+#include "thread_separation.h"
 
 namespace csvtotav {
 
@@ -19,8 +20,10 @@ inline constexpr std::size_t kBoxScriptBlockSize = 128;
 // The run's writer: whole blocks reach the file as they fill, and the rest
 // at close; on a character device every line reaches it at its line end. A
 // writer destroyed without CloseBoxScriptWriter still passes the rest and
-// closes the file, dropping any failure (as a failed run does).
-struct BoxScriptWriter {
+// closes the file, dropping any failure (as a failed run does). Aligned to
+// lines of its own: with a second thread its count changes for every line
+// while the run's thread changes its reader's state beside it on the stack.
+struct alignas(kThreadSeparation) BoxScriptWriter {
     BlockWriter blocks;
     bool lineAtOnce = false;
 };
