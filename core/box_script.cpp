@@ -24,7 +24,7 @@ BoxScriptWriter CreateBoxScriptWriter(const std::string& name, FileHandle beingR
         throw IoFailure(kIoUnknownFileKind, FailureFile::kBoxScript);
     }
     BoxScriptWriter writer;
-    writer.lineAtOnce = kind == FileKind::Character;
+    writer.lineAtOnce = kind == FileKind::Terminal;
     writer.blocks =
         BlockWriter(std::move(file), blockSize == 0 ? kBoxScriptBlockSize : blockSize, FailureFile::kBoxScript);
     return writer;
