@@ -25,8 +25,10 @@ BoxScriptWriter CreateBoxScriptWriter(const std::string& name, FileHandle beingR
     }
     BoxScriptWriter writer;
     writer.lineAtOnce = kind == FileKind::Terminal;
-    writer.blocks =
-        BlockWriter(std::move(file), blockSize == 0 ? kBoxScriptBlockSize : blockSize, FailureFile::kBoxScript);
+    // Room for the longest BOX line beyond the block: every line is then
+    // formatted in place, also where it will straddle two blocks.
+    writer.blocks = BlockWriter(std::move(file), blockSize == 0 ? kBoxScriptBlockSize : blockSize,
+                                FailureFile::kBoxScript, kBoxLineMaxLength + 2);
     return writer;
 }
 
