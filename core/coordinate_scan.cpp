@@ -447,7 +447,7 @@ double ParseCoordinate(std::string_view text, char separator)
                 return ScaledValueOver<E>(form);
             }
         }
-        using Text = NumberTextOver<E>;
+        using Text = NumberText<E>;
         return Text::NarrowToDouble(Text::ParseDecimal(text, separator));
     });
 }
