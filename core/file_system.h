@@ -38,7 +38,8 @@ struct FileHandle {
 enum class FileKind {
     Unknown,    // neither of the below: refused as a box script (code 105)
     Disk,       // a regular file: written in whole blocks
-    Character,  // a terminal or device such as /dev/null: written line at once
+    Terminal,   // a character device that is a terminal (a console on Windows): written line at once
+    Character,  // any other character device, /dev/null or NUL among them: written in whole blocks
     Pipe,       // a FIFO or pipe: written in whole blocks
 };
 
