@@ -6,6 +6,7 @@
 #include "field_options.h"
 #include "file_identity.h"
 #include "file_system.h"
+#include "help_options.h"
 #include "messages.h"
 #include "user_locale.h"
 
@@ -13,18 +14,12 @@ namespace csvtotav {
 
 namespace {
 
-// Windows programs print their help for "/?", which names no file there:
-// "?" is no character of a file name.
-#ifdef _WIN32
-constexpr bool kSlashQuestionMarkIsHelp = true;
-#else
-constexpr bool kSlashQuestionMarkIsHelp = false;
-#endif
-
 // The usage text below spells out the default block size.
-static_assert(kCommandLineBlockSize == 65536, "say the new default of --block-size in kUsage");
+static_assert(kCommandLineBlockSize == 65536, "say the new default of --block-size in kUsageStart");
 
-constexpr std::string_view kUsage =
+// The usage text up to the help options' line (kHelpOptionsLine, each
+// platform's own), and from there.
+constexpr std::string_view kUsageStart =
     "Usage: csv2tav [options] POINTS...\n"
     "Writes a Tav box script for each point list file: a fixed preamble, one BOX line\n"
     "(a square of the given size centred on the point) per point, a fixed postamble.\n"
@@ -37,7 +32,8 @@ constexpr std::string_view kUsage =
     "  --color TEXT            colour code for the COLOR line (default \"72\")\n"
     "  --decimal-separator C   one byte (default: the user's locale)\n"
     "  --block-size N          bytes per read and per write (default 65536; 128 is the\n"
-    "                          window's write pattern)\n"
+    "                          window's write pattern); a terminal gets each line at\n"
+    "                          its end instead, any other device whole blocks too\n"
     "  --svg FILE              also write an SVG preview of the boxes (one POINTS only)\n"
     "  --field-separator C     split fields at C, one byte or \"tab\" (default \",\")\n"
     "  --columns X,Y           the fields of x and y, as numbers from 1 or as names\n"
@@ -46,13 +42,9 @@ constexpr std::string_view kUsage =
     "  --quote Q               '\"' (default): a field may be quoted; none: quotes are\n"
     "                          text, and every field separator splits\n"
     "  -q, --quiet             never show the progress line\n"
-    "  --version               print the version and the arithmetic in use\n"
-#ifdef _WIN32
-    "  -h, --help, /?          print this help\n"
-#else
-    "  -h, --help              print this help\n"
-#endif
-    // clang-format on
+    "  --version               print the version and the arithmetic in use\n";
+// clang-format on
+constexpr std::string_view kUsageEnd =
     "\n"
     "POINTS \"-\" reads standard input (then -o is needed); a POINTS that is not a\n"
     "regular file needs -o. A command line on which two outputs are one file, or an\n"
@@ -334,7 +326,11 @@ std::string NamesProblem(const CommandLine& line)
 
 }  // namespace
 
-std::string_view UsageText() { return kUsage; }
+std::string_view UsageText()
+{
+    static const std::string usage = std::string(kUsageStart) + std::string(kHelpOptionsLine) + std::string(kUsageEnd);
+    return usage;
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments)
 {
