@@ -268,11 +268,11 @@ bool ScanExponentForm(std::string_view text, char separator, double& value)
 // type; where the build holds the x87 it only stands in for a shortened
 // one, and kept out of line it leaves the x87's path the registers it had.
 #if defined(CSVTOTAV_SOFT_EXTENDED)
-[[gnu::always_inline]] inline
+#define CSVTOTAV_SOFT_VALUE_INLINING [[gnu::always_inline]] inline
 #else
-[[gnu::noinline]]
+#define CSVTOTAV_SOFT_VALUE_INLINING [[gnu::noinline]]
 #endif
-double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
+CSVTOTAV_SOFT_VALUE_INLINING double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
 #if defined(__SIZEOF_INT128__)
     const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
