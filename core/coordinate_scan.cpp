@@ -162,8 +162,7 @@ inline std::uint64_t QuotientBits(std::uint64_t digits, int m)
     // 2^128, in 64-bit halves: the one 128-bit operation is the product.
     const Wide product = Wide{d.reciprocal} * high;
     const std::uint64_t estimateLow = static_cast<std::uint64_t>(product) + low;
-    std::uint64_t quotient =
-        static_cast<std::uint64_t>(product >> 64) + high + 1 + (estimateLow < low ? 1 : 0);
+    std::uint64_t quotient = static_cast<std::uint64_t>(product >> 64) + high + 1 + (estimateLow < low ? 1 : 0);
     std::uint64_t remainder = low - quotient * d.normalized;
     // The estimate is one too large about as often as not (masks, not a
     // branch), and one too small rarely.
@@ -193,8 +192,7 @@ std::uint64_t ProductBits(std::uint64_t digits, int m)
 {
     const PowerOfTenEntry& entry = kPowersOfTenA[m];
     int shift = 0;
-    const std::uint64_t significand =
-        number_text_detail::RoundToSixtyFourBits(Wide{digits} * entry.significand, shift);
+    const std::uint64_t significand = number_text_detail::RoundToSixtyFourBits(Wide{digits} * entry.significand, shift);
     return NarrowedBits(significand, 0, entry.exponent + shift);
 }
 
