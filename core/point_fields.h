@@ -122,10 +122,6 @@ bool ReadFieldRecord(FieldReader& reader, std::size_t wanted = kMostFields);
 // or a line end".
 std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, char next);
 
-// Whether a failure's message is one of a quote (not closed, or closed
-// before its field's end): what a file whose quotes are text gives.
-bool IsQuoteFailureMessage(std::string_view message);
-
 // True when no data remains (the end of the file, or a byte 26 next); takes
 // nothing. Throws RunFailure with IoFailureMessage of a failed read, said of
 // the point list file.

@@ -1,7 +1,7 @@
 #pragma once
 
-// csv2tav's messages on standard error: which file a failure concerns, and
-// every byte of a name or a quoted text made safe to show on a terminal.
+// csv2tav's messages on standard error: which file a failure concerns, a
+// failure's explanation, the progress line, each within its bounds.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,24 +11,9 @@
 
 #include "file_system.h"
 #include "run_failure.h"
+#include "shown_text.h"
 
 namespace csvtotav {
-
-// The text with every byte that could steer a terminal written as an escape:
-// control characters (bytes 0 to 31 and 127, and U+0080 to U+009F in UTF-8)
-// and every byte that is not part of a valid UTF-8 sequence. Tab, LF and CR
-// become \t, \n and \r, the others \xHH in upper-case hex, and a backslash
-// is doubled, so that no byte of the text passes for an escape. Characters
-// that show nothing, reorder the line or break it, so that a text holding
-// them would look like another, become \u{HHHH} (or \u{HHHHH}): the soft
-// hyphen, the byte-order mark, the zero-width ones, the bidirectional
-// controls and marks, the line and paragraph separators, the deprecated
-// format characters U+206A to U+206F, the variation selectors and the tag
-// characters. Every other valid UTF-8 character stays as it is.
-// Example: the bytes "a", 27, "[2J", the two bytes of "é" and 255 give the
-// text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5;
-// "C:\x" gives C:\\x.
-std::string EscapeForTerminal(std::string_view text);
 
 // A few plain words on a failed file operation's code, for the codes whose
 // message, "I/O error N", says little: for 32 that the file is in use by
