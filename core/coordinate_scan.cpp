@@ -411,7 +411,7 @@ double ParseCoordinate(std::string_view text, char separator)
             }
         }
 #endif
-        using Text = NumberTextOver<E>;
+        using Text = NumberText<E>;
         return Text::NarrowToDouble(Text::ParseDecimal(text, separator));
     });
 }

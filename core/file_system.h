@@ -117,14 +117,6 @@ private:
 // The operating system's own FileSystem.
 FileSystem& PlatformFileSystem();
 
-#ifndef _WIN32
-// The code the POSIX file layer gives for a failure with the error number
-// `error` (its table is in core/posix/file_system.cpp), which it keeps for
-// PlatformFileSystem().DescribeLastFailure() on the calling thread. Example:
-// EROFS gives 5, described as "Read-only file system"; EIO gives -5.
-IoCode IoCodeOfErrno(int error);
-#endif
-
 // The names under which a run reads the process's standard input and writes
 // its standard output ("/dev/stdin" and "/dev/stdout" on POSIX systems;
 // "<standard input>" and "<standard output>" on Windows, which no file can

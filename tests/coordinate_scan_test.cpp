@@ -62,7 +62,7 @@ template <typename E>
 std::uint64_t ScaledThenNarrowed(std::uint64_t digits, int power, bool negative)
 {
     typename E::PrecisionScope precision;
-    const E value = NumberTextOver<E>::ScaleByPowerOfTen(E::FromUint64(digits), power);
+    const E value = NumberText<E>::ScaleByPowerOfTen(E::FromUint64(digits), power);
     return BitsOf((negative ? -value : value).ToDouble());
 }
 

@@ -15,6 +15,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include "posix/io_code.h"
 #endif
 
 namespace csvtotav {

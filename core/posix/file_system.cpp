@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "file_system.h"
+#include "posix/io_code.h"
 
 namespace csvtotav {
 
