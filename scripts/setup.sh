@@ -27,7 +27,8 @@ run_packages=(
 # a virtual X server, window manager and tools to drive and photograph the
 # window; Python for the command-line tests; dpkg-dev for the package; the
 # programs the benchmarks compare with; Clang and its runtime for the fuzz
-# targets; valgrind for the memory benchmarks.
+# targets; valgrind for the memory benchmarks; clang-format for the layout
+# of the sources.
 test_packages=(
     googletest libgtest-dev libbenchmark-dev
     locales
@@ -35,6 +36,7 @@ test_packages=(
     python3 dpkg-dev
     mawk gawk perl time
     clang-14 libclang-rt-14-dev valgrind
+    clang-format-14
 )
 
 # mingw-w64 with the posix thread model (std::thread needs it), wine, the X
