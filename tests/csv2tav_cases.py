@@ -14,6 +14,7 @@ other file has appeared.
 """
 import dataclasses
 import fcntl
+import glob
 import os
 import re
 import shutil
@@ -537,7 +538,7 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             signal=signal.SIGINT, started=BLOCKED, after={"fifo": None}),
         Row("SIGINT while opening a box script FIFO with no reader: the earlier preview stays",
             'mkfifo fifo && exec "$C" p.csv -o fifo --svg p.svg', 130,
-            "csv2tav: p.csv: interrupted while opening fifo for writing, before p.svg was changed\n",
+            "csv2tav: p.csv: interrupted while opening fifo for writing; p.svg is as it was\n",
             signal=signal.SIGINT, started=BLOCKED, files={"p.csv": POINTS, "p.svg": OLD}, after={"fifo": None}),
         # The preview comes after the script, which is created by then.
         Row("SIGTERM while opening a preview FIFO with no reader: the script told incomplete",
@@ -545,11 +546,31 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             "csv2tav: p.csv: interrupted while opening p.svg for writing; the script is incomplete\n",
             signal=signal.SIGTERM, started=BLOCKED, files={"p.csv": POINTS, "p.scr": OLD},
             after={"p.svg": None, "p.scr": unfinished(POSTAMBLE)}),
+        # The picture is written beside its name (".p.svg.XXXXXX") and moved
+        # into place once whole: an interrupt removes it.
         Row("SIGTERM during a run with a preview",
             'exec "$C" - -o p.scr --svg p.svg', 143,
-            "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
-            signal=signal.SIGTERM, started="p.svg",
-            after={"p.scr": unfinished(POSTAMBLE), "p.svg": unfinished(b"</svg>\r\n")}),
+            "csv2tav: standard input: interrupted; the script is incomplete; p.svg was not created\n",
+            signal=signal.SIGTERM, started=".p.svg.*",
+            after={"p.scr": unfinished(POSTAMBLE), "p.svg": None}),
+        Row("SIGINT during a run with an earlier preview: it stays as it was",
+            'exec "$C" - -o p.scr --svg p.svg', 130,
+            "csv2tav: standard input: interrupted; the script is incomplete; p.svg is as it was\n",
+            signal=signal.SIGINT, started=".p.svg.*",
+            files={"p.svg": OLD}, after={"p.scr": unfinished(POSTAMBLE)}),
+        Row("SIGINT while opening a point list FIFO: the earlier preview is said to be as it was",
+            'mkfifo fifo && exec "$C" fifo -o p.scr --svg p.svg', 130,
+            "csv2tav: interrupted before p.scr was created; p.svg is as it was\n",
+            signal=signal.SIGINT, started=BLOCKED, files={"p.svg": OLD}, after={"fifo": None}),
+        Row("a preview through a link is written through it, not beside it",
+            'ln -s real.svg p.svg && "$C" p.csv --svg p.svg && test -L p.svg', 0,
+            files={"p.csv": POINTS, "real.svg": OLD}, after={"p.svg": svg(1), "real.svg": svg(1), "p.scr": SCRIPT}),
+        Row("a preview moved into place keeps the earlier picture's permissions",
+            'chmod 600 p.svg && "$C" p.csv --svg p.svg && stat -c %a p.svg > mode.txt', 0,
+            files={"p.csv": POINTS, "p.svg": OLD}, after={"p.svg": svg(1), "p.scr": SCRIPT, "mode.txt": b"600\n"}),
+        Row("a preview to a FIFO is written there, not beside it",
+            'mkfifo p.svg && { cat p.svg > seen.svg & } && "$C" p.csv --svg p.svg && wait', 0,
+            files={"p.csv": POINTS}, after={"p.svg": None, "p.scr": SCRIPT, "seen.svg": svg(1)}),
     ]
 
 
@@ -580,6 +601,11 @@ NOT_UNDER_WINE = {
         "Windows names take no control characters, and wine converts arguments from the Unix locale",
     "SIGINT during a run": "Unix signals; Windows has console control events",
     "SIGTERM during a run with a preview": "Unix signals; Windows has console control events",
+    "SIGINT during a run with an earlier preview: it stays as it was": "Unix signals; Windows has console control events",
+    "SIGINT while opening a point list FIFO: the earlier preview is said to be as it was": "Unix signals and FIFOs",
+    "a preview to a FIFO is written there, not beside it": "Unix FIFOs",
+    "a preview through a link is written through it, not beside it": "Unix symbolic links",
+    "a preview moved into place keeps the earlier picture's permissions": "Unix permissions",
     "SIGINT while opening a FIFO with no writer: nothing touched": "Unix signals and FIFOs",
     "SIGTERM while opening a preview FIFO with no reader: the script told incomplete": "Unix signals and FIFOs",
     "SIGINT while opening a box script FIFO with no reader: the earlier preview stays": "Unix signals and FIFOs",
@@ -603,7 +629,7 @@ def read(path):
 
 def started(row, folder, pid, csv2tav):
     if row.started != BLOCKED:
-        return os.path.exists(os.path.join(folder, row.started))
+        return bool(glob.glob(os.path.join(folder, row.started), include_hidden=True))
     # csv2tav itself (bash, before its exec, catches the signal too).
     try:
         if os.readlink(f"/proc/{pid}/exe") != os.path.realpath(csv2tav):
@@ -706,6 +732,10 @@ NOT_UNDER_NODE = {
     "SIGINT while opening a box script FIFO with no reader: the earlier preview stays":
         "no signal handlers: node ends on the signal",
     "SIGTERM during a run with a preview": "no signal handlers: node ends on the signal",
+    "SIGINT during a run with an earlier preview: it stays as it was": "no signal handlers: node ends on the signal",
+    "SIGINT while opening a point list FIFO: the earlier preview is said to be as it was":
+        "no signal handlers: node ends on the signal",
+    "a preview to a FIFO is written there, not beside it": "node's fs opens FIFOs as files",
 }
 
 

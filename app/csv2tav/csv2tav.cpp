@@ -135,11 +135,13 @@ private:
 // What an interrupt says during one run, as far as the run has come: an
 // output is named as untouched until its creation begins, as being opened
 // while that may block (a FIFO without a reader), and as incomplete once it
-// is created. The preview is created only once the script is.
+// is created. The preview is created only once the script is; where it is
+// written beside its name, the earlier picture is as it was until the whole
+// new one is moved into place.
 struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
-        const std::string script = Untouched(job.shownBoxScript, job.boxScript);
+        const std::string script = ScriptUntouched(job.shownBoxScript, job.boxScript);
         const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName);
         const std::string openingScript = pointList + ": interrupted while opening " +
                                           csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
@@ -148,24 +150,29 @@ struct InterruptTexts {
             creatingScript = openingScript + "\n";
             scriptCreated = pointList + ": interrupted; the script is incomplete\n";
         } else {
-            const std::string picture = Untouched(plan.shownSvg, plan.svg);
-            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " + picture + "\n";
-            creatingScript = openingScript + ", before " + picture + "\n";
+            const std::string picture = "; " + PictureUntouched(plan.shownSvg, plan.svg) + "\n";
+            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + picture;
+            creatingScript = openingScript + picture;
             scriptCreated = pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(plan.shownSvg) +
                             " for writing; the script is incomplete\n";
             pictureCreated = pointList + ": interrupted; the script and the picture are incomplete\n";
+            pictureBeside = pointList + ": interrupted; the script is incomplete" + picture;
+            pictureKept = "csv2tav: " + PictureUntouched(plan.shownSvg, plan.svg) + "\n";
         }
     }
 
     std::string beforeOutputs;   // from the start of the run
     std::string creatingScript;  // from right before the script is created
     std::string scriptCreated;   // once it is (and the preview is being created)
-    std::string pictureCreated;  // once the preview is created
+    std::string pictureCreated;  // once the preview is created under its own name
+    std::string pictureBeside;   // once it is created beside its name
+    // Not for an interrupt: what a picture whose own writes failed leaves.
+    std::string pictureKept;
 
 private:
     // "NAME was created", or "changed" for a file that is there already, or
     // "written" for a device, a pipe or standard output.
-    static std::string Untouched(const std::string& shownName, const std::string& name)
+    static std::string ScriptUntouched(const std::string& shownName, const std::string& name)
     {
         std::string verb = "written";
         if (name != csvtotav::StandardOutputName()) {
@@ -178,6 +185,81 @@ private:
         }
         return csvtotav::EscapeForTerminal(shownName) + " was " + verb;
     }
+
+    // "NAME is as it was" for a file that is there already, "NAME was not
+    // created", or "nothing was written to NAME" for a device, a pipe or
+    // standard output.
+    static std::string PictureUntouched(const std::string& shownName, const std::string& name)
+    {
+        const std::string shown = csvtotav::EscapeForTerminal(shownName);
+        if (name != csvtotav::StandardOutputName()) {
+            const csvtotav::FileIdentity identity = csvtotav::IdentityOf(name);
+            if (csvtotav::RegularFileSize(name)) {
+                return shown + " is as it was";
+            }
+            if (identity.known && !identity.exists) {
+                return shown + " was not created";
+            }
+        }
+        return "nothing was written to " + shown;
+    }
+};
+
+// The picture's file: beside its name where the file layer can move it into
+// place once it is whole, else under its name. While it is beside its name,
+// an interrupt removes it.
+class PictureFile {
+public:
+    PictureFile() = default;
+    ~PictureFile() { csvtotav::InterruptRemoves().store(nullptr); }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // The preview on its file; throws RunFailure for a failure to create it.
+    void Create(std::optional<csvtotav::SvgPreview>& preview, const std::string& name, double half,
+                std::size_t blockSize)
+    {
+        csvtotav::OwnedFile file;
+        const csvtotav::IoCode code = file.CreateBeside(name, beside_);
+        if (code == csvtotav::kIoNotSupported) {
+            beside_.clear();
+            preview.emplace(name, half, blockSize);
+            return;
+        }
+        if (code != csvtotav::kIoSuccess) {
+            throw csvtotav::OpenFailure(code, csvtotav::FailureFile::kNone);
+        }
+        csvtotav::InterruptRemoves().store(&beside_);
+        preview.emplace(std::move(file), half, blockSize);
+    }
+
+    bool Beside() const { return !beside_.empty(); }
+
+    // Once the preview is destroyed: moves the picture into place where it
+    // is `whole`, else removes it, so that the earlier picture stays. Throws
+    // RunFailure for a failure of either, having removed the picture.
+    void Settle(const std::string& name, bool whole)
+    {
+        if (beside_.empty()) {
+            return;
+        }
+        csvtotav::FileSystem& files = csvtotav::CurrentFileSystem();
+        csvtotav::IoCode code = whole ? files.Replace(beside_, name) : csvtotav::kIoSuccess;
+        if (!whole || code != csvtotav::kIoSuccess) {
+            const csvtotav::IoCode removed = files.Remove(beside_);
+            if (code == csvtotav::kIoSuccess) {
+                code = removed;
+            }
+        }
+        csvtotav::InterruptRemoves().store(nullptr);
+        beside_.clear();
+        if (code != csvtotav::kIoSuccess) {
+            throw csvtotav::IoFailure(code);
+        }
+    }
+
+private:
+    std::string beside_;  // the picture's name while it is written beside its own; else empty
 };
 
 // Converts one file, and draws its preview where one is asked for; reports
@@ -199,6 +281,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     // list or create its script leaves an earlier picture as it was. A
     // preview that cannot be created is told; the script, emptied by then,
     // is written whole all the same.
+    PictureFile pictureFile;
     std::optional<csvtotav::SvgPreview> preview;
     std::optional<csvtotav::RunFailure> previewFailure;
     options.creatingScript = [&] { interruptText.store(&interruptTexts.creatingScript); };
@@ -208,8 +291,8 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
             return;
         }
         try {
-            preview.emplace(plan.svg, half, commandLine.blockSize);
-            interruptText.store(&interruptTexts.pictureCreated);
+            pictureFile.Create(preview, plan.svg, half, commandLine.blockSize);
+            interruptText.store(pictureFile.Beside() ? &interruptTexts.pictureBeside : &interruptTexts.pictureCreated);
         } catch (const csvtotav::RunFailure& failure) {
             previewFailure = failure;
         } catch (const std::bad_alloc&) {
@@ -270,11 +353,28 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     }
 
     if (preview) {
+        // A failed run's picture is whole all the same, captioned
+        // incomplete; a picture whose own writes failed is not moved into
+        // place.
+        bool whole = false;
         try {
             preview->Finish(succeeded);
+            whole = true;
         } catch (const csvtotav::RunFailure& failure) {
             WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
             succeeded = false;
+        }
+        preview.reset();
+        const bool beside = pictureFile.Beside();
+        try {
+            pictureFile.Settle(plan.svg, whole);
+        } catch (const csvtotav::RunFailure& failure) {
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
+            whole = false;
+            succeeded = false;
+        }
+        if (beside && !whole) {
+            WriteError(interruptTexts.pictureKept);
         }
     }
     return succeeded;
