@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -76,15 +80,87 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
         // Tag characters and the supplementary variation selectors.
         {"\xF3\xA0\x80\x80\xF3\xA0\x81\xBF\xF3\xA0\x84\x80\xF3\xA0\x87\xAF",
          "\\u{E0000}\\u{E007F}\\u{E0100}\\u{E01EF}"},
+        // Unicode's own set has what a hand list missed: U+3164 and U+115F
+        // (Hangul fillers), U+034F (combining grapheme joiner), U+2061 to
+        // U+2064 (invisible operators), U+FFF9 (interlinear annotation
+        // anchor), U+1D173 (musical begin beam), and the reserved rest of
+        // the tag block, U+E0080 and U+E01F0 to U+E0FFF.
+        {"\xE3\x85\xA4\xE1\x85\x9F\xCD\x8F\xE2\x81\xA1\xE2\x81\xA4\xEF\xBF\xB9\xF0\x9D\x85\xB3\xF3\xA0\x82\x80\xF3\xA0\x87"
+         "\xB0\xF3\xA0\xBF\xBF",
+         "\\u{3164}\\u{115F}\\u{034F}\\u{2061}\\u{2064}\\u{FFF9}\\u{1D173}\\u{E0080}\\u{E01F0}\\u{E0FFF}"},
         // Their neighbours are seen: U+00AC, U+061B, U+180A, U+2027, U+FE10,
-        // U+E0080, U+E01F0.
-        {"\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xF3\xA0\x82\x80\xF3\xA0\x87\xB0",
-         "\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xF3\xA0\x82\x80\xF3\xA0\x87\xB0"},
+        // U+FFFC, U+1D17B, U+E1000.
+        {"\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xEF\xBF\xBC\xF0\x9D\x85\xBB\xF3\xA1\x80\x80",
+         "\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xEF\xBF\xBC\xF0\x9D\x85\xBB\xF3\xA1\x80\x80"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
         EXPECT_EQ(EscapeForTerminal(row.text), row.shown);
     }
+}
+
+// Marks in `set` every code point of the lines of a Unicode data file whose
+// field `field` (from 0) is one of `values`; false where it cannot be read.
+bool MarkFromUnicodeFile(const std::string& name, std::size_t field, const std::vector<std::string>& values,
+                         std::vector<bool>& set)
+{
+    std::ifstream file(std::string(CSVTOTAV_UNICODE_DATA) + "/" + name);
+    if (!file) {
+        return false;
+    }
+    const auto trimmed = [](std::string text) {
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    std::string line;
+    long rangeFirst = -1;  // UnicodeData.txt's "<..., First>" line
+    while (std::getline(file, line)) {
+        line = line.substr(0, line.find('#'));
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string each; std::getline(split, each, ';');) {
+            fields.push_back(trimmed(each));
+        }
+        if (fields.size() <= field) {
+            continue;
+        }
+        const std::string::size_type dots = fields[0].find("..");
+        long first = std::stol(fields[0].substr(0, dots), nullptr, 16);
+        const long last = dots == std::string::npos ? first : std::stol(fields[0].substr(dots + 2), nullptr, 16);
+        if (fields[1].ends_with(", First>")) {
+            rangeFirst = first;
+            continue;
+        }
+        if (fields[1].ends_with(", Last>")) {
+            first = rangeFirst;
+        }
+        if (std::find(values.begin(), values.end(), fields[field]) != values.end()) {
+            for (long c = first; c <= last; ++c) {
+                set[static_cast<std::size_t>(c)] = true;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(IsInvisible, IsUnicodesDefaultIgnorableBidiControlFormatAndSeparators)
+{
+    std::vector<bool> expected(0x110000);
+    if (!MarkFromUnicodeFile("DerivedCoreProperties.txt", 1, {"Default_Ignorable_Code_Point"}, expected) ||
+        !MarkFromUnicodeFile("PropList.txt", 1, {"Bidi_Control"}, expected) ||
+        !MarkFromUnicodeFile("UnicodeData.txt", 2, {"Cf", "Zl", "Zp"}, expected)) {
+        GTEST_SKIP() << "no Unicode data at " CSVTOTAV_UNICODE_DATA " here";
+    }
+    int mismatches = 0;
+    for (char32_t c = 0; c < 0x110000 && mismatches < 10; ++c) {
+        if (IsInvisible(c) != expected[c]) {
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned long>(c) << (expected[c] ? " not" : "")
+                          << " escaped";
+            ++mismatches;
+        }
+    }
+    EXPECT_FALSE(InvisibleCharactersUnicodeVersion().empty());
 }
 
 TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
