@@ -201,6 +201,63 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
     }
 }
 
+// The shortening's bounds, each hit exactly and missed by one: a message
+// shown in at most 240 bytes is whole; a longer one keeps at most 100 bytes
+// of whole pieces at each end ((240 - 5) / 2 = 117, capped at 100). A
+// leading byte moves where the four-byte escapes end, so that the last one
+// that fits ends at 97 and the next would end at 101.
+TEST(ShownMessage, ShortensAtItsBoundsByWholePieces)
+{
+    const std::string esc = "\\x1B";
+    const struct {
+        std::string message;
+        std::string shown;
+    } rows[] = {
+        {std::string(239, 'x'), std::string(239, 'x') + "."},  // 240 bytes with the full stop
+        {std::string(240, 'x'), std::string(240, 'x') + "."},  // the message, not the stop, is bounded
+        {std::string(241, 'x'), std::string(100, 'x') + "[...]" + std::string(100, 'x') + "."},
+        {"a" + std::string(59, '\x1B'), "a" + Repeated(esc, 59)},  // 237 bytes
+        {"a" + std::string(60, '\x1B'), "a" + Repeated(esc, 24) + "[...]" + Repeated(esc, 25)},
+        {std::string(60, '\x1B') + "a", Repeated(esc, 25) + "[...]" + Repeated(esc, 24) + "a."},
+        {"ab" + std::string(60, '\x1B') + "cd", "ab" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "cd."},
+        {"abc" + std::string(60, '\x1B') + "def",
+         "abc" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "def."},
+        {"abcd" + std::string(60, '\x1B') + "efgh",
+         "abcd" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "efgh."},
+        // A two-byte character straddling the 100th byte is left out whole.
+        {std::string(99, 'x') + "\xC3\xA9" + std::string(200, 'y'),
+         std::string(99, 'x') + "[...]" + std::string(100, 'y') + "."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message.substr(0, 8));
+        EXPECT_EQ(ShownMessage(RunFailure(row.message)), row.shown);
+    }
+    // Beside an explanation of 69 bytes (the full stop apart), the room is
+    // 240 - 69 = 171: each end keeps (171 - 5) / 2 = 83 bytes, the mark
+    // counted.
+    const std::string explained = " (the file is in use by another program, or is the point list itself).";
+    EXPECT_EQ(ShownMessage(RunFailure(std::string(171, 'x')).WithCode(32)), std::string(171, 'x') + explained);
+    EXPECT_EQ(ShownMessage(RunFailure(std::string(172, 'x')).WithCode(32)),
+              std::string(83, 'x') + "[...]" + std::string(83, 'x') + explained);
+}
+
+TEST(BoundedMessage, EveryMessageAndTheNamesInIt)
+{
+    EXPECT_EQ(BoundedMessage(std::string(240, 'n')), std::string(240, 'n'));
+    EXPECT_EQ(BoundedMessage("unknown option '" + std::string(1000, 'x') + "'"),
+              "unknown option '" + std::string(84, 'x') + "[...]" + std::string(99, 'x') + "'");
+    // Escapes stay whole: one byte before them moves the cut.
+    EXPECT_EQ(BoundedMessage("a" + Repeated("\\x1B", 60)),
+              "a" + Repeated("\\x1B", 24) + "[...]" + Repeated("\\x1B", 25));
+    EXPECT_EQ(BoundedMessage(Repeated("\\u{FEFF}", 30) + "b"),
+              Repeated("\\u{FEFF}", 12) + "[...]" + Repeated("\\u{FEFF}", 12) + "b");
+    // A long name in a failure's line: the line's start and its end, the
+    // failure, are kept.
+    const std::string name(100000, 'n');
+    EXPECT_EQ(MessageLine(name, 0, IoFailure(kIoFileNotFound)),
+              "csv2tav: " + std::string(100, 'n') + "[...]" + std::string(83, 'n') + ": File not found.\n");
+}
+
 #ifdef _WIN32
 // The run's texts are in the ANSI code page, and shown as it reads them, as
 // the window shows them; only controls, bytes it leaves undefined and
@@ -297,7 +354,12 @@ TEST(ProgressText, FitsTheTerminalWidth)
         {"\xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv", 46,
          "csv2tav: \xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv" + status},
         {"\xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv", 44, "csv2tav: ...\xE5\x9B\xBE.csv" + status},
-        {"p.csv", 20, "csv2tav: p.csv: 1.0"},  // not even "..." fits: cut at 19
+        // The figures kept: the program's name goes before the name's end.
+        {"a-rather-long-name.csv", 38, "csv2tav: ...v" + status},  // 37 columns
+        {"a-rather-long-name.csv", 37, "...-name.csv" + status},
+        {"a-rather-long-name.csv", 28, "..." + status},  // 27 columns
+        {"a-rather-long-name.csv", 27, "1.0 MiB read, 9 points"},
+        {"p.csv", 20, "1.0 MiB read, 9 poi"},  // cut at 19
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);

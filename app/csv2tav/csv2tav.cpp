@@ -40,12 +40,23 @@ void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 // -Wrestrict of the inlined insert).
 void WriteNamedLine(std::string_view name, std::string_view text)
 {
+    std::string message = csvtotav::EscapeForTerminal(name);
+    message += ": ";
+    message += text;
     std::string line = "csv2tav: ";
-    line += csvtotav::EscapeForTerminal(name);
-    line += ": ";
-    line += text;
+    line += csvtotav::BoundedMessage(message);
     line += '\n';
     WriteError(line);
+}
+
+// "csv2tav: MESSAGE\n" after `clearLine`, MESSAGE (shown already) bounded.
+std::string ShownLine(const std::string& clearLine, std::string_view shown)
+{
+    std::string line = clearLine;
+    line += "csv2tav: ";
+    line += csvtotav::BoundedMessage(shown);
+    line += '\n';
+    return line;
 }
 
 // Writes the text on standard output through the file layer, so that a
@@ -142,22 +153,24 @@ struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
         const std::string script = ScriptUntouched(job.shownBoxScript, job.boxScript);
-        const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeForTerminal(job.shownName);
-        const std::string openingScript = pointList + ": interrupted while opening " +
-                                          csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
+        const std::string pointList = csvtotav::EscapeForTerminal(job.shownName);
+        const std::string openingScript =
+            pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
         if (plan.svg.empty()) {
-            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + "\n";
-            creatingScript = openingScript + "\n";
-            scriptCreated = pointList + ": interrupted; the script is incomplete\n";
+            beforeOutputs = ShownLine(clearLine, "interrupted before " + script);
+            creatingScript = ShownLine(clearLine, openingScript);
+            scriptCreated = ShownLine(clearLine, pointList + ": interrupted; the script is incomplete");
         } else {
-            const std::string picture = "; " + PictureUntouched(plan.shownSvg, plan.svg) + "\n";
-            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + picture;
-            creatingScript = openingScript + picture;
-            scriptCreated = pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(plan.shownSvg) +
-                            " for writing; the script is incomplete\n";
-            pictureCreated = pointList + ": interrupted; the script and the picture are incomplete\n";
-            pictureBeside = pointList + ": interrupted; the script is incomplete" + picture;
-            pictureKept = "csv2tav: " + PictureUntouched(plan.shownSvg, plan.svg) + "\n";
+            const std::string untouched = PictureUntouched(plan.shownSvg, plan.svg);
+            beforeOutputs = ShownLine(clearLine, "interrupted before " + script + "; " + untouched);
+            creatingScript = ShownLine(clearLine, openingScript + "; " + untouched);
+            scriptCreated = ShownLine(clearLine, pointList + ": interrupted while opening " +
+                                                     csvtotav::EscapeForTerminal(plan.shownSvg) +
+                                                     " for writing; the script is incomplete");
+            pictureCreated =
+                ShownLine(clearLine, pointList + ": interrupted; the script and the picture are incomplete");
+            pictureBeside = ShownLine(clearLine, pointList + ": interrupted; the script is incomplete; " + untouched);
+            pictureKept = ShownLine("", untouched);
         }
     }
 
@@ -383,7 +396,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
 // The problem as it is shown, its texts escaped already.
 int ShownUsageError(const std::string& shownProblem)
 {
-    WriteError("csv2tav: " + shownProblem + "\nTry 'csv2tav --help' for more information.\n");
+    WriteError("csv2tav: " + csvtotav::BoundedMessage(shownProblem) + "\nTry 'csv2tav --help' for more information.\n");
     return kExitUsage;
 }
 
