@@ -307,11 +307,12 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
         Row("a point list that is a socket",
             """python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("sock")' && "$C" sock -o p.scr""", 1,
             f"csv2tav: sock: I/O error -6 ({os.strerror(6)}).\n", after={"sock": None}),
-        Row("a reader that goes away early",
-            '"$C" many.csv -o - | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}', 1,
-            f"csv2tav: standard output: I/O error 232 "
+        # Standard output's is ended quietly, as a filter (below).
+        Row("a FIFO's reader that goes away early: told",
+            'mkfifo f && { head -c 1 f > /dev/null & } && "$C" many.csv -o f', 1,
+            f"csv2tav: f: I/O error 232 "
             "(the program reading the output has gone).\n",
-            files={"many.csv": many}),
+            files={"many.csv": many}, after={"f": None}),
         Row("a file-size limit in a batch: reported like a full disk, the batch goes on",
             'ulimit -f 64 && "$C" big.csv p.csv', 1,
             f"csv2tav: big.scr: I/O error 112 "
@@ -528,6 +529,18 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             '"$C" --decimal-separator . \'v1.2\\points\'', 0,
             files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
 
+        # ---- Standard output's reader gone: ended quietly, as a filter ----
+        Row("standard output's reader gone: killed by SIGPIPE, nothing said",
+            '"$C" many.csv -o - | head -c100 > /dev/null; echo "${PIPESTATUS[0]}" > status.txt', 0,
+            files={"many.csv": many}, after={"status.txt": b"141\n"}),
+        Row("standard output's reader gone with SIGPIPE ignored: status 141, nothing said",
+            'trap "" PIPE; "$C" many.csv -o - | head -c100 > /dev/null; echo "${PIPESTATUS[0]}" > status.txt', 0,
+            files={"many.csv": many}, after={"status.txt": b"141\n"}),
+        Row("a preview on standard output whose reader is gone: quiet, the script whole",
+            '"$C" many.csv -o p.scr --svg - | head -c100 > /dev/null; echo "${PIPESTATUS[0]}" > status.txt', 0,
+            files={"many.csv": many}, after={"status.txt": b"141\n",
+                   "p.scr": lambda content: None if content.endswith(POSTAMBLE) else "cut short"}),
+
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",
             'exec "$C" - -o p.scr', 130, "csv2tav: standard input: interrupted; the script is incomplete\n",
@@ -604,6 +617,7 @@ NOT_UNDER_WINE = {
     "SIGINT during a run with an earlier preview: it stays as it was": "Unix signals; Windows has console control events",
     "SIGINT while opening a point list FIFO: the earlier preview is said to be as it was": "Unix signals and FIFOs",
     "a preview to a FIFO is written there, not beside it": "Unix FIFOs",
+    "a FIFO's reader that goes away early: told": "Unix FIFOs",
     "a preview through a link is written through it, not beside it": "Unix symbolic links",
     "a preview moved into place keeps the earlier picture's permissions": "Unix permissions",
     "SIGINT while opening a FIFO with no writer: nothing touched": "Unix signals and FIFOs",
@@ -736,6 +750,7 @@ NOT_UNDER_NODE = {
     "SIGINT while opening a point list FIFO: the earlier preview is said to be as it was":
         "no signal handlers: node ends on the signal",
     "a preview to a FIFO is written there, not beside it": "node's fs opens FIFOs as files",
+    "a FIFO's reader that goes away early: told": "node's fs opens FIFOs as files",
 }
 
 

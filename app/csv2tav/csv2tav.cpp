@@ -31,6 +31,13 @@ using csvtotav::CommandLine;
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// 128 + SIGPIPE's 13: what a shell shows for a filter the signal ended.
+constexpr int kExitClosedOutput = 141;
+
+// Whether SIGPIPE was ignored when the program started: then it ends with
+// kExitClosedOutput rather than by the signal, as a filter that inherits the
+// ignored signal does.
+bool g_closedPipeSignalIgnored = false;
 
 void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 
@@ -59,6 +66,32 @@ std::string ShownLine(const std::string& clearLine, std::string_view shown)
     return line;
 }
 
+// Standard output's reader has gone (csv2tav points.csv -o - | head): the
+// program ends at once and quietly, as a filter does, by SIGPIPE where the
+// signal was not ignored when it started, else with kExitClosedOutput (and
+// so on Windows, which has no such signal). A picture being written beside
+// its name is removed first.
+[[noreturn]] void EndOnClosedOutput()
+{
+    if (const std::string* beside = csvtotav::InterruptRemoves().exchange(nullptr)) {
+        csvtotav::CurrentFileSystem().Remove(*beside);  // nothing is told: a failure has nowhere to go
+    }
+    std::fflush(stderr);
+#ifdef SIGPIPE
+    if (!g_closedPipeSignalIgnored) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
+    std::_Exit(kExitClosedOutput);
+}
+
+// Whether the failure is a write to standard output whose reader has gone.
+bool ClosesStandardOutput(const csvtotav::RunFailure& failure, const std::string& name)
+{
+    return failure.Code() == csvtotav::kIoPipeClosed && name == csvtotav::StandardOutputName();
+}
+
 // Writes the text on standard output through the file layer, so that a
 // failed write (a full disk, a reader gone) is reported as a run's would be.
 int PrintOnStandardOutput(std::string_view text)
@@ -72,6 +105,9 @@ int PrintOnStandardOutput(std::string_view text)
         if (code == csvtotav::kIoSuccess) {
             code = closed;
         }
+    }
+    if (code == csvtotav::kIoPipeClosed) {
+        EndOnClosedOutput();
     }
     if (code != csvtotav::kIoSuccess) {
         WriteError(csvtotav::MessageLine("standard output", 0, csvtotav::IoFailure(code)));
@@ -329,6 +365,11 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         runFailure = failure;
     }
     progress.Clear();
+    if ((runFailure && runFailure->File() == csvtotav::FailureFile::kBoxScript &&
+         ClosesStandardOutput(*runFailure, job.boxScript)) ||
+        (previewFailure && ClosesStandardOutput(*previewFailure, plan.svg))) {
+        EndOnClosedOutput();
+    }
     if (previewFailure) {
         WriteError(csvtotav::MessageLine(plan.shownSvg, 0, *previewFailure));
         succeeded = false;
@@ -374,6 +415,9 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
             preview->Finish(succeeded);
             whole = true;
         } catch (const csvtotav::RunFailure& failure) {
+            if (ClosesStandardOutput(failure, plan.svg)) {
+                EndOnClosedOutput();
+            }
             WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
             succeeded = false;
         }
@@ -407,11 +451,14 @@ int UsageError(const std::string& problem) { return ShownUsageError(csvtotav::Es
 int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
 {
     // A reader that goes away must give a failed write, not end the process,
-    // even that of a usage error's message (exit status 2 all the same);
-    // likewise a write beyond the file-size limit (reported like a full
-    // disk). (Windows has neither signal: a failed write is all it gives.)
+    // even that of a usage error's message (exit status 2 all the same): a
+    // FIFO's reader gone is reported, and standard output's ends the program
+    // as the signal would (EndOnClosedOutput), the picture beside its name
+    // removed first. Likewise a write beyond the file-size limit (reported
+    // like a full disk). (Windows has neither signal: a failed write is all
+    // it gives.)
 #ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
+    g_closedPipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
 #endif
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
