@@ -529,6 +529,16 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             '"$C" --decimal-separator . \'v1.2\\points\'', 0,
             files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
 
+        # ---- A locale that is named but not installed: said once ----
+        Row("a locale that is not installed: warned once, '.' used",
+            'env -u LC_ALL -u LC_NUMERIC LANG=xx_NOWHERE "$C" p.csv q.csv', 0,
+            "csv2tav: warning: the locale xx_NOWHERE (LANG) is not installed: the decimal separator is '.' "
+            "(--decimal-separator gives another)\n",
+            files={"p.csv": POINTS, "q.csv": POINTS}, after={"p.scr": SCRIPT, "q.scr": SCRIPT}),
+        Row("a locale that is not installed, a separator given: nothing said",
+            'env -u LC_ALL LC_NUMERIC=xx_NOWHERE "$C" --decimal-separator . p.csv', 0,
+            files={"p.csv": POINTS}, after={"p.scr": SCRIPT}),
+
         # ---- Standard output's reader gone: ended quietly, as a filter ----
         Row("standard output's reader gone: killed by SIGPIPE, nothing said",
             '"$C" many.csv -o - | head -c100 > /dev/null; echo "${PIPESTATUS[0]}" > status.txt', 0,
@@ -618,6 +628,7 @@ NOT_UNDER_WINE = {
     "SIGINT while opening a point list FIFO: the earlier preview is said to be as it was": "Unix signals and FIFOs",
     "a preview to a FIFO is written there, not beside it": "Unix FIFOs",
     "a FIFO's reader that goes away early: told": "Unix FIFOs",
+    "a locale that is not installed: warned once, '.' used": "Unix locales; the Windows user locale always exists",
     "a preview through a link is written through it, not beside it": "Unix symbolic links",
     "a preview moved into place keeps the earlier picture's permissions": "Unix permissions",
     "SIGINT while opening a FIFO with no writer: nothing touched": "Unix signals and FIFOs",
@@ -751,6 +762,7 @@ NOT_UNDER_NODE = {
         "no signal handlers: node ends on the signal",
     "a preview to a FIFO is written there, not beside it": "node's fs opens FIFOs as files",
     "a FIFO's reader that goes away early: told": "node's fs opens FIFOs as files",
+    "a locale that is not installed: warned once, '.' used": "Emscripten's C library has the C locale alone",
 }
 
 

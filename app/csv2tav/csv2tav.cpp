@@ -23,6 +23,7 @@
 #include "number_text.h"
 #include "run_failure.h"
 #include "svg_preview.h"
+#include "user_locale.h"
 
 namespace {
 
@@ -494,6 +495,14 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
         csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
     } else {
         csvtotav::LoadDecimalSeparator();
+        // Once, before any file: a locale that is named but not installed
+        // would otherwise give "." without a word.
+        if (const std::optional<csvtotav::MissingLocale> missing = csvtotav::MissingNumericLocale()) {
+            WriteError(ShownLine("", "warning: the locale " + csvtotav::EscapeForTerminal(missing->name) + " (" +
+                                         missing->variable + ") is not installed: the decimal separator is '" +
+                                         csvtotav::EscapeForTerminal(std::string(1, csvtotav::DecimalSeparator())) +
+                                         "' (--decimal-separator gives another)"));
+        }
     }
     if (const std::string problem = csvtotav::FieldSeparatorProblem(commandLine, csvtotav::DecimalSeparator());
         !problem.empty()) {
