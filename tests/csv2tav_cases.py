@@ -529,6 +529,11 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             '"$C" --decimal-separator . \'v1.2\\points\'', 0,
             files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
 
+        # ---- Every message bounded: 240 bytes after "csv2tav: " ----
+        Row("an unknown option of 100,000 bytes: its start and end",
+            '"$C" "--$(head -c 100000 /dev/zero | tr "\\0" x)"', 2,
+            usage("unknown option '--" + "x" * 82 + "[...]" + "x" * 99 + "'")),
+
         # ---- A locale that is named but not installed: said once ----
         Row("a locale that is not installed: warned once, '.' used",
             'env -u LC_ALL -u LC_NUMERIC LANG=xx_NOWHERE "$C" p.csv q.csv', 0,
