@@ -35,10 +35,12 @@ constexpr int kExitUsage = 2;
 // 128 + SIGPIPE's 13: what a shell shows for a filter the signal ended.
 constexpr int kExitClosedOutput = 141;
 
+#ifdef SIGPIPE
 // Whether SIGPIPE was ignored when the program started: then it ends with
 // kExitClosedOutput rather than by the signal, as a filter that inherits the
 // ignored signal does.
 bool g_closedPipeSignalIgnored = false;
+#endif
 
 void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 
