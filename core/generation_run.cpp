@@ -132,14 +132,15 @@ void ReadFieldHeader(FieldReader& reader)
             problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
         }
         problem += '.';
-        throw RunFailure(std::move(problem), FailureFile::kPointList, reader.fieldCount == 0 ? 0 : reader.lineNumber);
+        throw RunFailure(FailureCause::kColumnNames, std::move(problem), FailureFile::kPointList,
+                         reader.fieldCount == 0 ? 0 : reader.lineNumber);
     }
 }
 
 // Made ahead: telling of a failure to allocate must not need to allocate.
 const RunFailure& OutOfMemory()
 {
-    static const RunFailure outOfMemory("Out of memory");
+    static const RunFailure outOfMemory(FailureCause::kOutOfMemory, "Out of memory");
     return outOfMemory;
 }
 
@@ -159,13 +160,28 @@ const RunFailure& OutOfMemory()
     throw failure;
 }
 
+// What a run is asked to do beside reading its point list, the same from
+// its first step to its last.
+struct RunRequest {
+    const std::string& boxScriptName;
+    // The box size: its text, read after the preamble, or half of it read
+    // already by the caller.
+    std::string_view boxSizeText;
+    std::optional<double> halfBoxSize;
+    const std::string& colorCodeText;
+    const RunOptions& options;
+    // Read once, where the run starts: the reader and the BOX lines take it
+    // from here.
+    char separator;
+};
+
 // The steps after choosing the reader, which each failure leaves at once;
 // RunSteps closes the files.
 template <typename Reader>
-void RunReaderSteps(Reader& reader, OwnedFile& pointList, BoxScriptWriter& writer, const std::string& boxScriptName,
-                    const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options,
-                    char separator)
+void RunReaderSteps(Reader& reader, OwnedFile& pointList, BoxScriptWriter& writer, const RunRequest& request)
 {
+    const RunOptions& options = request.options;
+    const char separator = request.separator;
     if (options.beforeScript) {
         options.beforeScript();
     }
@@ -175,17 +191,17 @@ void RunReaderSteps(Reader& reader, OwnedFile& pointList, BoxScriptWriter& write
     if (options.creatingScript) {
         options.creatingScript();
     }
-    writer = CreateBoxScriptWriter(boxScriptName, pointList.Handle(), options.writeBlockSize);
+    writer = CreateBoxScriptWriter(request.boxScriptName, pointList.Handle(), options.writeBlockSize);
     if (options.scriptCreated) {
         options.scriptCreated();
     }
     for (const char* line : kPreamble) {
         WriteScriptLine(writer, line);
     }
-    WriteScriptLine(writer, kColorPrefix + colorCodeText);
+    WriteScriptLine(writer, kColorPrefix + request.colorCodeText);
 
     // The box size text is looked at only now, after the preamble.
-    const double half = HalfBoxSize(boxSizeText, separator);
+    const double half = request.halfBoxSize ? *request.halfBoxSize : HalfBoxSize(request.boxSizeText, separator);
 
     const bool secondThread = options.secondThread && kBoxLineThreadBuilt;
     if (!(secondThread && WritePointsOnSecondThread(reader, writer, half, separator, options))) {
@@ -208,17 +224,16 @@ void RunReaderSteps(Reader& reader, OwnedFile& pointList, BoxScriptWriter& write
 
 // The steps after opening the point list file, the reader of the run's mode
 // chosen once for them all.
-void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::string& boxScriptName,
-                    const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options,
-                    char separator)
+void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const RunRequest& request)
 {
+    const RunOptions& options = request.options;
     if (options.fields) {
-        FieldReader reader(pointList.Handle(), *options.fields, options.readBlockSize, separator);
+        FieldReader reader(pointList.Handle(), *options.fields, options.readBlockSize, request.separator);
         ReadFieldHeader(reader);
-        RunReaderSteps(reader, pointList, writer, boxScriptName, boxSizeText, colorCodeText, options, separator);
+        RunReaderSteps(reader, pointList, writer, request);
     } else {
-        PointListReader reader(pointList.Handle(), options.readBlockSize, separator);
-        RunReaderSteps(reader, pointList, writer, boxScriptName, boxSizeText, colorCodeText, options, separator);
+        PointListReader reader(pointList.Handle(), options.readBlockSize, request.separator);
+        RunReaderSteps(reader, pointList, writer, request);
     }
 }
 
@@ -226,13 +241,9 @@ void RunOpenedSteps(OwnedFile& pointList, BoxScriptWriter& writer, const std::st
 // memory" for a failure to allocate. At a failure both files are closed,
 // the point list file first, and the script keeps every byte written
 // before it.
-void RunSteps(const std::string& pointListName, const std::string& boxScriptName, const std::string& boxSizeText,
-              const std::string& colorCodeText, const RunOptions& options)
+void RunSteps(const std::string& pointListName, const RunRequest& request)
 {
     ExtendedPrecisionScope precision;
-    // Read once, where the run starts: the reader and the BOX lines take it
-    // from here.
-    const char separator = DecimalSeparator();
     BoxScriptWriter writer;  // declared before the point list file, so closed after it
 
     // Nothing touched yet: a point list file that cannot be opened leaves
@@ -242,7 +253,7 @@ void RunSteps(const std::string& pointListName, const std::string& boxScriptName
         throw OpenFailure(code, FailureFile::kPointList);
     }
     try {
-        RunOpenedSteps(pointList, writer, boxScriptName, boxSizeText, colorCodeText, options, separator);
+        RunOpenedSteps(pointList, writer, request);
     } catch (const RunFailure& failure) {
         CloseAtFailure(pointList, writer, failure);
     } catch (const std::bad_alloc&) {
@@ -267,9 +278,20 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
                        const std::string& boxSizeText, const std::string& colorCodeText, const RunOptions& options)
 {
     try {
-        RunSteps(pointListName, boxScriptName, boxSizeText, colorCodeText, options);
+        RunSteps(pointListName,
+                 RunRequest{boxScriptName, boxSizeText, std::nullopt, colorCodeText, options, DecimalSeparator()});
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();  // the files closed on the way out, as at any failure
+    }
+}
+
+void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName, double halfBoxSize,
+                       const std::string& colorCodeText, const RunOptions& options)
+{
+    try {
+        RunSteps(pointListName, RunRequest{boxScriptName, {}, halfBoxSize, colorCodeText, options, DecimalSeparator()});
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory();
     }
 }
 

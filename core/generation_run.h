@@ -89,4 +89,12 @@ void GenerateBoxScript(const std::string& pointListName, const std::string& boxS
                        const std::string& boxSizeText, const std::string& colorCodeText,
                        const RunOptions& options = {});
 
+// The same run with the box size read already, for a caller that reads it
+// before touching any file (csv2tav refuses a size that is no number as a
+// usage error): `halfBoxSize` is HalfBoxSize of the size text under the
+// decimal separator the run is made with. Its script is the bytes the run
+// above writes with that text.
+void GenerateBoxScript(const std::string& pointListName, const std::string& boxScriptName, double halfBoxSize,
+                       const std::string& colorCodeText, const RunOptions& options = {});
+
 }  // namespace csvtotav

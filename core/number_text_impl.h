@@ -61,15 +61,7 @@ const std::array<Extended, 9>& TableC()
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] inline void ThrowInvalidNumber(std::string_view text)
-{
-    std::string message;
-    message.reserve(text.size() + 40);
-    message += '\'';
-    message += text;
-    message += "' is not a valid floating point value";
-    throw RunFailure(std::move(message));
-}
+[[noreturn]] inline void ThrowInvalidNumber(std::string_view text) { throw RunFailure::NotANumber(text); }
 
 inline std::string ZeroText(char separator) { return std::string("0") + separator + std::string(kDecimals, '0'); }
 
@@ -202,7 +194,7 @@ public:
         PrecisionScope precision;
         const double narrowed = value.ToDouble();
         if (std::isinf(narrowed)) {
-            throw RunFailure("Floating point overflow");
+            throw RunFailure(FailureCause::kDoubleOverflow, "Floating point overflow");
         }
         return narrowed;
     }

@@ -245,7 +245,8 @@ bool GatherRecord(FieldReader& reader, const FieldChoice& choice)
     // Counts bytes that the record holds: every byte but its line end.
     const auto hold = [&](std::size_t bytes) {
         if (bytes > reader.longestRecord - length) {
-            throw RunFailure(LineTooLongMessage(reader.longestRecord), FailureFile::kPointList, reader.lineNumber);
+            throw RunFailure(FailureCause::kLineTooLong, LineTooLongMessage(reader.longestRecord),
+                             FailureFile::kPointList, reader.lineNumber);
         }
         length += bytes;
     };
@@ -279,7 +280,8 @@ bool GatherRecord(FieldReader& reader, const FieldChoice& choice)
                 return false;
             }
             if (c != reader.layout.separator && c != '\n' && c != '\r') {
-                throw RunFailure(QuoteNotEndingFieldMessage(quoteLine, CharacterAfterQuote(reader.block, c)),
+                throw RunFailure(FailureCause::kQuoteNotEndingField,
+                                 QuoteNotEndingFieldMessage(quoteLine, CharacterAfterQuote(reader.block, c)),
                                  FailureFile::kPointList, reader.linesEnded + 1);
             }
             state = FieldState::kUnquoted;
@@ -379,7 +381,8 @@ bool GatherRecord(FieldReader& reader, const FieldChoice& choice)
         takeMarkBytes();  // the file ends within the mark's first bytes
     }
     if (!recordEnded && state == FieldState::kQuoted) {
-        throw RunFailure(std::string(kQuoteNotClosedMessage), FailureFile::kPointList, quoteLine);
+        throw RunFailure(FailureCause::kQuoteNotClosed, std::string(kQuoteNotClosedMessage), FailureFile::kPointList,
+                         quoteLine);
     }
     if (endedByCarriageReturn) {
         // An LF right after the CR is the rest of the line end; past the
@@ -562,7 +565,7 @@ std::string_view ChosenField(const FieldReader& reader, std::size_t index, const
     if (column.number == 0) {
         message += " (" + QuotedName(column.name) + ")";
     }
-    throw RunFailure(std::move(message), FailureFile::kPointList, reader.lineNumber);
+    throw RunFailure(FailureCause::kTooFewFields, std::move(message), FailureFile::kPointList, reader.lineNumber);
 }
 
 // Whether a plain number text (a sign, digits, a decimal separator) can
@@ -668,11 +671,6 @@ std::size_t Utf8CharacterLength(std::string_view bytes)
     return length;
 }
 
-bool IsQuoteFailureMessage(std::string_view message)
-{
-    return message == kQuoteNotClosedMessage || message.starts_with(kQuoteNotEndingFieldStart);
-}
-
 bool AtEndOfFields(FieldReader& reader)
 {
     TakeLineFeedAfterCarriageReturn(reader);
@@ -752,7 +750,8 @@ std::optional<Point> ReadNextFieldPoint(FieldReader& reader)
             if (problem[0] >= 'a' && problem[0] <= 'z') {
                 problem[0] = static_cast<char>(problem[0] - 'a' + 'A');
             }
-            throw RunFailure(std::move(problem), FailureFile::kPointList, reader.lineNumber);
+            throw RunFailure(FailureCause::kColumnNames, std::move(problem), FailureFile::kPointList,
+                             reader.lineNumber);
         }
         return std::nullopt;
     }

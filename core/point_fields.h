@@ -129,10 +129,6 @@ std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, std::string_view 
 // Example: C3 A9 gives 2; C3 41 gives 1; E2 82 gives 1 (cut short).
 std::size_t Utf8CharacterLength(std::string_view bytes);
 
-// Whether a failure's message is one of a quote (not closed, or closed
-// before its field's end): what a file whose quotes are text gives.
-bool IsQuoteFailureMessage(std::string_view message);
-
 // True when no data remains (the end of the file, or a byte 26 next); takes
 // nothing. Throws RunFailure with IoFailureMessage of a failed read, said of
 // the point list file.

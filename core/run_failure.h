@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "file_system.h"
@@ -18,6 +19,21 @@ enum class FailureFile {
     kBoxScript,  // creating, writing or closing the box script file
 };
 
+// Which rule of the run a failure broke, for a caller that chooses what to
+// say beside the message by it (a hint, an explanation): the message alone
+// does not tell, and its words are the run's, not to be matched.
+enum class FailureCause {
+    kNotANumber,           // a text that is no number, or overflows the extended range; Text() is it
+    kDoubleOverflow,       // a value beyond the double range ("Floating point overflow")
+    kFileOperation,        // a file could not be opened, created, read, written or closed; see Code()
+    kOutOfMemory,          // an allocation failed
+    kLineTooLong,          // a point list line or record longer than a run holds
+    kQuoteNotClosed,       // the data ends inside a quoted field
+    kQuoteNotEndingField,  // a quoted field's closing quote is followed by another byte
+    kTooFewFields,         // a record without the column of x or y
+    kColumnNames,          // a header that does not name a chosen column once
+};
+
 // The one way a failure leaves the core: it carries the text to show the
 // user, exactly as it is to be shown (before the display adds its full stop),
 // and where it happened. Nothing in the core logs or shows one; the run catches
@@ -27,12 +43,28 @@ public:
     // The message is held once, moved in where the caller gives it up: one
     // quoting a whole point list line may be as long as that line. The base
     // holds no copy of it; what() reads the shared one.
-    explicit RunFailure(std::string message, FailureFile file = FailureFile::kNone, std::uint64_t line = 0)
+    RunFailure(FailureCause cause, std::string message, FailureFile file = FailureFile::kNone, std::uint64_t line = 0)
         : std::runtime_error("")
         , message_(std::make_shared<const std::string>(std::move(message)))
+        , cause_(cause)
         , file_(file)
         , line_(line)
     {
+    }
+
+    // "'TEXT' is not a valid floating point value", of the text exactly as
+    // given, with TEXT as its Text().
+    static RunFailure NotANumber(std::string_view text)
+    {
+        constexpr std::string_view kQuote = "'";
+        constexpr std::string_view kRest = "' is not a valid floating point value";
+        std::string message;
+        message.reserve(kQuote.size() + text.size() + kRest.size());
+        message.append(kQuote).append(text).append(kRest);
+        RunFailure failure(FailureCause::kNotANumber, std::move(message));
+        failure.textStart_ = kQuote.size();
+        failure.textSize_ = text.size();
+        return failure;
     }
 
     // The message up to its first NUL byte.
@@ -42,6 +74,12 @@ public:
     // quotes it whole, so this may hold one too; what() stops at the first.
     // Shared, so that copying the exception cannot throw.
     const std::string& Message() const noexcept { return *message_; }
+
+    FailureCause Cause() const noexcept { return cause_; }
+
+    // The text the failure is of, as the run took it: a kNotANumber's
+    // number text; empty for every other cause. A part of the message.
+    std::string_view Text() const noexcept { return std::string_view(*message_).substr(textStart_, textSize_); }
 
     FailureFile File() const noexcept { return file_; }
 
@@ -102,6 +140,9 @@ public:
 
 private:
     std::shared_ptr<const std::string> message_;
+    FailureCause cause_;
+    std::size_t textStart_ = 0;
+    std::size_t textSize_ = 0;
     FailureFile file_;
     std::uint64_t line_;
     IoCode code_ = kIoSuccess;

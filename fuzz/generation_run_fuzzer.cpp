@@ -96,7 +96,7 @@ Outcome ModelRun(const std::string& boxSize, const ModelLines& lines, IoCode rea
         }
         lineNumber = 0;  // a failed read names no line
         if (lines.readFails) {
-            throw RunFailure(IoFailureMessage(readFailure));
+            throw RunFailure(FailureCause::kFileOperation, IoFailureMessage(readFailure));
         }
         for (const char* text : {"SELREST", "GETSETTINGS", "ECON"}) {
             write(text);

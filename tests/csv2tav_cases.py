@@ -530,8 +530,9 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
 
         # ---- Every message bounded: 240 bytes after "csv2tav: " ----
-        Row("an unknown option of 100,000 bytes: its start and end",
-            '"$C" "--$(head -c 100000 /dev/zero | tr "\\0" x)"', 2,
+        # (20,000 bytes: a Windows command line holds at most 32,767.)
+        Row("an unknown option of 20,000 bytes: its start and end",
+            '"$C" "--$(head -c 20000 /dev/zero | tr "\\0" x)"', 2,
             usage("unknown option '--" + "x" * 82 + "[...]" + "x" * 99 + "'")),
 
         # ---- A locale that is named but not installed: said once ----

@@ -73,7 +73,7 @@ TEST(CurrentFailureDisplayTest, ShowsWhatWasThrown)
         std::string text;
         FailureSource source;
     } rows[] = {
-        {"a run's failure", shown(RunFailure(quoted)), quoted + ".", FailureSource::kRun},
+        {"a run's failure", shown(RunFailure(FailureCause::kNotANumber, quoted)), quoted + ".", FailureSource::kRun},
         {"a standard exception", shown(std::runtime_error("Out of paper")), "Out of paper.", FailureSource::kOther},
         {"an allocation", shown(std::bad_alloc()), std::string(std::bad_alloc().what()) + ".", FailureSource::kOther},
         {"no exception", shown(42), "Unexpected failure of an unknown kind.", FailureSource::kOther},

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,8 @@ protected:
         std::string message;
         failedFile_ = FailureFile::kNone;
         failedLine_ = 0;
+        failedCause_.reset();
+        failedText_.clear();
         closingFailure_.clear();
         try {
             GenerateBoxScript(input_, output_, size, color, options_);
@@ -61,6 +64,8 @@ protected:
             message = failure.what();
             failedFile_ = failure.File();
             failedLine_ = failure.Line();
+            failedCause_ = failure.Cause();
+            failedText_ = std::string(failure.Text());
             if (const RunFailure* closing = failure.ClosingFailure()) {
                 EXPECT_EQ(FailureFile::kBoxScript, closing->File());
                 closingFailure_ = closing->Message();
@@ -79,6 +84,8 @@ protected:
     std::string output_;
     FailureFile failedFile_ = FailureFile::kNone;
     std::uint64_t failedLine_ = 0;
+    std::optional<FailureCause> failedCause_;
+    std::string failedText_;  // the failure's Text()
     std::string closingFailure_;
 };
 
@@ -145,6 +152,20 @@ TEST_F(GenerationRunTest, ScriptExamples)
         EXPECT_EQ(kPreamble + row.box + kPostamble, Script());
     }
     EXPECT_EQ(92u, (kPreamble + kPostamble).size());
+}
+
+// A caller that read the box size already passes its half: the same bytes
+// as the run that reads the text, negative and tiny sizes included.
+TEST_F(GenerationRunTest, AHalfReadAheadWritesWhatItsTextWrites)
+{
+    const std::string points = "1,2\n-3.5,1e-3\n40.48663539,7\n";
+    for (const char* size : {"10", "-4", "0.00001", "3e308", "1e-400"}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ("", Run(points, size));
+        const std::string byText = Script();
+        GenerateBoxScript(input_, output_, HalfBoxSize(size), "72", options_);
+        EXPECT_EQ(byText, Script());
+    }
 }
 
 TEST_F(GenerationRunTest, ColourTextGoesInAsGiven)
@@ -458,6 +479,7 @@ TEST_F(GenerationRunTest, AFailureToCloseAtAFailureIsKept)
 TEST_F(GenerationRunTest, FailuresNameTheirFileAndLine)
 {
     using enum FailureFile;
+    using enum FailureCause;
     const std::string blanks(200, ' ');  // a line over two 128-byte blocks
     const std::string bad = "' is not a valid floating point value";
     struct Row {
@@ -468,29 +490,34 @@ TEST_F(GenerationRunTest, FailuresNameTheirFileAndLine)
         std::string message;
         FailureFile file;
         std::uint64_t line;
+        FailureCause cause;
+        std::string text = "";  // the failure's Text()
     };
     const auto none = [](test::FaultyFileSystem&) {};
     const Row rows[] = {
-        {"opening the point list", "1,2\n", "10", [](auto& f) { f.failOpen = true; }, "I/O error -5", kPointList, 0},
-        {"creating the script", "1,2\n", "10", [](auto& f) { f.failCreate = true; }, "I/O error -5", kBoxScript, 0},
+        {"opening the point list", "1,2\n", "10", [](auto& f) { f.failOpen = true; }, "I/O error -5", kPointList, 0,
+         kFileOperation},
+        {"creating the script", "1,2\n", "10", [](auto& f) { f.failCreate = true; }, "I/O error -5", kBoxScript, 0,
+         kFileOperation},
         {"a script of unknown kind", "1,2\n", "10", [](auto& f) { f.reportUnknownKind = true; }, "I/O error 105",
-         kBoxScript, 0},
+         kBoxScript, 0, kFileOperation},
         {"a read", "1,2\n" + blanks + "3,4\n", "10", [](auto& f) { f.failReadNumber = 2; }, "I/O error -5", kPointList,
-         0},
-        {"a write", "1,2\n", "10", [](auto& f) { f.failWriteNumber = 1; }, "I/O error -5", kBoxScript, 0},
+         0, kFileOperation},
+        {"a write", "1,2\n", "10", [](auto& f) { f.failWriteNumber = 1; }, "I/O error -5", kBoxScript, 0,
+         kFileOperation},
         {"closing the point list", "1,2\n", "10", [](auto& f) { f.failCloseOfPointList = true; }, "I/O error -5",
-         kPointList, 0},
+         kPointList, 0, kFileOperation},
         {"closing the script", "1,2\n", "10", [](auto& f) { f.failCloseOfScript = true; }, "I/O error -5", kBoxScript,
-         0},
-        {"the box size", "1,2\n", "ten", none, "'ten" + bad, kNone, 0},
-        {"half the box size", "1,2\n", "4e308", none, "Floating point overflow", kNone, 0},
-        {"after plain points", "1,1\n2,2\r\n3,x\n", "10", none, "'x" + bad, kPointList, 3},
+         0, kFileOperation},
+        {"the box size", "1,2\n", "ten", none, "'ten" + bad, kNone, 0, kNotANumber, "ten"},
+        {"half the box size", "1,2\n", "4e308", none, "Floating point overflow", kNone, 0, kDoubleOverflow},
+        {"after plain points", "1,1\n2,2\r\n3,x\n", "10", none, "'x" + bad, kPointList, 3, kNotANumber, "x"},
         {"after lines of no point", "\r\n\nheading\n 4 , 5 \n1e400,0\n", "10", none, "Floating point overflow",
-         kPointList, 5},
+         kPointList, 5, kDoubleOverflow},
         {"after a line over two blocks", "1,1\n" + blanks + "2,2\n1,1e400", "10", none, "Floating point overflow",
-         kPointList, 3},
-        {"LF CR line ends", "1,1\n\r2,2\n\r3,y\n\r", "10", none, "'y" + bad, kPointList, 3},
-        {"a CR alone ends no line", "\n1,1\r2,2\n", "10", none, "'1,12" + bad, kPointList, 2},
+         kPointList, 3, kDoubleOverflow},
+        {"LF CR line ends", "1,1\n\r2,2\n\r3,y\n\r", "10", none, "'y" + bad, kPointList, 3, kNotANumber, "y"},
+        {"a CR alone ends no line", "\n1,1\r2,2\n", "10", none, "'1,12" + bad, kPointList, 2, kNotANumber, "1,12"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -504,6 +531,8 @@ TEST_F(GenerationRunTest, FailuresNameTheirFileAndLine)
             EXPECT_EQ(row.message, Run(row.points, row.size));
             EXPECT_EQ(row.file, failedFile_);
             EXPECT_EQ(row.line, failedLine_);
+            EXPECT_EQ(row.cause, failedCause_);
+            EXPECT_EQ(row.text, failedText_);
             EXPECT_EQ(0, faulty.openHandles);
         }
     }

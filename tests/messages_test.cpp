@@ -181,19 +181,19 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
         {IoFailure(-104), "I/O error -104 ("s + std::strerror(104) + ")."},
         {IoFailure(87), "I/O error 87."},  // no words for a code the file layer never gives
         // Only a code is explained, never a text that looks like its message.
-        {RunFailure("I/O error 32"), "I/O error 32."},
-        {RunFailure("I/O error 32x"), "I/O error 32x."},
-        {RunFailure("'I/O error 32' is not a valid floating point value"),
-         "'I/O error 32' is not a valid floating point value."},
-        {RunFailure("'\x1B[2J' is not a valid floating point value"),
-         "'\\x1B[2J' is not a valid floating point value."},
+        {RunFailure(FailureCause::kFileOperation, "I/O error 32"), "I/O error 32."},
+        {RunFailure(FailureCause::kFileOperation, "I/O error 32x"), "I/O error 32x."},
+        {RunFailure::NotANumber("I/O error 32"), "'I/O error 32' is not a valid floating point value."},
+        {RunFailure::NotANumber("\x1B[2J"), "'\\x1B[2J' is not a valid floating point value."},
         // Shortened to its start and end, as the window shows it.
-        {RunFailure("'" + std::string(1000, '1') + "' is not a valid floating point value"),
+        {RunFailure::NotANumber(std::string(1000, '1')),
          "'" + std::string(99, '1') + "[...]" + std::string(63, '1') + "' is not a valid floating point value."},
         // Shortened once escaped, by whole escapes: an escape is four bytes.
-        {RunFailure(std::string(100, '\x1B')), Repeated("\\x1B", 25) + "[...]" + Repeated("\\x1B", 25)},
-        {RunFailure(std::string(5000, '\x1B')), Repeated("\\x1B", 25) + "[...]" + Repeated("\\x1B", 25)},
-        {RunFailure(std::string(60, '\x1B')), Repeated("\\x1B", 60)},
+        {RunFailure(FailureCause::kTooFewFields, std::string(100, '\x1B')),
+         Repeated("\\x1B", 25) + "[...]" + Repeated("\\x1B", 25)},
+        {RunFailure(FailureCause::kTooFewFields, std::string(5000, '\x1B')),
+         Repeated("\\x1B", 25) + "[...]" + Repeated("\\x1B", 25)},
+        {RunFailure(FailureCause::kTooFewFields, std::string(60, '\x1B')), Repeated("\\x1B", 60)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.failure.Message());
@@ -230,14 +230,14 @@ TEST(ShownMessage, ShortensAtItsBoundsByWholePieces)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message.substr(0, 8));
-        EXPECT_EQ(ShownMessage(RunFailure(row.message)), row.shown);
+        EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kTooFewFields, row.message)), row.shown);
     }
     // Beside an explanation of 69 bytes (the full stop apart), the room is
     // 240 - 69 = 171: each end keeps (171 - 5) / 2 = 83 bytes, the mark
     // counted.
     const std::string explained = " (the file is in use by another program, or is the point list itself).";
-    EXPECT_EQ(ShownMessage(RunFailure(std::string(171, 'x')).WithCode(32)), std::string(171, 'x') + explained);
-    EXPECT_EQ(ShownMessage(RunFailure(std::string(172, 'x')).WithCode(32)),
+    EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kFileOperation, std::string(171, 'x')).WithCode(32)), std::string(171, 'x') + explained);
+    EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kFileOperation, std::string(172, 'x')).WithCode(32)),
               std::string(83, 'x') + "[...]" + std::string(83, 'x') + explained);
 }
 
@@ -287,8 +287,7 @@ TEST(ShownMessage, ReadsTheRunsTextsInTheAnsiCodePage)
         SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
         EXPECT_EQ(ShownRunText(row.text), row.shown);
     }
-    EXPECT_EQ(ShownMessage(RunFailure("'K\xE9' is not a valid floating point value")),
-              "'K\xC3\xA9' is not a valid floating point value.");
+    EXPECT_EQ(ShownMessage(RunFailure::NotANumber("K\xE9")), "'K\xC3\xA9' is not a valid floating point value.");
 }
 #endif
 
@@ -397,17 +396,19 @@ TEST(FailureLine, NamesTheFileTheFailureConcernsAndItsLine)
         RunFailure failure;
         std::string_view line;
     } rows[] = {
-        {RunFailure("File not found", FailureFile::kPointList), "csv2tav: in.csv: File not found.\n"},
-        {RunFailure("'x' is not a valid floating point value", FailureFile::kPointList, 12),
+        {RunFailure(FailureCause::kFileOperation, "File not found", FailureFile::kPointList),
+         "csv2tav: in.csv: File not found.\n"},
+        {RunFailure::NotANumber("x").At(FailureFile::kPointList, 12),
          "csv2tav: in.csv:12: 'x' is not a valid floating point value.\n"},
-        {RunFailure("Invalid filename", FailureFile::kBoxScript), "csv2tav: out\\x1B.scr: Invalid filename.\n"},
-        {RunFailure("File access denied", FailureFile::kBoxScript).WithSystemDescription("Read-only file system"),
+        {RunFailure(FailureCause::kFileOperation, "Invalid filename", FailureFile::kBoxScript),
+         "csv2tav: out\\x1B.scr: Invalid filename.\n"},
+        {RunFailure(FailureCause::kFileOperation, "File access denied", FailureFile::kBoxScript)
+             .WithSystemDescription("Read-only file system"),
          "csv2tav: out\\x1B.scr: File access denied (Read-only file system).\n"},
         {IoFailure(32, FailureFile::kBoxScript),
          "csv2tav: out\\x1B.scr: I/O error 32 (the file is in use by another program, or is the point list itself).\n"},
         // The box size: no file of its own, so the point list being converted.
-        {RunFailure("'abc' is not a valid floating point value"),
-         "csv2tav: in.csv: 'abc' is not a valid floating point value.\n"},
+        {RunFailure::NotANumber("abc"), "csv2tav: in.csv: 'abc' is not a valid floating point value.\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);

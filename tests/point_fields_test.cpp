@@ -386,6 +386,7 @@ protected:
             PointsOf(bytes, layout);
         } catch (const RunFailure& failure) {
             EXPECT_EQ(FailureFile::kPointList, failure.File());
+            lastCause_ = failure.Cause();
             return std::to_string(failure.Line()) + ": " + failure.Message();
         }
         return "(no failure)";
@@ -397,6 +398,7 @@ protected:
     }
 
     SeparatorGuard decimal_{','};
+    std::optional<FailureCause> lastCause_;  // FailureOf's last failure's
 };
 
 TEST_F(ReadNextFieldPointTest, ChosenColumnsByNumberAndName)
@@ -425,32 +427,44 @@ TEST_F(ReadNextFieldPointTest, ChosenColumnsByNumberAndName)
 
 TEST_F(ReadNextFieldPointTest, FailuresSayTheRecordsFirstLine)
 {
+    using enum FailureCause;
     const FieldLayout byName = Layout(';', {0, "E"}, {0, "N"});
     const struct {
         std::string bytes;
         FieldLayout layout;
         std::string failure;
+        FailureCause cause;
     } rows[] = {
-        {"1;2\n3\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
+        {"1;2\n3\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2", kTooFewFields},
         // Not y from the next line, read in place.
-        {"1;2\n3\n4;5\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
-        {"1;2\r3\r4;5\r", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2"},
-        {"1;2;3\n\"a\nb\";3\n", Layout(';', {3, {}}, {2, {}}), "2: The line has 2 fields, but x is column 3"},
-        {"E;N\n\n5\n", byName, "3: The line has 1 field, but y is column 2 ('N')"},
+        {"1;2\n3\n4;5\n", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2", kTooFewFields},
+        {"1;2\r3\r4;5\r", Layout(';', {1, {}}, {2, {}}), "2: The line has 1 field, but y is column 2", kTooFewFields},
+        {"1;2;3\n\"a\nb\";3\n", Layout(';', {3, {}}, {2, {}}), "2: The line has 2 fields, but x is column 3",
+         kTooFewFields},
+        {"E;N\n\n5\n", byName, "3: The line has 1 field, but y is column 2 ('N')", kTooFewFields},
         // x before y: the missing y is not looked at.
-        {"x\n", Layout(';', {1, {}}, {9, {}}), "1: 'x' is not a valid floating point value"},
-        {"\"a\nb\";1e400\n", Layout(';', {2, {}}, {1, {}}), "1: Floating point overflow"},
-        {"1;2\n;;\n", Layout(';', {1, {}}, {2, {}}), "2: '' is not a valid floating point value"},
-        {"\n\nName;X;Y\n1;2;3\n", byName, "3: No column is named 'E' or 'N' (the header's names: 'Name', 'X', 'Y')"},
-        {"Z;E;N;E\n", byName, "1: 2 columns are named 'E' (2 and 4); choose one by its number"},
+        {"x\n", Layout(';', {1, {}}, {9, {}}), "1: 'x' is not a valid floating point value", kNotANumber},
+        {"\"a\nb\";1e400\n", Layout(';', {2, {}}, {1, {}}), "1: Floating point overflow", kDoubleOverflow},
+        {"1;2\n;;\n", Layout(';', {1, {}}, {2, {}}), "2: '' is not a valid floating point value", kNotANumber},
+        {"\n\nName;X;Y\n1;2;3\n", byName, "3: No column is named 'E' or 'N' (the header's names: 'Name', 'X', 'Y')",
+         kColumnNames},
+        {"Z;E;N;E\n", byName, "1: 2 columns are named 'E' (2 and 4); choose one by its number", kColumnNames},
         {"N;E;E;E;E;E;E;E;E;E;E;E;E\n", byName,
-         "1: 12 columns are named 'E' (2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more); choose one by its number"},
+         "1: 12 columns are named 'E' (2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more); choose one by its number",
+         kColumnNames},
+        {"1;2\n\"a\n", Layout(';', {1, {}}, {2, {}}), "2: Quoted field not closed by the end of the data",
+         kQuoteNotClosed},
+        {"\"1\"2;3\n", Layout(';', {1, {}}, {2, {}}),
+         "1: The quote opened on line 1 closes before '2', not at a field separator or a line end",
+         kQuoteNotEndingField},
         // Only x and y are kept, however far; the fields before are counted.
-        {"1;2;3;4;5;6;7;8;9\n1;;;;;;;\n", Layout(';', {1, {}}, {9, {}}), "2: The line has 8 fields, but y is column 9"},
+        {"1;2;3;4;5;6;7;8;9\n1;;;;;;;\n", Layout(';', {1, {}}, {9, {}}), "2: The line has 8 fields, but y is column 9",
+         kTooFewFields},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.bytes);
         EXPECT_EQ(row.failure, FailureOf(row.bytes, row.layout));
+        EXPECT_EQ(row.cause, lastCause_);
     }
 }
 

@@ -20,15 +20,20 @@ TEST(RunFailureTest, MessageKeepsNulBytes)
     } catch (const RunFailure& failure) {
         EXPECT_EQ("'" + text + "' is not a valid floating point value", failure.Message());
         EXPECT_STREQ("'x", failure.what());
+        EXPECT_EQ(FailureCause::kNotANumber, failure.Cause());
+        EXPECT_EQ(text, failure.Text());
     }
 }
 
 TEST(RunFailureTest, CopiesShareTheMessage)
 {
-    const RunFailure original("File not found");
+    const RunFailure original = RunFailure::NotANumber("12,5").At(FailureFile::kPointList, 7);
     const RunFailure copy = original;
-    EXPECT_EQ("File not found", copy.Message());
-    EXPECT_STREQ("File not found", copy.what());
+    EXPECT_EQ("'12,5' is not a valid floating point value", copy.Message());
+    EXPECT_STREQ("'12,5' is not a valid floating point value", copy.what());
+    EXPECT_EQ(FailureCause::kNotANumber, copy.Cause());
+    EXPECT_EQ("12,5", copy.Text());
+    EXPECT_EQ(7u, copy.Line());
 }
 
 }  // namespace

@@ -131,8 +131,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
         return parsed;
     };
 
-    FieldLayout fields;
-    bool readFields = false;
+    FieldOptions fields(kCommandLineNames);
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
@@ -232,12 +231,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             }
         } else if (argument == "--field-separator") {
             const bool given = takeValue(value);
-            if (std::string problem =
-                    ReadFieldSeparator(given ? std::optional(value) : std::nullopt, fields, kCommandLineNames);
-                !problem.empty()) {
+            if (std::string problem = fields.Separator(given ? std::optional(value) : std::nullopt); !problem.empty()) {
                 return fail(std::move(problem));
             }
-            readFields = true;
         } else if (argument == "--columns") {
             const bool given = takeValue(value);
             // A name is compared byte for byte with the header, a text of
@@ -252,26 +248,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
                     return fail(refusal);
                 }
             }
-            if (std::string problem = ReadColumns(columns ? std::optional<std::string_view>(*columns) : std::nullopt,
-                                                  fields, kCommandLineNames);
+            if (std::string problem =
+                    fields.Columns(columns ? std::optional<std::string_view>(*columns) : std::nullopt);
                 !problem.empty()) {
                 return fail(std::move(problem));
             }
-            readFields = true;
         } else if (argument == "--quote") {
             const bool given = takeValue(value);
-            if (std::string problem =
-                    ReadQuoteChoice(given ? std::optional(value) : std::nullopt, fields, kCommandLineNames);
-                !problem.empty()) {
+            if (std::string problem = fields.Quote(given ? std::optional(value) : std::nullopt); !problem.empty()) {
                 return fail(std::move(problem));
             }
-            readFields = true;
         } else if (argument == "--header") {
             if (inlineValue) {
                 return fail("--header takes no value");
             }
-            fields.header = true;
-            readFields = true;
+            fields.Header();
         } else if (argument == "-o") {
             if (!takeValue(value) || value.empty()) {
                 return fail("-o needs a file name");
@@ -287,9 +278,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
         }
     }
 
-    if (readFields) {
-        line.fields = std::move(fields);
-    }
+    line.fields = fields.Layout();
     const std::size_t count = line.pointLists.size();
     if (count == 0) {
         return fail("no point list file given");

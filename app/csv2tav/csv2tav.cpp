@@ -15,6 +15,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "csv2tav.h"
+#include "field_options.h"
 #include "file_identity.h"
 #include "file_system.h"
 #include "generation_run.h"
@@ -348,7 +349,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         } catch (const csvtotav::RunFailure& failure) {
             previewFailure = failure;
         } catch (const std::bad_alloc&) {
-            previewFailure = csvtotav::RunFailure("Out of memory");
+            previewFailure = csvtotav::RunFailure(csvtotav::FailureCause::kOutOfMemory, "Out of memory");
         }
     };
     if (!plan.svg.empty()) {
@@ -362,8 +363,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     bool succeeded = true;
     std::optional<csvtotav::RunFailure> runFailure;
     try {
-        csvtotav::GenerateBoxScript(job.pointList, job.boxScript, commandLine.boxSizeText, commandLine.colorCodeText,
-                                    options);
+        csvtotav::GenerateBoxScript(job.pointList, job.boxScript, half, commandLine.colorCodeText, options);
     } catch (const csvtotav::RunFailure& failure) {
         runFailure = failure;
     }
@@ -385,26 +385,10 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
             WriteError(csvtotav::FailureLine(*closing, job.shownName, job.shownBoxScript));
         }
         WriteError(csvtotav::FailureLine(failure, job.shownName, job.shownBoxScript));
-        // A spreadsheet's "CSV UTF-8" export read as bare lines: its first
-        // text starts with the mark, which only field mode drops. Where ","
-        // is the decimal separator, field mode refuses the default field
-        // separator, and such an export has ";" between its fields.
-        if (!commandLine.fields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
-            failure.Message().starts_with('\'') &&
-            std::string_view(failure.Message()).substr(1).starts_with(csvtotav::kByteOrderMark)) {
-            WriteNamedLine(job.shownName, csvtotav::DecimalSeparator() == ','
-                                              ? "the file starts with a byte-order mark, which field mode drops: add "
-                                                "--field-separator \";\" --header if its first line names the "
-                                                "columns, else --field-separator \";\""
-                                              : "the file starts with a byte-order mark, which field mode drops: add "
-                                                "--header if its first line names the columns, else --columns 1,2");
-        }
-        // A quote that stands for a letter (a file without quoting) read as
-        // opening a quoted field.
-        if (commandLine.fields && commandLine.fields->quoting && failure.File() == csvtotav::FailureFile::kPointList &&
-            csvtotav::IsQuoteFailureMessage(failure.Message())) {
-            WriteNamedLine(job.shownName,
-                           "where the file's quotes are text (it has no quoted fields), read it with --quote none");
+        if (const std::string hint = csvtotav::FailureHint(failure, commandLine.fields, csvtotav::DecimalSeparator(),
+                                                           csvtotav::kCommandLineNames);
+            !hint.empty()) {
+            WriteNamedLine(job.shownName, hint);
         }
         succeeded = false;
     }

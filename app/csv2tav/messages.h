@@ -1,7 +1,7 @@
 #pragma once
 
-// csv2tav's messages on standard error: which file a failure concerns, and
-// every byte of a name or a quoted text made safe to show on a terminal.
+// csv2tav's messages on standard error: which file a failure concerns, a
+// failure's explanation, the progress line, each within its bounds.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,31 +11,9 @@
 
 #include "file_system.h"
 #include "run_failure.h"
+#include "shown_text.h"
 
 namespace csvtotav {
-
-// The text with every byte that could steer a terminal written as an escape:
-// control characters (bytes 0 to 31 and 127, and U+0080 to U+009F in UTF-8)
-// and every byte that is not part of a valid UTF-8 sequence. Tab, LF and CR
-// become \t, \n and \r, the others \xHH in upper-case hex, and a backslash
-// is doubled, so that no byte of the text passes for an escape. Characters
-// that show nothing, reorder the line or break it, so that a text holding
-// them would look like another (IsInvisible), become \u{HHHH} (or
-// \u{HHHHH}). Every other valid UTF-8 character stays as it is.
-// Example: the bytes "a", 27, "[2J", the two bytes of "é" and 255 give the
-// text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5;
-// "C:\x" gives C:\\x.
-std::string EscapeForTerminal(std::string_view text);
-
-// Whether a message shows the character as its code point: the characters
-// Unicode's data marks Default_Ignorable_Code_Point or Bidi_Control, or
-// gives the general category Cf (format), Zl or Zp (the line and paragraph
-// separators). The table is generated at build time from Debian's
-// unicode-data, of the version InvisibleCharactersUnicodeVersion gives.
-// Example: U+200B (zero width space), U+3164 (Hangul filler) and U+FFF9
-// (interlinear annotation anchor) are; "a" and U+00E9 are not.
-bool IsInvisible(char32_t c);
-std::string_view InvisibleCharactersUnicodeVersion();
 
 // A few plain words on a failed file operation's code, for the codes whose
 // message, "I/O error N", says little: for 32 that the file is in use by

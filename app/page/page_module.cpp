@@ -16,10 +16,10 @@
 #include "failure_display.h"
 #include "field_options.h"
 #include "generation_run.h"
-#include "messages.h"
 #include "number_text.h"
 #include "point_fields.h"
 #include "run_failure.h"
+#include "shown_text.h"
 #include "svg_preview.h"
 
 namespace {
@@ -92,10 +92,6 @@ std::string g_message;
 std::uint64_t g_pointsRead = 0;
 std::uint64_t g_failedLine = 0;  // 0: no failure on a point list line
 
-// The page's names of its controls, which its messages use.
-constexpr csvtotav::OptionNames kPageNames{"Field separator", "Columns x,y", "Decimal separator", "Tav color code",
-                                           "Quotes"};
-
 // The field options as csv2tav reads them, so that they take the same texts
 // ("tab", column names, "2,1") and are refused with the same words, but in
 // the page's names. An empty text is an option not given; none given reads
@@ -103,52 +99,42 @@ constexpr csvtotav::OptionNames kPageNames{"Field separator", "Columns x,y", "De
 std::string FieldLayoutOf(std::string_view fieldSeparator, std::string_view columns, std::string_view quote,
                           bool header, char decimalSeparator, std::optional<csvtotav::FieldLayout>& layout)
 {
-    csvtotav::FieldLayout fields;
-    if (!fieldSeparator.empty()) {
-        if (std::string problem = csvtotav::ReadFieldSeparator(fieldSeparator, fields, kPageNames); !problem.empty()) {
-            return problem;
-        }
+    csvtotav::FieldOptions options(csvtotav::kPageNames);
+    std::string problem;
+    if (!fieldSeparator.empty() && problem.empty()) {
+        problem = options.Separator(fieldSeparator);
     }
-    if (!columns.empty()) {
-        if (std::string problem = csvtotav::ReadColumns(columns, fields, kPageNames); !problem.empty()) {
-            return problem;
-        }
+    if (!columns.empty() && problem.empty()) {
+        problem = options.Columns(columns);
     }
-    if (!quote.empty()) {
-        if (std::string problem = csvtotav::ReadQuoteChoice(quote, fields, kPageNames); !problem.empty()) {
-            return problem;
-        }
+    if (!quote.empty() && problem.empty()) {
+        problem = options.Quote(quote);
     }
-    fields.header = header;
-    if (fieldSeparator.empty() && columns.empty() && quote.empty() && !header) {
-        return "";
+    if (header) {
+        options.Header();
     }
-    if (std::string problem = csvtotav::SeparatorClash(fields.separator, decimalSeparator, kPageNames);
-        !problem.empty()) {
+    if (!problem.empty()) {
         return problem;
     }
-    layout = std::move(fields);
+    layout = options.Layout();
+    if (layout) {
+        return csvtotav::SeparatorClash(layout->separator, decimalSeparator, csvtotav::kPageNames);
+    }
     return "";
 }
 
 // A failure as the error box shows it, with the point list's texts shown as
 // csv2tav shows them: control bytes, bytes that are no UTF-8 and characters
-// that show nothing as escapes. A first line that starts with a byte-order
-// mark and fails without field options gains csv2tav's hint, in the page's
-// words, and so does a quote read as opening a quoted field.
-std::string ShownFailure(const csvtotav::RunFailure& failure, const std::optional<csvtotav::FieldLayout>& fields)
+// that show nothing as escapes; and csv2tav's hint, in the page's words, as
+// a sentence of its own.
+std::string ShownFailure(const csvtotav::RunFailure& failure, const std::optional<csvtotav::FieldLayout>& fields,
+                         char decimalSeparator)
 {
-    const bool readingFields = fields.has_value();
     std::string text = csvtotav::EscapeForTerminal(csvtotav::FailureDisplayText(failure.Message()));
-    if (!readingFields && failure.File() == csvtotav::FailureFile::kPointList && failure.Line() == 1 &&
-        failure.Message().starts_with("'" + std::string(csvtotav::kByteOrderMark))) {
-        text +=
-            "\nThe file starts with a byte-order mark, which the field options drop: tick Header line if its "
-            "first line names the columns, else give Columns x,y 1,2.";
-    }
-    if (readingFields && fields->quoting && failure.File() == csvtotav::FailureFile::kPointList &&
-        csvtotav::IsQuoteFailureMessage(failure.Message())) {
-        text += "\nWhere the file's quotes are text (it has no quoted fields), give Quotes none.";
+    if (std::string hint = csvtotav::FailureHint(failure, fields, decimalSeparator, csvtotav::kPageNames);
+        !hint.empty()) {
+        hint[0] = static_cast<char>(hint[0] - 'a' + 'A');
+        text.append("\n").append(csvtotav::EscapeForTerminal(hint)).append(".");
     }
     return text;
 }
@@ -173,7 +159,7 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     g_failedLine = 0;
     std::string problem = FieldLayoutOf(fieldSeparator, columns, quote, header, decimalSeparator, options.fields);
     if (problem.empty()) {
-        problem = csvtotav::ColorTextProblem(colorCode, kPageNames);
+        problem = csvtotav::ColorTextProblem(colorCode, csvtotav::kPageNames);
     }
     if (!problem.empty()) {
         g_message = csvtotav::EscapeForTerminal(csvtotav::FailureDisplayText(problem));
@@ -208,9 +194,14 @@ PageOutcome Run(const std::string& pointList, const std::string& boxScript, cons
     PageOutcome outcome = PageOutcome::kConverted;
     g_message.clear();
     try {
-        csvtotav::GenerateBoxScript(pointList, boxScript, boxSize, colorCode, options);
+        // A size that is no number fails the run where the window's fails.
+        if (half) {
+            csvtotav::GenerateBoxScript(pointList, boxScript, *half, colorCode, options);
+        } else {
+            csvtotav::GenerateBoxScript(pointList, boxScript, boxSize, colorCode, options);
+        }
     } catch (const csvtotav::RunFailure& failure) {
-        g_message = ShownFailure(failure, options.fields);
+        g_message = ShownFailure(failure, options.fields, decimalSeparator);
         g_failedLine = failure.File() == csvtotav::FailureFile::kPointList ? failure.Line() : 0;
         outcome = PageOutcome::kFailed;
     } catch (...) {

@@ -8,7 +8,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "messages.h"
+#include "shown_text.h"
 #include "user_locale.h"
 #include "win32/text.h"
 

@@ -1,5 +1,7 @@
 #include "field_options.h"
 
+#include <initializer_list>
+
 namespace csvtotav {
 
 namespace {
@@ -25,7 +27,74 @@ bool ParseColumn(std::string_view text, FieldColumn& column)
     return value >= 1;
 }
 
+// One setting a hint asks for: an option with its value, or one that takes
+// none (a flag, a box to tick).
+struct Setting {
+    std::string_view name;
+    std::string_view value;  // empty for a flag
+    bool quoted = false;     // a value a shell would take apart: written in double quotes
+};
+
+// The settings, asked for as the front end asks: on a command line `verb`
+// and the options ("add --header --columns 1,2"; no verb: the options
+// alone), on a form each setting given or ticked ("give Columns x,y 1,2 and
+// tick Header line").
+std::string Ask(const OptionNames& names, std::string_view verb, std::initializer_list<Setting> settings)
+{
+    std::string text;
+    const bool commandLine = names.style == OptionNames::Style::kCommandLine;
+    if (commandLine && !verb.empty()) {
+        text.append(verb);
+    }
+    for (const Setting& setting : settings) {
+        if (!text.empty()) {
+            text.append(commandLine ? " " : " and ");
+        }
+        if (!commandLine) {
+            text.append(setting.value.empty() ? "tick " : "give ");
+        }
+        text.append(setting.name);
+        if (!setting.value.empty()) {
+            text.append(" ");
+            text.append(setting.quoted ? "\"" : "").append(setting.value).append(setting.quoted ? "\"" : "");
+        }
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string FieldOptions::Separator(std::optional<std::string_view> text)
+{
+    given_ = true;
+    return ReadFieldSeparator(text, layout_, names_);
+}
+
+std::string FieldOptions::Columns(std::optional<std::string_view> text)
+{
+    given_ = true;
+    return ReadColumns(text, layout_, names_);
+}
+
+std::string FieldOptions::Quote(std::optional<std::string_view> text)
+{
+    given_ = true;
+    return ReadQuoteChoice(text, layout_, names_);
+}
+
+void FieldOptions::Header()
+{
+    given_ = true;
+    layout_.header = true;
+}
+
+std::optional<FieldLayout> FieldOptions::Layout() const
+{
+    if (!given_) {
+        return std::nullopt;
+    }
+    return layout_;
+}
 
 std::string ReadFieldSeparator(std::optional<std::string_view> text, FieldLayout& layout, const OptionNames& names)
 {
@@ -116,6 +185,35 @@ std::string ColorTextProblem(std::string_view text, const OptionNames& names)
         }
         return std::string(names.colorCode) + " cannot hold a control byte (below 32), but holds byte " +
                std::to_string(byte) + name;
+    }
+    return "";
+}
+
+std::string FailureHint(const RunFailure& failure, const std::optional<FieldLayout>& fields, char decimalSeparator,
+                        const OptionNames& names)
+{
+    if (failure.File() != FailureFile::kPointList) {
+        return "";
+    }
+    if (!fields && failure.Line() == 1 && failure.Cause() == FailureCause::kNotANumber &&
+        failure.Text().starts_with(kByteOrderMark)) {
+        std::string hint = "the file starts with a byte-order mark, which ";
+        hint.append(names.fieldModeDrops).append(": ");
+        if (decimalSeparator == ',') {
+            const Setting semicolon{names.fieldSeparator, ";", true};
+            return hint.append(Ask(names, "add", {semicolon, {names.header, {}}}))
+                .append(" if its first line names the columns, else ")
+                .append(Ask(names, "", {semicolon}));
+        }
+        return hint.append(Ask(names, "add", {{names.header, {}}}))
+            .append(" if its first line names the columns, else ")
+            .append(Ask(names, "", {{names.columns, "1,2"}}));
+    }
+    const bool quoteFailure =
+        failure.Cause() == FailureCause::kQuoteNotClosed || failure.Cause() == FailureCause::kQuoteNotEndingField;
+    if (fields && fields->quoting && quoteFailure) {
+        return "where the file's quotes are text (it has no quoted fields), " +
+               Ask(names, "read it with", {{names.quote, kQuoteChoiceNone}});
     }
     return "";
 }
