@@ -264,7 +264,17 @@ private:
 class PictureFile {
 public:
     PictureFile() = default;
-    ~PictureFile() { csvtotav::InterruptRemoves().store(nullptr); }
+    // A picture never settled (the run left by an exception) is removed.
+    ~PictureFile()
+    {
+        csvtotav::InterruptRemoves().store(nullptr);
+        try {
+            if (!beside_.empty()) {
+                csvtotav::CurrentFileSystem().Remove(beside_);
+            }
+        } catch (...) {  // the failure that left the run is the one to show
+        }
+    }
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
 
