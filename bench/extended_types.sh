@@ -9,7 +9,9 @@
 #
 # Usage: bench/extended_types.sh [POINTS]          default: 10000000
 # Environment: ROUNDS (default 5), BUILD_DIR (default build), SOFT_BUILD_DIR
-# (default build-soft), BENCH_WORK (default $BUILD_DIR/bench-work).
+# (default build-soft), BENCH_WORK (default $BUILD_DIR/bench-work), FORM
+# (plain, the default, or exponent: the same coordinates in exponent form,
+# which both types read by one operation of the first table of powers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$(realpath "${BUILD_DIR:-build}")
@@ -21,8 +23,13 @@ for program in "$build_dir/app/csv2tav/csv2tav" "$soft_dir/app/csv2tav/csv2tav" 
     [ -x "$program" ] || { echo "extended_types.sh: $program is missing; build first" >&2; exit 1; }
 done
 mkdir -p "$work"
-input=$work/points-$count.csv
-[ -s "$input" ] || "$build_dir/bench/make_points" "$count" "$input"
+form=${FORM:-plain}
+case "$form" in
+plain) input=$work/points-$count.csv; form_argument=() ;;
+exponent) input=$work/points-exponent-$count.csv; form_argument=(exponent) ;;
+*) echo "extended_types.sh: FORM is plain or exponent" >&2; exit 2 ;;
+esac
+[ -s "$input" ] || "$build_dir/bench/make_points" "$count" "$input" "${form_argument[@]}"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -44,6 +51,6 @@ for round in $(seq "$rounds"); do
     cmp -s "$work/x87.scr" "$work/soft.scr" || { echo "extended_types.sh: the scripts differ" >&2; exit 1; }
 done
 column() { awk -v c="$1" '{ print $c }' "$2" | median; }
-echo "$count points, $rounds rounds: x87 median $(column 1 "$work/x87.times") s wall, $(column 2 "$work/x87.times") s cpu;" \
+echo "$count points ($form), $rounds rounds: x87 median $(column 1 "$work/x87.times") s wall, $(column 2 "$work/x87.times") s cpu;" \
     "SoftExtended median $(column 1 "$work/soft.times") s wall, $(column 2 "$work/soft.times") s cpu;" \
     "ratio (median of rounds) $(column 1 "$work/ratios") wall, $(column 2 "$work/ratios") cpu"

@@ -1,7 +1,8 @@
 // Writes a point list file of N points for the benchmarks: coordinates in
 // the hundred-thousands, either sign, with one to six decimals, from a fixed
-// seed, so that every machine gets the same bytes.
-// Usage: make_points N OUTPUT
+// seed, so that every machine gets the same bytes; with "exponent" after
+// them, the same coordinates in exponent form ("-5.99578125795e5").
+// Usage: make_points N OUTPUT [exponent]
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +12,16 @@
 #include "random_coordinate.h"
 
 using csvtotav::bench::AppendRandomCoordinate;
+using csvtotav::bench::AppendRandomExponentCoordinate;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fputs("usage: make_points N OUTPUT\n", stderr);
+    const bool exponent = argc == 4 && std::string(argv[3]) == "exponent";
+    if (argc != 3 && !exponent) {
+        std::fputs("usage: make_points N OUTPUT [exponent]\n", stderr);
         return 2;
     }
+    const auto append = exponent ? AppendRandomExponentCoordinate : AppendRandomCoordinate;
     const unsigned long long count = std::strtoull(argv[1], nullptr, 10);
     std::FILE* out = std::fopen(argv[2], "wb");
     if (out == nullptr) {
@@ -28,9 +32,9 @@ int main(int argc, char** argv)
     std::string line;
     for (unsigned long long i = 0; i < count; ++i) {
         line.clear();
-        AppendRandomCoordinate(line, random);
+        append(line, random);
         line += ',';
-        AppendRandomCoordinate(line, random);
+        append(line, random);
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), out);
     }

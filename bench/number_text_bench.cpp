@@ -102,6 +102,30 @@ void BM_FormatBoxLineUnderScope(benchmark::State& state)
 }
 BENCHMARK(BM_FormatBoxLineUnderScope);
 
+// One coordinate in exponent form ("-5.99578125795e5"), whole, as field mode
+// and the step-by-step path hand it over: with the x87 (argument 0, where
+// the build has it) and with the software type (1). Both take the exact
+// path of one operation by table A's entry, and the x87 should be no slower.
+void BM_ParseCoordinateExponentForm(benchmark::State& state)
+{
+    std::mt19937_64 random(csvtotav::bench::kRandomSeed);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 4096; ++i) {
+        std::string text;
+        csvtotav::bench::AppendRandomExponentCoordinate(text, random);
+        texts.push_back(text);
+    }
+    const csvtotav::Arithmetic before = csvtotav::ProcessArithmetic();
+    csvtotav::SetProcessArithmetic(state.range(0) == 0 ? before : csvtotav::Arithmetic::kSoftware);
+    state.SetLabel(csvtotav::ProcessArithmetic() == csvtotav::Arithmetic::kX87 ? "x87" : "software");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(csvtotav::ParseCoordinate(texts[i++ % texts.size()], '.'));
+    }
+    csvtotav::SetProcessArithmetic(before);
+}
+BENCHMARK(BM_ParseCoordinateExponentForm)->Arg(0)->Arg(1);
+
 // The proof every x86 process runs once at start-up: both types' probes.
 void BM_ArithmeticProof(benchmark::State& state)
 {

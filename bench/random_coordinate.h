@@ -36,4 +36,21 @@ inline std::string RandomCoordinate(std::mt19937_64& random)
     return text;
 }
 
+// The same coordinate in exponent form, as a spreadsheet or a GIS writes
+// it: one digit before the separator and the power of ten after "e"
+// ("-5.99578125795e5" for -599578.125795).
+inline void AppendRandomExponentCoordinate(std::string& text, std::mt19937_64& random)
+{
+    std::string plain;
+    AppendRandomCoordinate(plain, random);
+    const std::size_t first = plain[0] == '-' ? 1 : 0;
+    const std::size_t separator = plain.find('.');
+    text += plain.substr(0, first + 1);
+    text += '.';
+    text += plain.substr(first + 1, separator - first - 1);
+    text += plain.substr(separator + 1);
+    text += 'e';
+    text += std::to_string(separator - first - 1);
+}
+
 }  // namespace csvtotav::bench

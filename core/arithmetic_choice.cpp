@@ -57,7 +57,7 @@ constexpr std::array<std::string_view, 10> kProbeReasons = {
 template <typename E>
 E ProbeValue(std::size_t probe)
 {
-    using Text = NumberTextOver<E>;
+    using Text = NumberText<E>;
     const auto integer = [](std::uint64_t value) { return E::FromUint64(Opaque(value)); };
     const auto text = [](std::string_view value) { return Text::ParseDecimal(Opaque(value), '.'); };
     switch (probe) {

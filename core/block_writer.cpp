@@ -8,10 +8,11 @@
 
 namespace csvtotav {
 
-BlockWriter::BlockWriter(OwnedFile file, std::size_t blockSize, FailureFile failureFile)
+BlockWriter::BlockWriter(OwnedFile file, std::size_t blockSize, FailureFile failureFile, std::size_t room)
     : file_(std::move(file))
-    , buffer_(new char[blockSize])
+    , buffer_(NewSeparatedBuffer(blockSize + room))
     , blockSize_(blockSize)
+    , capacity_(blockSize + room)
     , failureFile_(failureFile)
 {
 }
@@ -22,6 +23,7 @@ BlockWriter::BlockWriter(BlockWriter&& other) noexcept
     : file_(std::move(other.file_))
     , buffer_(std::move(other.buffer_))
     , blockSize_(std::exchange(other.blockSize_, 0))
+    , capacity_(std::exchange(other.capacity_, 0))
     , count_(std::exchange(other.count_, 0))
     , failureFile_(other.failureFile_)
 {
@@ -34,6 +36,7 @@ BlockWriter& BlockWriter::operator=(BlockWriter&& other) noexcept
         file_ = std::move(other.file_);
         buffer_ = std::move(other.buffer_);
         blockSize_ = std::exchange(other.blockSize_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
         count_ = std::exchange(other.count_, 0);
         failureFile_ = other.failureFile_;
     }
@@ -54,6 +57,33 @@ void BlockWriter::Write(std::string_view bytes)
             Flush();
         }
     }
+}
+
+// The bytes after the full blocks move to the front of the buffer. What is
+// left in the buffer at each outcome is what Write leaves: after a failed
+// write nothing (the bytes after the block were never appended there), and
+// after a write that throws (std::bad_alloc) that block alone, for the
+// closing on the way out.
+void BlockWriter::PassFullBlocks()
+{
+    std::size_t passed = 0;
+    while (count_ - passed >= blockSize_) {
+        IoCode code = kIoSuccess;
+        try {
+            code = file_.Write(buffer_.get() + passed, blockSize_);
+        } catch (...) {
+            std::memmove(buffer_.get(), buffer_.get() + passed, blockSize_);
+            count_ = blockSize_;
+            throw;
+        }
+        if (code != kIoSuccess) {
+            count_ = 0;
+            throw IoFailure(code, failureFile_);
+        }
+        passed += blockSize_;
+    }
+    std::memmove(buffer_.get(), buffer_.get() + passed, count_ - passed);
+    count_ -= passed;
 }
 
 void BlockWriter::Flush()

@@ -11,6 +11,7 @@
 
 #include "file_system.h"
 #include "run_failure.h"
+#include "thread_separation.h"
 
 namespace csvtotav {
 
@@ -20,8 +21,10 @@ public:
     BlockWriter() = default;
     // Owns `file` from here on and writes it in blocks of `blockSize` bytes
     // (at least 1). Its failures are RunFailures with IoFailureMessage of
-    // the code, said of `failureFile`.
-    BlockWriter(OwnedFile file, std::size_t blockSize, FailureFile failureFile);
+    // the code, said of `failureFile`. `room`: the most bytes a caller asks
+    // Room for at once, which the buffer holds beyond a block's bytes, so
+    // that Room gives room for them however full the block is.
+    BlockWriter(OwnedFile file, std::size_t blockSize, FailureFile failureFile, std::size_t room = 0);
     // Where Close was not called: passes the bytes still in the buffer to
     // the file and closes it, dropping any failure (code that leaves by one
     // failure must show that one).
@@ -34,15 +37,17 @@ public:
     void Write(std::string_view bytes);
 
     // Room for `size` bytes at the end of the buffer, for a caller to put
-    // bytes in place and Commit them; null where fewer are left before the
-    // block is full.
-    char* Room(std::size_t size) { return blockSize_ - count_ >= size ? buffer_.get() + count_ : nullptr; }
-    // Appends the `size` bytes put at Room, passing the block if it is full.
+    // bytes in place and Commit them; null where fewer are left (never for
+    // a `size` up to the constructor's `room`).
+    char* Room(std::size_t size) { return capacity_ - count_ >= size ? buffer_.get() + count_ : nullptr; }
+    // Appends the `size` bytes put at Room, passing each block they fill to
+    // the file as Write does: a failed write drops its block and the bytes
+    // after it, and throws.
     void Commit(std::size_t size)
     {
         count_ += size;
-        if (count_ == blockSize_) {
-            Flush();
+        if (count_ >= blockSize_) {
+            PassFullBlocks();
         }
     }
 
@@ -55,12 +60,16 @@ public:
     void Close();
 
 private:
+    void PassFullBlocks();
     void CloseDroppingFailures() noexcept;
 
     OwnedFile file_;
-    std::unique_ptr<char[]> buffer_;
+    // Lines of its own: on a second thread this buffer is written for every
+    // line while the run's thread writes its own allocations.
+    SeparatedBuffer buffer_;
     std::size_t blockSize_ = 0;
-    std::size_t count_ = 0;  // bytes in the buffer
+    std::size_t capacity_ = 0;  // the block and the room beyond it
+    std::size_t count_ = 0;     // bytes in the buffer; below blockSize_ between calls
     FailureFile failureFile_ = FailureFile::kNone;
 };
 

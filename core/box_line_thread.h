@@ -14,6 +14,7 @@
 
 #include "box_script.h"
 #include "point.h"
+#include "thread_separation.h"
 
 namespace csvtotav {
 
@@ -31,7 +32,10 @@ inline constexpr bool kBoxLineThreadBuilt = true;
 // other thread) costs next to nothing per point; the two batches take 1 MiB.
 inline constexpr std::size_t kBoxLineBatchPoints = 32768;
 
-class BoxLineThread {
+// Aligned to lines of its own (thread_separation.h): the thread reads its
+// members for every line, and the run's thread writes its batch and reader
+// beside it on the stack.
+class alignas(kThreadSeparation) BoxLineThread {
 public:
     // The writer belongs to the thread until Finish returns.
     BoxLineThread(BoxScriptWriter& writer, double half, char separator);

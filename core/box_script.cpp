@@ -24,9 +24,11 @@ BoxScriptWriter CreateBoxScriptWriter(const std::string& name, FileHandle beingR
         throw IoFailure(kIoUnknownFileKind, FailureFile::kBoxScript);
     }
     BoxScriptWriter writer;
-    writer.lineAtOnce = kind == FileKind::Character;
-    writer.blocks =
-        BlockWriter(std::move(file), blockSize == 0 ? kBoxScriptBlockSize : blockSize, FailureFile::kBoxScript);
+    writer.lineAtOnce = kind == FileKind::Terminal;
+    // Room for the longest BOX line beyond the block: every line is then
+    // formatted in place, also where it will straddle two blocks.
+    writer.blocks = BlockWriter(std::move(file), blockSize == 0 ? kBoxScriptBlockSize : blockSize,
+                                FailureFile::kBoxScript, kBoxLineMaxLength + 2);
     return writer;
 }
 

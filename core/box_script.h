@@ -10,6 +10,7 @@
 
 #include "block_writer.h"
 #include "file_system.h"
+#include "thread_separation.h"
 
 namespace csvtotav {
 
@@ -17,10 +18,15 @@ namespace csvtotav {
 inline constexpr std::size_t kBoxScriptBlockSize = 128;
 
 // The run's writer: whole blocks reach the file as they fill, and the rest
-// at close; on a character device every line reaches it at its line end. A
+// at close; on a terminal every line reaches it at its line end, for the
+// person watching it. Any other character device (/dev/null, NUL) takes
+// blocks like a file: no one watches it, and a system call per line would
+// make the run many times slower. A
 // writer destroyed without CloseBoxScriptWriter still passes the rest and
-// closes the file, dropping any failure (as a failed run does).
-struct BoxScriptWriter {
+// closes the file, dropping any failure (as a failed run does). Aligned to
+// lines of its own: with a second thread its count changes for every line
+// while the run's thread changes its reader's state beside it on the stack.
+struct alignas(kThreadSeparation) BoxScriptWriter {
     BlockWriter blocks;
     bool lineAtOnce = false;
 };

@@ -82,6 +82,10 @@ std::array<E, kExactDigits + 1> ExtendedPowersOfTen()
 template <typename E>
 [[maybe_unused]] const std::array<E, kExactDigits + 1> kExtendedPowersOfTen = ExtendedPowersOfTen<E>();
 
+// Table A as extended values, copied once before main for the same reason.
+template <typename E>
+[[maybe_unused]] const std::array<E, kLargestTablePower + 1> kExtendedTableA = number_text_detail::TableA<E>();
+
 template <typename E>
 double ValueOfDigitsOver(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
@@ -198,14 +202,23 @@ std::uint64_t ProductBits(std::uint64_t digits, int m)
     return NarrowedBits(significand, 0, entry.exponent + shift);
 }
 
-// ParseCoordinate's exact path for a text in exponent form: an optional
-// sign, at most 19 digits with at most one separator among them (at least
-// one digit), "E" or "e", an optional sign and at least one digit, and
-// nothing more, whose power p (the exponent less the fraction digits) lies
-// within table A, |p| <= 31. ParseDecimal's scaling is then one operation
-// by one entry, which ScaledDigitsToDouble performs. False for every other
-// text, which the general path reads.
-bool ScanExponentForm(std::string_view text, char separator, double& value)
+#endif
+
+// A text in exponent form that ParseDecimal scales by one entry of table A.
+struct ExponentForm {
+    std::uint64_t digits = 0;  // exact: at most 19 of them
+    int power = 0;             // the exponent less the fraction digits, |power| <= kLargestTablePower
+    bool negative = false;
+};
+
+// Reads a text in exponent form for ParseCoordinate's exact path: an
+// optional sign, at most 19 digits with at most one separator among them
+// (at least one digit), "E" or "e", an optional sign and at least one
+// digit, and nothing more, whose power p (the exponent less the fraction
+// digits) lies within table A, |p| <= 31. ParseDecimal's accumulator is
+// then the digits' exact integer, and its scaling one operation by one
+// entry. False for every other text, which the general path reads.
+bool ScanExponentForm(std::string_view text, char separator, ExponentForm& form)
 {
     if (!IsPlainSeparator(separator)) {
         return false;
@@ -257,11 +270,29 @@ bool ScanExponentForm(std::string_view text, char separator, double& value)
     if (power < -kLargestTablePower || power > kLargestTablePower) {
         return false;
     }
-    value = ScaledDigitsToDouble(digits, power, negative);
+    form = {digits, power, negative};
     return true;
 }
 
-#endif
+// NarrowToDouble(ScaleByPowerOfTen(digits, power)), negated where
+// `negative`, computed with E: the one multiplication or division by table
+// A's entry that ScaleByPowerOfTen makes for |power| <= 31, on the same
+// entry, then the narrowing. The x87's exact path for exponent forms; the
+// result lies in [10^-31, 2^64 * 10^31], always finite.
+template <typename E>
+double ScaledValueOver(const ExponentForm& form)
+{
+    E value = E::FromUint64(form.digits);
+    if (form.power < 0) {
+        value = value / kExtendedTableA<E>[static_cast<std::size_t>(-form.power)];
+    } else if (form.power > 0) {
+        value = value * kExtendedTableA<E>[static_cast<std::size_t>(form.power)];
+    }
+    if (form.negative) {
+        value = -value;
+    }
+    return value.ToDouble();
+}
 
 // The software type's: its exact integer path, or its general operations
 // where the compiler has no 128-bit integers. Inlined where it is the only
@@ -406,14 +437,17 @@ double ParseCoordinate(std::string_view text, char separator)
         return result;
     }
     return WithProcessArithmetic([&]<typename E>() {
+        if (ExponentForm form; ScanExponentForm(text, separator, form)) {
 #if defined(__SIZEOF_INT128__)
-        if constexpr (std::is_same_v<E, SoftExtended>) {
-            if (ScanExponentForm(text, separator, result)) {
-                return result;
+            if constexpr (std::is_same_v<E, SoftExtended>) {
+                return ScaledDigitsToDouble(form.digits, form.power, form.negative);
+            } else
+#endif
+            {
+                return ScaledValueOver<E>(form);
             }
         }
-#endif
-        using Text = NumberTextOver<E>;
+        using Text = NumberText<E>;
         return Text::NarrowToDouble(Text::ParseDecimal(text, separator));
     });
 }

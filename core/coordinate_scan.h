@@ -15,9 +15,11 @@ namespace csvtotav {
 // NarrowToDouble(ParseDecimal(text)) with the current decimal separator,
 // throwing the same RunFailure where that throws.
 //
-// Shortcut: a plain text, which ScanCoordinate reads whole; and on the
-// software type a text in exponent form of at most 19 digits whose power
-// ScaledDigitsToDouble takes ("1.5e3", "-25E-4").
+// Shortcut: a plain text, which ScanCoordinate reads whole; and a text in
+// exponent form of at most 19 digits whose power table A holds ("1.5e3",
+// "-25E-4"), scaled by the one operation by table A's entry that
+// ScaleByPowerOfTen makes: on the x87 that operation itself, on the software
+// type ScaledDigitsToDouble.
 double ParseCoordinate(std::string_view text);
 
 // ParseCoordinate with `separator` in place of the process's, for a caller

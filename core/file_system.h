@@ -40,7 +40,8 @@ struct FileHandle {
 enum class FileKind {
     Unknown,    // neither of the below: refused as a box script (code 105)
     Disk,       // a regular file: written in whole blocks
-    Character,  // a terminal or device such as /dev/null: written line at once
+    Terminal,   // a character device that is a terminal (a console on Windows): written line at once
+    Character,  // any other character device, /dev/null or NUL among them: written in whole blocks
     Pipe,       // a FIFO or pipe: written in whole blocks
 };
 
@@ -139,14 +140,6 @@ private:
 
 // The operating system's own FileSystem.
 FileSystem& PlatformFileSystem();
-
-#ifndef _WIN32
-// The code the POSIX file layer gives for a failure with the error number
-// `error` (its table is in core/posix/file_system.cpp), which it keeps for
-// PlatformFileSystem().DescribeLastFailure() on the calling thread. Example:
-// EROFS gives 5, described as "Read-only file system"; EIO gives -5.
-IoCode IoCodeOfErrno(int error);
-#endif
 
 // The names under which a run reads the process's standard input and writes
 // its standard output ("/dev/stdin" and "/dev/stdout" on POSIX systems;

@@ -56,7 +56,7 @@ std::size_t WriteZero(char* out, char separator)
 template <typename E>
 std::size_t WriteReference(char* out, E value, char separator)
 {
-    const std::string text = NumberTextOver<E>::FormatFixed(value, separator);
+    const std::string text = NumberText<E>::FormatFixed(value, separator);
     std::memcpy(out, text.data(), text.size());
     return text.size();
 }

@@ -268,7 +268,7 @@ double HalfBoxSize(std::string_view boxSizeText) { return HalfBoxSize(boxSizeTex
 double HalfBoxSize(std::string_view boxSizeText, char separator)
 {
     return WithProcessArithmetic([&]<typename E>() {
-        using Text = NumberTextOver<E>;
+        using Text = NumberText<E>;
         typename E::PrecisionScope precision;
         return Text::NarrowToDouble(Text::ParseDecimal(boxSizeText, separator) / E::FromUint64(2));
     });

@@ -28,7 +28,10 @@ std::string IoFailureMessage(IoCode code)
     return "I/O error " + std::string(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
 }
 
-RunFailure IoFailure(IoCode code, FailureFile file) { return RunFailure(FailureCause::kFileOperation, IoFailureMessage(code), file).WithCode(code); }
+RunFailure IoFailure(IoCode code, FailureFile file)
+{
+    return RunFailure(FailureCause::kFileOperation, IoFailureMessage(code), file).WithCode(code);
+}
 
 RunFailure OpenFailure(IoCode code, FailureFile file)
 {

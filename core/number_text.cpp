@@ -27,17 +27,17 @@ void ReloadDecimalSeparator()
     LoadDecimalSeparator();
 }
 
-Extended ScaleByPowerOfTen(Extended value, std::int32_t n) { return StepByStepNumberText::ScaleByPowerOfTen(value, n); }
+Extended ScaleByPowerOfTen(Extended value, std::int32_t n) { return NumberText<Extended>::ScaleByPowerOfTen(value, n); }
 
-Extended ParseDecimal(std::string_view text) { return StepByStepNumberText::ParseDecimal(text); }
+Extended ParseDecimal(std::string_view text) { return NumberText<Extended>::ParseDecimal(text); }
 
 Extended ParseDecimal(std::string_view text, char separator)
 {
-    return StepByStepNumberText::ParseDecimal(text, separator);
+    return NumberText<Extended>::ParseDecimal(text, separator);
 }
 
-double NarrowToDouble(Extended value) { return StepByStepNumberText::NarrowToDouble(value); }
+double NarrowToDouble(Extended value) { return NumberText<Extended>::NarrowToDouble(value); }
 
-std::string FormatFixed(Extended value) { return StepByStepNumberText::FormatFixed(value); }
+std::string FormatFixed(Extended value) { return NumberText<Extended>::FormatFixed(value); }
 
 }  // namespace csvtotav

@@ -65,8 +65,8 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline std::string ZeroText(char separator) { return std::string("0") + separator + std::string(kDecimals, '0'); }
 
-template <typename Extended, typename PrecisionScope>
-class NumberTextAlgorithms {
+template <typename Extended, typename PrecisionScope = typename Extended::PrecisionScope>
+class NumberText {
 public:
     static Extended ScaleByPowerOfTen(Extended value, std::int32_t n)
     {
@@ -300,14 +300,12 @@ public:
 
 }  // namespace number_text_detail
 
-using number_text_detail::NumberTextAlgorithms;
-
-// Over the core's own extended type: the definitions that number_text.cpp
-// publishes and that the shortcuts hand every input they do not cover.
-using StepByStepNumberText = NumberTextAlgorithms<Extended, ExtendedPrecisionScope>;
-
-// Over either type, for the run's steps that WithProcessArithmetic chooses.
-template <typename E>
-using NumberTextOver = NumberTextAlgorithms<E, typename E::PrecisionScope>;
+// The number text's step-by-step definitions over an extended type, each
+// step under the type's own precision scope unless a test gives another.
+// Over the core's own type (NumberText<Extended>) they are what
+// number_text.cpp publishes and what the shortcuts hand every input they do
+// not cover; over either type, the run's steps that WithProcessArithmetic
+// chooses.
+using number_text_detail::NumberText;
 
 }  // namespace csvtotav

@@ -206,31 +206,179 @@ bool TakeRecordInBuffer(FieldReader& reader, const FieldChoice& choice)
 // Reads the next record byte by byte into reader.text, its chosen fields
 // whole; the other bytes are looked at (for quotes, line ends and the
 // record's length) but not kept, so that a record costs about the bytes of
-// those fields however many others it holds. False where no byte of a
-// record was there to take: the end of the data, or a byte 26 first.
-bool GatherRecord(FieldReader& reader, const FieldChoice& choice)
-{
-    reader.text.clear();
-    reader.fieldEnds.clear();
-    reader.fields.clear();
-    reader.fieldCount = 0;
-    reader.lineNumber = reader.linesEnded + 1;
-    const std::size_t limit = choice.Limit();
-    std::size_t count = 0;  // fields ended, while below the limit
-    FieldState state = FieldState::kFieldStart;
-    std::size_t length = 0;  // the record's bytes less its line end
-    bool taken = false;      // a byte of the record, its line end included
-    bool empty = true;       // no byte but the line end
-    bool endedByCarriageReturn = false;
-    std::uint64_t quoteLine = 0;
-    bool afterCarriageReturn = false;  // the quoted byte taken last was a CR
+// those fields however many others it holds. One gatherer reads one record.
+class RecordGatherer {
+public:
+    RecordGatherer(FieldReader& reader, const FieldChoice& choice)
+        : reader_(reader)
+        , choice_(choice)
+        , limit_(choice.Limit())
+    {
+        reader.text.clear();
+        reader.fieldEnds.clear();
+        reader.fields.clear();
+        reader.fieldCount = 0;
+        reader.lineNumber = reader.linesEnded + 1;
+    }
+
+    // Step 1: the bytes up to the record's end, a run of text at a time.
+    // Step 2: a quote left open fails the record. Step 3: the LF of a CR LF
+    // is taken. Step 4: the chosen fields are laid out. False where no byte
+    // of a record was there to take: the end of the data, or a byte 26 first.
+    bool Gather()
+    {
+        const bool recordEnded = TakeBytes();
+        if (!recordEnded && state_ == FieldState::kQuoted) {
+            throw RunFailure(FailureCause::kQuoteNotClosed, std::string(kQuoteNotClosedMessage),
+                             FailureFile::kPointList, quoteLine_);
+        }
+        if (endedByCarriageReturn_) {
+            TakeLineFeedOfLineEnd();
+        }
+        if (empty_) {
+            return taken_;
+        }
+        EndField();
+        LayOutFields();
+        return true;
+    }
+
+private:
+    // Takes bytes until one ends the record (true) or the data ends.
+    bool TakeBytes()
+    {
+        FieldReader& reader = reader_;
+        while (FillIfTaken(reader.block)) {
+            const char c = reader.block.buffer[reader.block.position];
+            if (!reader.markDecided) {
+                if (c == kByteOrderMark[reader.markMatched]) {
+                    ++reader.block.position;
+                    reader.markDecided = ++reader.markMatched == kByteOrderMark.size();
+                    continue;
+                }
+                TakeMarkBytes();
+            }
+            if (!taken_ && c == kEndOfData) {
+                reader.block.ended = true;  // the 26 is not taken
+                break;
+            }
+            const char* const begin = reader.block.buffer.get() + reader.block.position;
+            const char* const end = reader.block.buffer.get() + reader.block.count;
+            if (const char* const stop = TextRunEnd(begin, end); stop != begin) {
+                const std::size_t run = static_cast<std::size_t>(stop - begin);
+                Hold(run);
+                Keep(begin, run);
+                reader.block.position += run;
+                continue;
+            }
+            ++reader.block.position;
+            if (Take(c)) {
+                return true;
+            }
+        }
+        if (!reader.markDecided) {
+            TakeMarkBytes();  // the file ends within the mark's first bytes
+        }
+        return false;
+    }
+
+    // Where the run of bytes that the state keeps as text ends, starting at
+    // `begin`: up to the next byte with a role in it, what Take would do
+    // byte by byte. `begin` where the first byte has a role.
+    const char* TextRunEnd(const char* begin, const char* end)
+    {
+        const char* stop = begin;
+        if (state_ == FieldState::kQuoted) {
+            const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
+            stop = found != nullptr ? static_cast<const char*>(found) : end;
+            if (stop != begin) {
+                CountQuotedLineEnds(begin, stop);
+            }
+        } else if (!empty_ && count_ >= limit_ &&
+                   (state_ == FieldState::kFieldStart || state_ == FieldState::kUnquoted)) {
+            // Past the chosen fields a separator only makes a quote after it
+            // open a quoted field: what matters is the next quote or line end.
+            const char quote = reader_.layout.quoting ? kQuote : '\n';
+            while (stop < end && *stop != quote && *stop != '\n' && *stop != '\r') {
+                ++stop;
+            }
+            if (stop != begin) {
+                state_ = stop[-1] == reader_.layout.separator ? FieldState::kFieldStart : FieldState::kUnquoted;
+            }
+        } else if (state_ == FieldState::kUnquoted) {
+            const char separator = reader_.layout.separator;
+            while (stop < end && *stop != separator && *stop != '\n' && *stop != '\r') {
+                ++stop;
+            }
+        }
+        return stop;
+    }
+
+    // Takes one byte of the record; true where it ends the record.
+    bool Take(char c)
+    {
+        taken_ = true;
+        if (state_ == FieldState::kQuoteInQuoted) {
+            if (c == kQuote) {
+                Hold(1);
+                Keep(&kQuote, 1);
+                state_ = FieldState::kQuoted;
+                return false;
+            }
+            if (c != reader_.layout.separator && c != '\n' && c != '\r') {
+                throw RunFailure(FailureCause::kQuoteNotEndingField,
+                                 QuoteNotEndingFieldMessage(quoteLine_, CharacterAfterQuote(reader_.block, c)),
+                                 FailureFile::kPointList, reader_.linesEnded + 1);
+            }
+            state_ = FieldState::kUnquoted;
+        }
+        if (state_ == FieldState::kQuoted) {
+            Hold(1);
+            if (c == kQuote) {
+                state_ = FieldState::kQuoteInQuoted;
+                afterCarriageReturn_ = false;
+                return false;
+            }
+            CountQuotedLineEnds(&c, &c + 1);
+            Keep(&c, 1);
+            return false;
+        }
+        if (c == '\n' || c == '\r') {
+            ++reader_.linesEnded;
+            endedByCarriageReturn_ = c == '\r';
+            return true;
+        }
+        Hold(1);
+        empty_ = false;
+        if (c == reader_.layout.separator) {
+            EndField();
+            state_ = FieldState::kFieldStart;
+        } else if (c == kQuote && state_ == FieldState::kFieldStart && reader_.layout.quoting) {
+            state_ = FieldState::kQuoted;
+            quoteLine_ = reader_.linesEnded + 1;
+        } else {
+            Keep(&c, 1);
+            state_ = FieldState::kUnquoted;
+        }
+        return false;
+    }
+
+    // The bytes of the mark seen so far, where the file goes on otherwise.
+    void TakeMarkBytes()
+    {
+        reader_.markDecided = true;
+        for (std::size_t i = 0; i < reader_.markMatched; ++i) {
+            Take(kByteOrderMark[i]);  // none is an LF
+        }
+    }
 
     // Counts the line ends among quoted bytes as outside quotes: an LF, a CR
     // alone, and a CR LF once (at its CR, which may end the block before
     // its LF).
-    const auto countQuotedLineEnds = [&](const char* from, const char* to) {
+    void CountQuotedLineEnds(const char* from, const char* to)
+    {
         std::uint64_t ends = static_cast<std::uint64_t>(std::count(from, to, '\n'));
-        if (afterCarriageReturn && *from == '\n') {
+        if (afterCarriageReturn_ && *from == '\n') {
             --ends;
         }
         if (std::memchr(from, '\r', static_cast<std::size_t>(to - from)) != nullptr) {
@@ -238,174 +386,79 @@ bool GatherRecord(FieldReader& reader, const FieldChoice& choice)
                 ends += *p == '\r' && !(p + 1 < to && p[1] == '\n') ? 1 : 0;
             }
         }
-        afterCarriageReturn = to[-1] == '\r';
-        reader.linesEnded += ends;
-    };
+        afterCarriageReturn_ = to[-1] == '\r';
+        reader_.linesEnded += ends;
+    }
 
     // Counts bytes that the record holds: every byte but its line end.
-    const auto hold = [&](std::size_t bytes) {
-        if (bytes > reader.longestRecord - length) {
-            throw RunFailure(FailureCause::kLineTooLong, LineTooLongMessage(reader.longestRecord),
-                             FailureFile::kPointList, reader.lineNumber);
+    void Hold(std::size_t bytes)
+    {
+        if (bytes > reader_.longestRecord - length_) {
+            throw RunFailure(FailureCause::kLineTooLong, LineTooLongMessage(reader_.longestRecord),
+                             FailureFile::kPointList, reader_.lineNumber);
         }
-        length += bytes;
-    };
+        length_ += bytes;
+    }
+
     // Adds bytes of the field being read to its text, where it is kept.
-    const auto keep = [&](const char* bytes, std::size_t size) {
-        if (choice.each != nullptr || choice.Kept(count)) {
-            MakeRoom(reader.text, size, reader.longestRecord);
-            reader.text.append(bytes, size);
+    void Keep(const char* bytes, std::size_t size)
+    {
+        if (choice_.each != nullptr || choice_.Kept(count_)) {
+            MakeRoom(reader_.text, size, reader_.longestRecord);
+            reader_.text.append(bytes, size);
         }
-    };
-    const auto endField = [&] {
-        if (count >= limit) {
+    }
+
+    void EndField()
+    {
+        if (count_ >= limit_) {
             return;
         }
-        if (choice.each != nullptr) {
-            (*choice.each)(reader.text);
-            reader.text.clear();
-        } else if (choice.Kept(count)) {
-            reader.fieldEnds.push_back(reader.text.size());
+        if (choice_.each != nullptr) {
+            (*choice_.each)(reader_.text);
+            reader_.text.clear();
+        } else if (choice_.Kept(count_)) {
+            reader_.fieldEnds.push_back(reader_.text.size());
         }
-        ++count;
-    };
-    // Takes one byte of the record; true where it ends the record.
-    const auto take = [&](char c) {
-        taken = true;
-        if (state == FieldState::kQuoteInQuoted) {
-            if (c == kQuote) {
-                hold(1);
-                keep(&kQuote, 1);
-                state = FieldState::kQuoted;
-                return false;
-            }
-            if (c != reader.layout.separator && c != '\n' && c != '\r') {
-                throw RunFailure(FailureCause::kQuoteNotEndingField,
-                                 QuoteNotEndingFieldMessage(quoteLine, CharacterAfterQuote(reader.block, c)),
-                                 FailureFile::kPointList, reader.linesEnded + 1);
-            }
-            state = FieldState::kUnquoted;
-        }
-        if (state == FieldState::kQuoted) {
-            hold(1);
-            if (c == kQuote) {
-                state = FieldState::kQuoteInQuoted;
-                afterCarriageReturn = false;
-                return false;
-            }
-            countQuotedLineEnds(&c, &c + 1);
-            keep(&c, 1);
-            return false;
-        }
-        if (c == '\n' || c == '\r') {
-            ++reader.linesEnded;
-            endedByCarriageReturn = c == '\r';
-            return true;
-        }
-        hold(1);
-        empty = false;
-        if (c == reader.layout.separator) {
-            endField();
-            state = FieldState::kFieldStart;
-        } else if (c == kQuote && state == FieldState::kFieldStart && reader.layout.quoting) {
-            state = FieldState::kQuoted;
-            quoteLine = reader.linesEnded + 1;
-        } else {
-            keep(&c, 1);
-            state = FieldState::kUnquoted;
-        }
-        return false;
-    };
-    // The bytes of the mark seen so far, where the file goes on otherwise.
-    const auto takeMarkBytes = [&] {
-        reader.markDecided = true;
-        for (std::size_t i = 0; i < reader.markMatched; ++i) {
-            take(kByteOrderMark[i]);  // none is an LF
-        }
-    };
+        ++count_;
+    }
 
-    bool recordEnded = false;
-    while (!recordEnded && FillIfTaken(reader.block)) {
-        const char c = reader.block.buffer[reader.block.position];
-        if (!reader.markDecided) {
-            if (c == kByteOrderMark[reader.markMatched]) {
-                ++reader.block.position;
-                reader.markDecided = ++reader.markMatched == kByteOrderMark.size();
-                continue;
-            }
-            takeMarkBytes();
-        }
-        if (!taken && c == kEndOfData) {
-            reader.block.ended = true;  // the 26 is not taken
-            break;
-        }
-        // A run of bytes that the state keeps as text, up to the next byte
-        // with a role in it, is taken at once: what take() would do byte by
-        // byte.
-        const char* const begin = reader.block.buffer.get() + reader.block.position;
-        const char* const end = reader.block.buffer.get() + reader.block.count;
-        const char* stop = begin;
-        if (state == FieldState::kQuoted) {
-            const void* found = std::memchr(begin, kQuote, static_cast<std::size_t>(end - begin));
-            stop = found != nullptr ? static_cast<const char*>(found) : end;
-            if (stop != begin) {
-                countQuotedLineEnds(begin, stop);
-            }
-        } else if (!empty && count >= limit && (state == FieldState::kFieldStart || state == FieldState::kUnquoted)) {
-            // Past the chosen fields a separator only makes a quote after it
-            // open a quoted field: what matters is the next quote or line end.
-            const char quote = reader.layout.quoting ? kQuote : '\n';
-            while (stop < end && *stop != quote && *stop != '\n' && *stop != '\r') {
-                ++stop;
-            }
-            if (stop != begin) {
-                state = stop[-1] == reader.layout.separator ? FieldState::kFieldStart : FieldState::kUnquoted;
-            }
-        } else if (state == FieldState::kUnquoted) {
-            const char separator = reader.layout.separator;
-            while (stop < end && *stop != separator && *stop != '\n' && *stop != '\r') {
-                ++stop;
-            }
-        }
-        if (stop != begin) {
-            const std::size_t run = static_cast<std::size_t>(stop - begin);
-            hold(run);
-            keep(begin, run);
-            reader.block.position += run;
-            continue;
-        }
-        ++reader.block.position;
-        recordEnded = take(c);
-    }
-    if (!reader.markDecided) {
-        takeMarkBytes();  // the file ends within the mark's first bytes
-    }
-    if (!recordEnded && state == FieldState::kQuoted) {
-        throw RunFailure(FailureCause::kQuoteNotClosed, std::string(kQuoteNotClosedMessage), FailureFile::kPointList,
-                         quoteLine);
-    }
-    if (endedByCarriageReturn) {
-        // An LF right after the CR is the rest of the line end; past the
-        // block's end it is taken before anything else is read.
-        if (reader.block.position == reader.block.count) {
-            reader.lineFeedMayFollow = true;
-        } else if (reader.block.buffer[reader.block.position] == '\n') {
-            ++reader.block.position;
+    // An LF right after the CR that ended the record is the rest of the line
+    // end; past the block's end it is taken before anything else is read.
+    void TakeLineFeedOfLineEnd()
+    {
+        if (reader_.block.position == reader_.block.count) {
+            reader_.lineFeedMayFollow = true;
+        } else if (reader_.block.buffer[reader_.block.position] == '\n') {
+            ++reader_.block.position;
         }
     }
-    if (empty) {
-        return taken;
+
+    void LayOutFields()
+    {
+        reader_.fieldCount = count_;
+        reader_.fieldsEnd = reader_.text.data() + reader_.text.size();
+        std::size_t start = 0;
+        for (const std::size_t end : reader_.fieldEnds) {
+            reader_.fields.emplace_back(reader_.text.data() + start, end - start);
+            start = end;
+        }
     }
-    endField();
-    reader.fieldCount = count;
-    reader.fieldsEnd = reader.text.data() + reader.text.size();
-    std::size_t start = 0;
-    for (const std::size_t end : reader.fieldEnds) {
-        reader.fields.emplace_back(reader.text.data() + start, end - start);
-        start = end;
-    }
-    return true;
-}
+
+    FieldReader& reader_;
+    const FieldChoice& choice_;
+    const std::size_t limit_;
+    std::size_t count_ = 0;  // fields ended, while below the limit
+    FieldState state_ = FieldState::kFieldStart;
+    std::size_t length_ = 0;  // the record's bytes less its line end
+    bool taken_ = false;      // a byte of the record, its line end included
+    bool empty_ = true;       // no byte but the line end
+    bool endedByCarriageReturn_ = false;
+    std::uint64_t quoteLine_ = 0;       // where the quoted field being read opened
+    bool afterCarriageReturn_ = false;  // the quoted byte taken last was a CR
+};
+
+bool GatherRecord(FieldReader& reader, const FieldChoice& choice) { return RecordGatherer(reader, choice).Gather(); }
 
 // Built by appending: g++ 12 at -O3 takes "'" + std::string(...) for a
 // copy that may overlap itself (a false -Wrestrict of its inlined insert).

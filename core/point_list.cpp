@@ -118,7 +118,8 @@ void ReadPointLine(PointListReader& reader, std::string& text)
         const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
         const char* const lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
         if (!AppendWithoutCarriageReturns(text, begin, lineEnd, reader.longestLine)) {
-            throw RunFailure(FailureCause::kLineTooLong, LineTooLongMessage(reader.longestLine), FailureFile::kPointList, reader.lineNumber);
+            throw RunFailure(FailureCause::kLineTooLong, LineTooLongMessage(reader.longestLine),
+                             FailureFile::kPointList, reader.lineNumber);
         }
         if (found != nullptr) {
             reader.block.position = static_cast<std::size_t>(lineEnd - block) + 1;

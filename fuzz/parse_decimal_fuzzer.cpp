@@ -264,8 +264,8 @@ void CheckShortcuts(std::string_view text, const std::optional<ExtendedBits>& re
 }
 
 #if CSVTOTAV_TEST_HAS_X87
-using HardText = number_text_detail::NumberTextAlgorithms<X87Extended, X87PrecisionScope>;
-using SoftText = number_text_detail::NumberTextAlgorithms<SoftExtended, SoftPrecisionScope>;
+using HardText = NumberText<X87Extended, X87PrecisionScope>;
+using SoftText = NumberText<SoftExtended, SoftPrecisionScope>;
 
 // The bits as hex, or the message of the refusal.
 template <typename Text>

@@ -65,15 +65,30 @@ TEST(BoxScriptWriterTest, DiskFileGetsWholeBlocksAndTheRestAtClose)
     EXPECT_EQ(0, recording.openHandles);
 }
 
-TEST(BoxScriptWriterTest, CharacterDeviceGetsEachLineAtItsEnd)
+// A terminal is written at each line end, for the person watching it; the
+// null device, a character device no one watches, in blocks like a file.
+TEST(BoxScriptWriterTest, OnlyATerminalGetsEachLineAtItsEnd)
 {
-    FaultyFileSystem recording;
-    ScopedFileSystem route(recording);
-    BoxScriptWriter writer = CreateBoxScriptWriter(test::NullDeviceName(), FileHandle{});
-    WriteScriptLine(writer, std::string(200, 'b'));
-    WriteScriptLine(writer, "c");
-    CloseBoxScriptWriter(writer);
-    EXPECT_EQ((std::vector<std::size_t>{128, 74, 3}), recording.writeSizes);
+    struct Row {
+        const char* name;
+        bool terminal;
+        std::vector<std::size_t> writes;
+    };
+    const Row rows[] = {
+        {"a terminal", true, {128, 74, 3}},
+        {"the null device", false, {128, 77}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FaultyFileSystem recording;
+        recording.reportTerminal = row.terminal;
+        ScopedFileSystem route(recording);
+        BoxScriptWriter writer = CreateBoxScriptWriter(test::NullDeviceName(), FileHandle{});
+        WriteScriptLine(writer, std::string(200, 'b'));
+        WriteScriptLine(writer, "c");
+        CloseBoxScriptWriter(writer);
+        EXPECT_EQ(row.writes, recording.writeSizes);
+    }
 }
 
 TEST(BoxScriptWriterTest, UnknownKindIsRefusedAndClosed)

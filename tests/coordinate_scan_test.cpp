@@ -62,7 +62,7 @@ template <typename E>
 std::uint64_t ScaledThenNarrowed(std::uint64_t digits, int power, bool negative)
 {
     typename E::PrecisionScope precision;
-    const E value = NumberTextOver<E>::ScaleByPowerOfTen(E::FromUint64(digits), power);
+    const E value = NumberText<E>::ScaleByPowerOfTen(E::FromUint64(digits), power);
     return BitsOf((negative ? -value : value).ToDouble());
 }
 
@@ -79,10 +79,12 @@ std::uint64_t InverseOfOdd(std::uint64_t odd)
 
 // Every power of table A, the digits next to every rounding boundary of
 // both roundings and random digits, against the general software
-// operations and, on x86, against the x87. The result never reaches the
-// subnormal range or overflows (it lies within 10^-31 ... 10^50), so no case
-// lies there; ParseCoordinate hands every power beyond table A to the
-// general path.
+// operations and, on x86, against the x87; and each as a text in exponent
+// form through ParseCoordinate, with the process's arithmetic (the x87's
+// one operation on x86) and with the software type's integers. The result
+// never reaches the subnormal range or overflows (it lies within 10^-31 ...
+// 10^50), so no case lies there; ParseCoordinate hands every power beyond
+// table A to the general path.
 TEST(DigitsToDouble, SweepMatchesTheSoftwareOperationsAndTheX87)
 {
     using number_text_detail::BitLength;
@@ -103,6 +105,17 @@ TEST(DigitsToDouble, SweepMatchesTheSoftwareOperationsAndTheX87)
         }
         if (got != want && ++mismatches <= 10) {
             ADD_FAILURE() << digits << " * 10^" << power << ": got " << std::hex << got << ", want " << want;
+        }
+        if (digits < number_text_detail::kIntegerPowersOfTen[19]) {  // 19 digits at most: the exact path's
+            std::string text = negative ? "-" : "";
+            text += std::to_string(digits) + "e" + std::to_string(power);
+            const std::uint64_t own = BitsOf(ParseCoordinate(text, '.'));
+            test::SoftwareArithmetic software;
+            const std::uint64_t soft = BitsOf(ParseCoordinate(text, '.'));
+            if ((own != want || soft != want) && ++mismatches <= 10) {
+                ADD_FAILURE() << text << ": the process's arithmetic " << std::hex << own << ", the software type "
+                              << soft << ", want " << want;
+            }
         }
     };
     const auto checkAround = [&](Wide digits, int power) {
@@ -230,9 +243,8 @@ TEST(ParseCoordinate, EdgesOfTheShortcut)
 }
 
 // The process computes with the software type for one scope (an x86
-// build's x87 process otherwise), whose ParseCoordinate reads exponent forms
-// on the exact path; Reference stays the build's own step-by-step reading,
-// the x87's on x86.
+// build's x87 process otherwise); Reference stays the build's own
+// step-by-step reading, the x87's on x86.
 using test::SoftwareArithmetic;
 
 // A text in exponent form: a sign or none, 1 to 19 digits (now and then
@@ -253,12 +265,12 @@ std::string RandomExponentText(std::mt19937_64& random, char separator)
     return text;
 }
 
-// Exponent forms against ParseDecimal then NarrowToDouble, on the software
-// type: the powers within table A (|exponent - fraction digits| <= 31) on
-// the exact path, the rest and every other shape on the general one.
-TEST(ParseCoordinate, ExponentFormOnTheSoftwareType)
+// Exponent forms against ParseDecimal then NarrowToDouble, with the
+// arithmetic the process computes with: the powers within table A
+// (|exponent - fraction digits| <= 31) on the exact path, the rest and every
+// other shape on the general one.
+void CheckExponentForms()
 {
-    SoftwareArithmetic software;
     {
         SeparatorScope scope('.');
         const char* texts[] = {
@@ -304,6 +316,17 @@ TEST(ParseCoordinate, ExponentFormOnTheSoftwareType)
             ASSERT_EQ(Shortcut(text), Reference(text)) << "separator " << separator << ", text " << text;
         }
     }
+}
+
+TEST(ParseCoordinate, ExponentFormOnEitherType)
+{
+    {
+        SCOPED_TRACE("the process's arithmetic, the x87's on x86");
+        CheckExponentForms();
+    }
+    SCOPED_TRACE("the software type");
+    SoftwareArithmetic software;
+    CheckExponentForms();
 }
 
 // Separators that mean something else to the grammar; the step-by-step

@@ -118,6 +118,20 @@ def NO_QUOTING_HINT(name):  # noqa: N802  a message, like TRY_HELP
     return f"csv2tav: {name}: where the file's quotes are text (it has no quoted fields), read it with --quote none\n"
 
 
+def writes(below=None, at_least=None):
+    """A check of a "syscw: N" line from /proc/PID/io: N write calls, fewer
+    than `below` or at least `at_least`."""
+    def check(content):
+        match = re.fullmatch(rb"syscw:\s*(\d+)\n", content)
+        if not match:
+            return f"no count of writes: {content!r}"
+        count = int(match.group(1))
+        if below is not None and count >= below or at_least is not None and count < at_least:
+            return f"{count} writes"
+        return None
+    return check
+
+
 def usage(problem):
     return "csv2tav: " + problem + TRY_HELP
 
@@ -222,6 +236,16 @@ def rows():
             files={"p.csv": POINTS}, out=b""),
         Row("the null device as point list and as box script",
             '"$C" /dev/null -o /dev/null && "$C" - -o - < /dev/null > /dev/null', 0),
+        # Linux counts the write calls of a reaped child into its parent's
+        # /proc/PID/io (syscw), so the shell's own count tells csv2tav's: a
+        # write per line would be 100,009 for the 100,000 points, blocks of
+        # 65536 bytes are 61, and a terminal's lines, 1,009, one each.
+        Row("a device that is no terminal gets blocks, not a write per line",
+            '"$C" p.csv -o /dev/null && "$C" - -o - < p.csv > /dev/null && grep syscw /proc/$$/io > writes', 0,
+            files={"p.csv": POINTS * 100000}, after={"writes": writes(below=1000)}),
+        Row("a terminal gets each line at its end",
+            "script -qec '\"$C\" p.csv -o /dev/tty && grep syscw /proc/$$/io > writes' /dev/null > /dev/null", 0,
+            files={"p.csv": POINTS * 1000}, after={"writes": writes(at_least=1009)}),
         Row("a script named after a device",
             '"$C" /dev/stdin < p.csv', 2,
             usage("'/dev/stdin' is not a regular file, so its box script needs -o"),
@@ -620,6 +644,8 @@ NOT_UNDER_WINE = {
     "a file-size limit in a batch: reported like a full disk, the batch goes on": "Unix resource limits",
     "standard input closed": "Unix descriptors",
     "the null device as point list and as box script": "/dev/null is a Unix name",
+    "a device that is no terminal gets blocks, not a write per line": "Linux's /proc counts the writes",
+    "a terminal gets each line at its end": "Unix terminals; Linux's /proc counts the writes",
     "a box script that is a loop of symbolic links": "Unix symbolic links",
     "a colour text beyond ASCII: its bytes, as given":
         "csv2tav.exe writes the colour in the ANSI code page (its unit test checks that)",
@@ -755,6 +781,8 @@ NOT_UNDER_NODE = {
     "a point list that is a socket": "node's fs opens no sockets",
     "standard input closed": "node holds descriptors 0 to 2 itself",
     "standard output closed": "node holds descriptors 0 to 2 itself",
+    "a device that is no terminal gets blocks, not a write per line": "node's own writes count with csv2tav's",
+    "a terminal gets each line at its end": "node's own writes count with csv2tav's",
     "file names with control bytes and others not UTF-8": "node's fs takes names as UTF-8 text",
     "SIGINT during a run": "no signal handlers: node ends on the signal",
     "SIGINT while opening a FIFO with no writer: nothing touched": "no signal handlers: node ends on the signal",

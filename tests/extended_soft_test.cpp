@@ -457,8 +457,8 @@ TEST_F(SoftAgainstX87Test, ConversionsAreBitIdentical)
 
 // ---- ParseDecimal and FormatFixed over both types ----
 
-using HardText = NumberTextAlgorithms<X87Extended, X87PrecisionScope>;
-using SoftText = NumberTextAlgorithms<SoftExtended, SoftPrecisionScope>;
+using HardText = NumberText<X87Extended, X87PrecisionScope>;
+using SoftText = NumberText<SoftExtended, SoftPrecisionScope>;
 
 // The bits a parse gives, or the message it fails with.
 template <typename Text>

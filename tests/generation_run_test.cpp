@@ -385,7 +385,7 @@ TEST_F(GenerationRunTest, DeviceScripts)
     GTEST_SKIP() << "Windows has no device that is always full";
 #else
     output_ = "/dev/full";
-    EXPECT_EQ("I/O error 112", Run("1,2\n"));  // the first line, written at its end
+    EXPECT_EQ("I/O error 112", Run("1,2\n"));  // the first block
 #endif
 }
 

@@ -19,6 +19,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include "posix/io_code.h"
 #endif
 
 namespace csvtotav {

@@ -47,7 +47,7 @@ std::uint16_t With53BitPrecision(std::uint16_t word) { return static_cast<std::u
 
 // The algorithms with no precision scope at all: what the core would give
 // without X87PrecisionScope.
-using UnguardedText = NumberTextAlgorithms<X87Extended, SoftPrecisionScope>;
+using UnguardedText = NumberText<X87Extended, SoftPrecisionScope>;
 
 struct Outcome {
     std::uint64_t parsedBits = 0;

@@ -141,8 +141,8 @@ IoCode FaultyFileSystem::CreateForWriting(const std::string& name, FileHandle be
 
 IoCode FaultyFileSystem::KindOf(FileHandle file, FileKind& kind)
 {
-    if (reportUnknownKind) {
-        kind = FileKind::Unknown;
+    if (reportUnknownKind || reportTerminal) {
+        kind = reportUnknownKind ? FileKind::Unknown : FileKind::Terminal;
         return kIoSuccess;
     }
     return PlatformFileSystem().KindOf(file, kind);

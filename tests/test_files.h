@@ -83,6 +83,7 @@ public:
     bool failCloseOfPointList = false;
     bool failCloseOfScript = false;
     bool reportUnknownKind = false;
+    bool reportTerminal = false;  // the file's kind said to be a terminal
     bool failOpen = false;
     bool failCreate = false;
     // The failing open, read or write throws std::bad_alloc instead, as an

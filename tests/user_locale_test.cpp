@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "win32/code_page.h"
 #else
 #include <locale.h>
 #endif

@@ -6,6 +6,7 @@
 #include "field_options.h"
 #include "file_identity.h"
 #include "file_system.h"
+#include "help_options.h"
 #include "messages.h"
 #include "user_locale.h"
 
@@ -13,18 +14,12 @@ namespace csvtotav {
 
 namespace {
 
-// Windows programs print their help for "/?", which names no file there:
-// "?" is no character of a file name.
-#ifdef _WIN32
-constexpr bool kSlashQuestionMarkIsHelp = true;
-#else
-constexpr bool kSlashQuestionMarkIsHelp = false;
-#endif
-
 // The usage text below spells out the default block size.
-static_assert(kCommandLineBlockSize == 65536, "say the new default of --block-size in kUsage");
+static_assert(kCommandLineBlockSize == 65536, "say the new default of --block-size in kUsageStart");
 
-constexpr std::string_view kUsage =
+// The usage text up to the help options' line (kHelpOptionsLine, each
+// platform's own), and from there.
+constexpr std::string_view kUsageStart =
     "Usage: csv2tav [options] POINTS...\n"
     "Writes a Tav box script for each point list file: a fixed preamble, one BOX line\n"
     "(a square of the given size centred on the point) per point, a fixed postamble.\n"
@@ -37,7 +32,8 @@ constexpr std::string_view kUsage =
     "  --color TEXT            colour code for the COLOR line (default \"72\")\n"
     "  --decimal-separator C   one byte (default: the user's locale)\n"
     "  --block-size N          bytes per read and per write (default 65536; 128 is the\n"
-    "                          window's write pattern)\n"
+    "                          window's write pattern); a terminal gets each line at\n"
+    "                          its end instead, any other device whole blocks too\n"
     "  --svg FILE              also write an SVG preview of the boxes (one POINTS only)\n"
     "  --field-separator C     split fields at C, one byte or \"tab\" (default \",\")\n"
     "  --columns X,Y           the fields of x and y, as numbers from 1 or as names\n"
@@ -46,13 +42,9 @@ constexpr std::string_view kUsage =
     "  --quote Q               '\"' (default): a field may be quoted; none: quotes are\n"
     "                          text, and every field separator splits\n"
     "  -q, --quiet             never show the progress line\n"
-    "  --version               print the version and the arithmetic in use\n"
-#ifdef _WIN32
-    "  -h, --help, /?          print this help\n"
-#else
-    "  -h, --help              print this help\n"
-#endif
-    // clang-format on
+    "  --version               print the version and the arithmetic in use\n";
+// clang-format on
+constexpr std::string_view kUsageEnd =
     "\n"
     "POINTS \"-\" reads standard input (then -o is needed); a POINTS that is not a\n"
     "regular file needs -o. A command line on which two outputs are one file, or an\n"
@@ -91,7 +83,7 @@ bool ParseBlockSize(std::string_view text, std::size_t& size)
 // The argument as the run takes it (RunTextFromUser); or nothing, and
 // the usage error that names the option and the character refused, a
 // sentence as the window's refusal is.
-std::optional<std::string> RunText(std::string_view option, std::string_view argument, std::string& problem)
+std::optional<std::string> OptionTextForRun(std::string_view option, std::string_view argument, std::string& problem)
 {
     std::string refusal;
     std::optional<std::string> text = RunTextFromUser(argument, refusal);
@@ -118,23 +110,210 @@ std::string Quoted(const std::string& shownName)
     return quoted;
 }
 
+// One option on the command line, its name and how it takes a value:
+// "--name=value" carries its value; every other option that takes one takes
+// the next argument, whatever it looks like.
+class OptionArgument {
+public:
+    // The option at arguments[index]; taking its value from the next argument
+    // moves `index` on to it.
+    OptionArgument(const std::vector<std::string_view>& arguments, std::size_t& index)
+        : arguments_(arguments)
+        , index_(index)
+        , name_(arguments[index])
+    {
+        if (name_.starts_with("--")) {
+            if (const std::size_t equals = name_.find('='); equals != std::string_view::npos) {
+                inlineValue_ = name_.substr(equals + 1);
+                name_ = name_.substr(0, equals);
+            }
+        }
+    }
+
+    std::string_view Name() const { return name_; }
+
+    // Whether a value was given with "=", which an option without one refuses.
+    bool HasInlineValue() const { return inlineValue_.has_value(); }
+
+    // The option's value, or none where the command line ends first.
+    std::optional<std::string_view> Value()
+    {
+        if (inlineValue_) {
+            return inlineValue_;
+        }
+        if (index_ + 1 >= arguments_.size()) {
+            return std::nullopt;
+        }
+        return arguments_[++index_];
+    }
+
+private:
+    const std::vector<std::string_view>& arguments_;
+    std::size_t& index_;
+    std::string_view name_;
+    std::optional<std::string_view> inlineValue_;
+};
+
+// The text options: the box size and the colour code, texts of the run.
+std::string ReadRunTextOption(OptionArgument& option, CommandLine& line)
+{
+    const std::string_view name = option.Name();
+    const std::optional<std::string_view> value = option.Value();
+    if (!value) {
+        return std::string(name) + " needs a text";
+    }
+    const bool size = name == "--size";
+    if (!size) {
+        if (std::string problem = ColorTextProblem(*value, kCommandLineNames); !problem.empty()) {
+            return problem;
+        }
+    }
+    // A text of the run, which its failure quotes.
+    std::string refusal;
+    std::optional<std::string> text = OptionTextForRun(name, *value, refusal);
+    if (!text) {
+        return refusal;
+    }
+    (size ? line.boxSizeText : line.colorCodeText) = *std::move(text);
+    return "";
+}
+
+// The field options, any of which reads fields.
+std::string ReadFieldOption(OptionArgument& option, FieldOptions& fields)
+{
+    const std::string_view name = option.Name();
+    if (name == "--header") {
+        if (option.HasInlineValue()) {
+            return "--header takes no value";
+        }
+        fields.Header();
+        return "";
+    }
+    const std::optional<std::string_view> value = option.Value();
+    if (name == "--field-separator") {
+        return fields.Separator(value);
+    }
+    if (name == "--quote") {
+        return fields.Quote(value);
+    }
+    // A name is compared byte for byte with the header, a text of the run.
+    // The comma and the digits keep their bytes there: every ANSI code page
+    // keeps ASCII, and no second byte of a double-byte character is below
+    // 0x40.
+    std::optional<std::string> columns;
+    if (value) {
+        std::string refusal;
+        columns = OptionTextForRun(name, *value, refusal);
+        if (!columns) {
+            return refusal;
+        }
+    }
+    return fields.Columns(columns ? std::optional<std::string_view>(*columns) : std::nullopt);
+}
+
+// One option and its value, into the command line; gives the usage error, or
+// "". --help and --version set the action, after which nothing is read.
+std::string ReadOption(OptionArgument& option, CommandLine& line, FieldOptions& fields)
+{
+    const std::string_view name = option.Name();
+    const auto flag = [&](std::string_view shown) {
+        return option.HasInlineValue() ? std::string(shown) + " takes no value" : std::string();
+    };
+    if (name == "-h" || name == "--help" || name == "--version") {
+        std::string problem = flag(name == "--version" ? "--version" : "--help");
+        if (problem.empty()) {
+            line.action = name == "--version" ? CommandLine::Action::Version : CommandLine::Action::Help;
+        }
+        return problem;
+    }
+    if (name == "-q" || name == "--quiet") {
+        line.quiet = true;
+        return flag("--quiet");
+    }
+    if (name == "--size" || name == "--color") {
+        return ReadRunTextOption(option, line);
+    }
+    if (name == "--field-separator" || name == "--columns" || name == "--quote" || name == "--header") {
+        return ReadFieldOption(option, fields);
+    }
+    if (name == "--decimal-separator") {
+        const std::optional<std::string_view> value = option.Value();
+        if (!value) {
+            return "--decimal-separator needs one byte";
+        }
+        if (value->size() != 1) {
+            return "--decimal-separator needs one byte; '" + std::string(*value) + "' is " +
+                   std::to_string(value->size()) + " bytes";
+        }
+        line.decimalSeparator = value->front();
+        return "";
+    }
+    if (name == "--block-size") {
+        const std::optional<std::string_view> value = option.Value();
+        if (!value || !ParseBlockSize(*value, line.blockSize)) {
+            return "--block-size needs a number of bytes from 1 to " + std::to_string(kLargestBlockSize);
+        }
+        return "";
+    }
+    if (name == "-o" || name == "--svg") {
+        const std::optional<std::string_view> value = option.Value();
+        if (!value || value->empty()) {
+            return std::string(name) + " needs a file name";
+        }
+        (name == "-o" ? line.boxScript : line.svg) = std::string(*value);
+        return "";
+    }
+    return "unknown option '" + std::string(name) + "'";
+}
+
+// The usage error of point list names and outputs that do not go together,
+// or "".
+std::string NamesProblem(const CommandLine& line)
+{
+    const std::size_t count = line.pointLists.size();
+    if (count == 0) {
+        return "no point list file given";
+    }
+    if (count > 1 && line.boxScript) {
+        return "-o names one box script, but " + std::to_string(count) + " point list files were given";
+    }
+    if (count > 1 && line.svg) {
+        return "--svg needs exactly one point list file";
+    }
+    for (const std::string& name : line.pointLists) {
+        if (name.empty()) {
+            return "a point list file name is empty";
+        }
+        if (name == kStandardStreamArgument && count > 1) {
+            return "'-' (standard input) cannot be one of several point list files";
+        }
+    }
+    if (line.pointLists[0] == kStandardStreamArgument && !line.boxScript) {
+        return "reading standard input needs -o SCRIPT";
+    }
+    if (line.svg && *line.svg == kStandardStreamArgument && line.boxScript &&
+        *line.boxScript == kStandardStreamArgument) {
+        return "the box script and the preview cannot both go to standard output";
+    }
+    return "";
+}
+
 }  // namespace
 
-std::string_view UsageText() { return kUsage; }
+std::string_view UsageText()
+{
+    static const std::string usage = std::string(kUsageStart) + std::string(kHelpOptionsLine) + std::string(kUsageEnd);
+    return usage;
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments)
 {
     ParsedCommandLine parsed;
     CommandLine& line = parsed.commandLine;
-    const auto fail = [&parsed](std::string problem) {
-        parsed.usageError = std::move(problem);
-        return parsed;
-    };
-
     FieldOptions fields(kCommandLineNames);
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
+        const std::string_view argument = arguments[i];
         if (kSlashQuestionMarkIsHelp && !optionsEnded && argument == "/?") {
             line.action = CommandLine::Action::Help;
             return parsed;  // nothing after it matters, as after --help
@@ -147,164 +326,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
             optionsEnded = true;
             continue;
         }
-        // "--name=value" carries its value; every other option that takes
-        // one takes the next argument, whatever it looks like.
-        std::optional<std::string_view> inlineValue;
-        if (argument.starts_with("--")) {
-            if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-                inlineValue = argument.substr(equals + 1);
-                argument = argument.substr(0, equals);
-            }
-        }
-        const auto takeValue = [&](std::string_view& value) {
-            if (inlineValue) {
-                value = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= arguments.size()) {
-                return false;
-            }
-            value = arguments[++i];
-            return true;
-        };
-        const auto flag = [&](CommandLine::Action action) {
-            if (!inlineValue) {
-                line.action = action;
-            }
-            return !inlineValue.has_value();
-        };
-
-        std::string_view value;
-        if (argument == "-h" || argument == "--help") {
-            if (!flag(CommandLine::Action::Help)) {
-                return fail("--help takes no value");
-            }
-            return parsed;  // nothing after --help matters
-        }
-        if (argument == "--version") {
-            if (!flag(CommandLine::Action::Version)) {
-                return fail("--version takes no value");
-            }
-            return parsed;
-        }
-        if (argument == "-q" || argument == "--quiet") {
-            if (inlineValue) {
-                return fail("--quiet takes no value");
-            }
-            line.quiet = true;
-        } else if (argument == "--size") {
-            if (!takeValue(value)) {
-                return fail("--size needs a text");
-            }
-            // A text of the run, which its failure quotes.
-            std::string refusal;
-            std::optional<std::string> boxSizeText = RunText(argument, value, refusal);
-            if (!boxSizeText) {
-                return fail(refusal);
-            }
-            line.boxSizeText = *std::move(boxSizeText);
-        } else if (argument == "--color") {
-            if (!takeValue(value)) {
-                return fail("--color needs a text");
-            }
-            if (const std::string problem = ColorTextProblem(value, kCommandLineNames); !problem.empty()) {
-                return fail(problem);
-            }
-            std::string refusal;
-            std::optional<std::string> scriptText = RunText(argument, value, refusal);
-            if (!scriptText) {
-                return fail(refusal);
-            }
-            line.colorCodeText = *std::move(scriptText);
-        } else if (argument == "--decimal-separator") {
-            if (!takeValue(value)) {
-                return fail("--decimal-separator needs one byte");
-            }
-            if (value.size() != 1) {
-                return fail("--decimal-separator needs one byte; '" + std::string(value) + "' is " +
-                            std::to_string(value.size()) + " bytes");
-            }
-            line.decimalSeparator = value[0];
-        } else if (argument == "--block-size") {
-            if (!takeValue(value) || !ParseBlockSize(value, line.blockSize)) {
-                return fail("--block-size needs a number of bytes from 1 to " + std::to_string(kLargestBlockSize));
-            }
-        } else if (argument == "--field-separator") {
-            const bool given = takeValue(value);
-            if (std::string problem = fields.Separator(given ? std::optional(value) : std::nullopt); !problem.empty()) {
-                return fail(std::move(problem));
-            }
-        } else if (argument == "--columns") {
-            const bool given = takeValue(value);
-            // A name is compared byte for byte with the header, a text of
-            // the run. The comma and the digits keep their bytes there: every
-            // ANSI code page keeps ASCII, and no second byte of a double-byte
-            // character is below 0x40.
-            std::string refusal;
-            std::optional<std::string> columns;
-            if (given) {
-                columns = RunText(argument, value, refusal);
-                if (!columns) {
-                    return fail(refusal);
-                }
-            }
-            if (std::string problem =
-                    fields.Columns(columns ? std::optional<std::string_view>(*columns) : std::nullopt);
-                !problem.empty()) {
-                return fail(std::move(problem));
-            }
-        } else if (argument == "--quote") {
-            const bool given = takeValue(value);
-            if (std::string problem = fields.Quote(given ? std::optional(value) : std::nullopt); !problem.empty()) {
-                return fail(std::move(problem));
-            }
-        } else if (argument == "--header") {
-            if (inlineValue) {
-                return fail("--header takes no value");
-            }
-            fields.Header();
-        } else if (argument == "-o") {
-            if (!takeValue(value) || value.empty()) {
-                return fail("-o needs a file name");
-            }
-            line.boxScript = std::string(value);
-        } else if (argument == "--svg") {
-            if (!takeValue(value) || value.empty()) {
-                return fail("--svg needs a file name");
-            }
-            line.svg = std::string(value);
-        } else {
-            return fail("unknown option '" + std::string(argument) + "'");
+        OptionArgument option(arguments, i);
+        parsed.usageError = ReadOption(option, line, fields);
+        if (!parsed.usageError.empty() || line.action != CommandLine::Action::Run) {
+            return parsed;  // nothing after --help or --version matters
         }
     }
-
     line.fields = fields.Layout();
-    const std::size_t count = line.pointLists.size();
-    if (count == 0) {
-        return fail("no point list file given");
-    }
-    if (count > 1 && line.boxScript) {
-        return fail("-o names one box script, but " + std::to_string(count) + " point list files were given");
-    }
-    if (count > 1 && line.svg) {
-        return fail("--svg needs exactly one point list file");
-    }
-    for (const std::string& name : line.pointLists) {
-        if (name.empty()) {
-            return fail("a point list file name is empty");
-        }
-        if (name == kStandardStreamArgument && count > 1) {
-            return fail("'-' (standard input) cannot be one of several point list files");
-        }
-    }
-    const bool fromStandardInput = line.pointLists[0] == kStandardStreamArgument;
-    if (fromStandardInput && !line.boxScript) {
-        return fail("reading standard input needs -o SCRIPT");
-    }
-    if (line.svg && *line.svg == kStandardStreamArgument && line.boxScript &&
-        *line.boxScript == kStandardStreamArgument) {
-        return fail("the box script and the preview cannot both go to standard output");
-    }
+    parsed.usageError = NamesProblem(line);
     return parsed;
 }
 

@@ -34,7 +34,7 @@ constexpr std::size_t kDecidingCharacterFromEnd = 4;
 // caption: nothing is replaced. Example on Windows in code page 1252:
 // ("Box size", "1Ω") fails with "Box size: 'Ω' in '1Ω' is not a character
 // of the ANSI code page 1252".
-std::string RunText(const std::string& boxCaption, const std::string& typed)
+std::string BoxTextForRun(const std::string& boxCaption, const std::string& typed)
 {
     std::string refusal;
     std::optional<std::string> text = csvtotav::RunTextFromUser(typed, refusal);
@@ -99,8 +99,8 @@ void TForm1::Button3Click(TObject& /*Sender*/)
     // cursor shows that it works, and is gone before a failure's error box.
     const csvtotav::ui::TScreenCursor busy(csvtotav::ui::TCursor::crHourGlass);
     // Both texts are taken before the run touches a file, the box size first.
-    const std::string boxSize = RunText(kBoxSizeCaption, Edit3.Text());
-    const std::string colorCode = RunText(kColorCodeCaption, Edit4.Text());
+    const std::string boxSize = BoxTextForRun(kBoxSizeCaption, Edit3.Text());
+    const std::string colorCode = BoxTextForRun(kColorCodeCaption, Edit4.Text());
     csvtotav::GenerateBoxScript(OpenDialog1.FileName, SaveDialog1.FileName, boxSize, colorCode);
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "file_system.h"
+#include "posix/io_code.h"
 
 namespace csvtotav {
 
@@ -337,7 +338,7 @@ public:
         if (S_ISREG(status.st_mode)) {
             kind = FileKind::Disk;
         } else if (S_ISCHR(status.st_mode)) {
-            kind = FileKind::Character;
+            kind = isatty(FdOf(file)) == 1 ? FileKind::Terminal : FileKind::Character;
         } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
             kind = FileKind::Pipe;
         } else {

@@ -289,9 +289,12 @@ public:
         case FILE_TYPE_DISK:
             kind = FileKind::Disk;
             break;
-        case FILE_TYPE_CHAR:
-            kind = FileKind::Character;  // a console, NUL, a serial port
+        case FILE_TYPE_CHAR: {
+            // A console answers GetConsoleMode; NUL and a serial port do not.
+            DWORD mode = 0;
+            kind = GetConsoleMode(HandleOf(file), &mode) ? FileKind::Terminal : FileKind::Character;
             break;
+        }
         case FILE_TYPE_PIPE:
             kind = FileKind::Pipe;
             break;

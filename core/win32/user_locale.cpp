@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "win32/code_page.h"
 #include "win32/text.h"
 
 namespace csvtotav {

@@ -10,6 +10,7 @@
 
 #include "shown_text.h"
 #include "user_locale.h"
+#include "win32/code_page.h"
 #include "win32/text.h"
 
 namespace csvtotav {
