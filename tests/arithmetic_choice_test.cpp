@@ -59,12 +59,12 @@ TEST(ArithmeticProof, FailureNamesWhatTheControlWordShows)
         std::uint16_t controlWord;
         std::string_view said;
     } rows[] = {
-        {0x037F, "software 80-bit: the x87 of this machine does not compute at 80 bits"},  // the default
+        {0x037F, "software 80-bit: the x87 of this machine does not compute at 80 bits"},        // the default
         {0x0B7F, "software 80-bit: the x87's rounding mode was changed from round-to-nearest"},  // upward
         {0x077F, "software 80-bit: the x87's rounding mode was changed from round-to-nearest"},  // downward
         {0x0F7F, "software 80-bit: the x87's rounding mode was changed from round-to-nearest"},  // toward zero
-        {0x027F, "software 80-bit: the x87's precision control was set below 64 bits"},         // 53 bits
-        {0x007F, "software 80-bit: the x87's precision control was set below 64 bits"},         // 24 bits
+        {0x027F, "software 80-bit: the x87's precision control was set below 64 bits"},          // 53 bits
+        {0x007F, "software 80-bit: the x87's precision control was set below 64 bits"},          // 24 bits
         {0x0A7F, "software 80-bit: the x87's rounding mode was changed from round-to-nearest"},  // both
     };
     for (const auto& row : rows) {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "file_system.h"
@@ -87,7 +87,8 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
         // U+2064 (invisible operators), U+FFF9 (interlinear annotation
         // anchor), U+1D173 (musical begin beam), and the reserved rest of
         // the tag block, U+E0080 and U+E01F0 to U+E0FFF.
-        {"\xE3\x85\xA4\xE1\x85\x9F\xCD\x8F\xE2\x81\xA1\xE2\x81\xA4\xEF\xBF\xB9\xF0\x9D\x85\xB3\xF3\xA0\x82\x80\xF3\xA0\x87"
+        {"\xE3\x85\xA4\xE1\x85\x9F\xCD\x8F\xE2\x81\xA1\xE2\x81\xA4\xEF\xBF\xB9\xF0\x9D\x85\xB3\xF3\xA0\x82\x80\xF3\xA0"
+         "\x87"
          "\xB0\xF3\xA0\xBF\xBF",
          "\\u{3164}\\u{115F}\\u{034F}\\u{2061}\\u{2064}\\u{FFF9}\\u{1D173}\\u{E0080}\\u{E01F0}\\u{E0FFF}"},
         // Their neighbours are seen: U+00AC, U+061B, U+180A, U+2027, U+FE10,
@@ -222,10 +223,8 @@ TEST(ShownMessage, ShortensAtItsBoundsByWholePieces)
         {"a" + std::string(60, '\x1B'), "a" + Repeated(esc, 24) + "[...]" + Repeated(esc, 25)},
         {std::string(60, '\x1B') + "a", Repeated(esc, 25) + "[...]" + Repeated(esc, 24) + "a."},
         {"ab" + std::string(60, '\x1B') + "cd", "ab" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "cd."},
-        {"abc" + std::string(60, '\x1B') + "def",
-         "abc" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "def."},
-        {"abcd" + std::string(60, '\x1B') + "efgh",
-         "abcd" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "efgh."},
+        {"abc" + std::string(60, '\x1B') + "def", "abc" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "def."},
+        {"abcd" + std::string(60, '\x1B') + "efgh", "abcd" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "efgh."},
         // A two-byte character straddling the 100th byte is left out whole.
         {std::string(99, 'x') + "\xC3\xA9" + std::string(200, 'y'),
          std::string(99, 'x') + "[...]" + std::string(100, 'y') + "."},
@@ -238,7 +237,8 @@ TEST(ShownMessage, ShortensAtItsBoundsByWholePieces)
     // 240 - 69 = 171: each end keeps (171 - 5) / 2 = 83 bytes, the mark
     // counted.
     const std::string explained = " (the file is in use by another program, or is the point list itself).";
-    EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kFileOperation, std::string(171, 'x')).WithCode(32)), std::string(171, 'x') + explained);
+    EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kFileOperation, std::string(171, 'x')).WithCode(32)),
+              std::string(171, 'x') + explained);
     EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kFileOperation, std::string(172, 'x')).WithCode(32)),
               std::string(83, 'x') + "[...]" + std::string(83, 'x') + explained);
 }

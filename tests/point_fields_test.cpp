@@ -165,11 +165,11 @@ TEST(Utf8CharacterLengthTest, ValidSequencesOnly)
         {"a", 1},
         {"\xC3\xA9", 2},
         {"\xC3\xA9x", 2},
-        {"\xC3x", 1},                // no continuation
-        {"\xC1\xA9", 1},            // overlong
-        {"\xE2\x82\xAC", 3},        // the euro sign
-        {"\xE2\x82", 1},            // cut short
-        {"\xED\xA0\x80", 1},        // a surrogate
+        {"\xC3x", 1},         // no continuation
+        {"\xC1\xA9", 1},      // overlong
+        {"\xE2\x82\xAC", 3},  // the euro sign
+        {"\xE2\x82", 1},      // cut short
+        {"\xED\xA0\x80", 1},  // a surrogate
         {"\xF0\x9F\x98\x80", 4},
         {"\xF4\x90\x80\x80", 1},  // beyond U+10FFFF
         {"\x80", 1},
@@ -201,9 +201,10 @@ TEST(ReadFieldRecordTest, FailuresSayTheirLine)
         // within it; a lead byte without its continuation is shown alone.
         EXPECT_EQ("1: The quote opened on line 1 closes before '\xC3\xA9', not at a field separator or a line end",
                   FailureOf("\"ab\"\xC3\xA9t\n", blockSize));
-        EXPECT_EQ("1: The quote opened on line 1 closes before '\xF0\x9F\x98\x80', not at a field separator or a "
-                  "line end",
-                  FailureOf("\"\"\xF0\x9F\x98\x80\n", blockSize));
+        EXPECT_EQ(
+            "1: The quote opened on line 1 closes before '\xF0\x9F\x98\x80', not at a field separator or a "
+            "line end",
+            FailureOf("\"\"\xF0\x9F\x98\x80\n", blockSize));
         EXPECT_EQ("1: The quote opened on line 1 closes before '\xC3', not at a field separator or a line end",
                   FailureOf("\"a\"\xC3x\n", blockSize));
         EXPECT_EQ("1: The quote opened on line 1 closes before '\xE2', not at a field separator or a line end",

@@ -194,8 +194,8 @@ struct InterruptTexts {
     {
         const std::string script = ScriptUntouched(job.shownBoxScript, job.boxScript);
         const std::string pointList = csvtotav::EscapeForTerminal(job.shownName);
-        const std::string openingScript =
-            pointList + ": interrupted while opening " + csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
+        const std::string openingScript = pointList + ": interrupted while opening " +
+                                          csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
         if (plan.svg.empty()) {
             beforeOutputs = ShownLine(clearLine, "interrupted before " + script);
             creatingScript = ShownLine(clearLine, openingScript);

@@ -225,10 +225,10 @@ public:
             }
         } else {
             BY_HANDLE_FILE_INFORMATION info{};
-            const bool plain = GetFileType(probe) == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
-                               (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-                                   0 &&
-                               info.nNumberOfLinks == 1;
+            const bool plain =
+                GetFileType(probe) == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
+                (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                info.nNumberOfLinks == 1;
             CloseHandle(probe);
             if (!plain) {
                 return kIoNotSupported;
