@@ -16,7 +16,10 @@ namespace {
 enum class Choice : unsigned char {
     kNotYet,
     kMade,  // by the proof, or set by a test
-    kX87Shortened,
+    // The proof failed; what the x87's control word said then:
+    kX87Shortened,         // nothing amiss: the x87 itself (an emulator's, a tool's) computes in fewer bits
+    kX87RoundingChanged,   // the rounding control is not to nearest
+    kX87PrecisionChanged,  // the precision control is below 64 bits
 };
 
 std::atomic<Choice> g_choice{Choice::kNotYet};
@@ -81,6 +84,46 @@ E ProbeValue(std::size_t probe)
     }
 }
 
+std::uint16_t X87ControlWord()
+{
+    std::uint16_t control = 0;
+    asm volatile("fnstcw %0" : "=m"(control) : : "memory");
+    return control;
+}
+
+#endif
+
+// What a failed proof found in the x87's control word, as the process has
+// it: bits 10-11 are the rounding control (00 = to nearest), bits 8-9 the
+// precision control (11 = 64 bits). A library loaded before the program (or
+// the program's caller) may have changed either.
+Choice FailedProofChoice(std::uint16_t control)
+{
+    if ((control & 0x0C00u) != 0) {
+        return Choice::kX87RoundingChanged;
+    }
+    if ((control & 0x0300u) != 0x0300u) {
+        return Choice::kX87PrecisionChanged;
+    }
+    return Choice::kX87Shortened;
+}
+
+std::string_view DescriptionOf(Choice choice)
+{
+    switch (choice) {
+    case Choice::kX87Shortened:
+        return "software 80-bit: the x87 of this machine does not compute at 80 bits";
+    case Choice::kX87RoundingChanged:
+        return "software 80-bit: the x87's rounding mode was changed from round-to-nearest";
+    case Choice::kX87PrecisionChanged:
+        return "software 80-bit: the x87's precision control was set below 64 bits";
+    default:
+        return {};
+    }
+}
+
+#if !defined(CSVTOTAV_SOFT_EXTENDED)
+
 struct ProbeResult {
     ExtendedBits value;
     std::uint64_t narrowed = 0;
@@ -96,7 +139,7 @@ ProbeResult RunProbe(std::size_t probe)
     return {value.Bits(), std::bit_cast<std::uint64_t>(value.ToDouble())};
 }
 
-bool ProbeAgrees(std::size_t probe, ProofMode mode)
+bool ProbeAgrees(std::size_t probe, ProofMode mode, std::size_t spoiled)
 {
     ProbeResult x87;
     try {
@@ -104,7 +147,9 @@ bool ProbeAgrees(std::size_t probe, ProofMode mode)
     } catch (const RunFailure&) {
         return false;  // ParseDecimal found an overflow that 80 bits do not make
     }
-    if (mode == ProofMode::kFailOnPurpose && probe == 0) {
+    // The lowest of the 64 bits, which no double keeps: only the 80-bit
+    // comparison sees it.
+    if (mode == ProofMode::kFailOnPurpose && probe == spoiled) {
         x87.value.significand ^= 1;
     }
     return x87 == RunProbe<SoftExtended>(probe);
@@ -137,11 +182,11 @@ bool ProofProbeAgrees([[maybe_unused]] std::size_t probe)
 #if defined(CSVTOTAV_SOFT_EXTENDED)
     return false;
 #else
-    return ProbeAgrees(probe, ProofMode::kHonest);
+    return ProbeAgrees(probe, ProofMode::kHonest, 0);
 #endif
 }
 
-bool X87PassesProof([[maybe_unused]] ProofMode mode)
+bool X87PassesProof([[maybe_unused]] ProofMode mode, [[maybe_unused]] std::size_t spoiledProbe)
 {
 #if defined(CSVTOTAV_SOFT_EXTENDED)
     return false;
@@ -149,7 +194,7 @@ bool X87PassesProof([[maybe_unused]] ProofMode mode)
     // Every probe runs, so that the proof takes the same time either way.
     bool agrees = true;
     for (std::size_t probe = 0; probe < kProbeReasons.size(); ++probe) {
-        agrees = ProbeAgrees(probe, mode) && agrees;
+        agrees = ProbeAgrees(probe, mode, spoiledProbe) && agrees;
     }
     return agrees;
 #endif
@@ -165,7 +210,7 @@ void ChooseArithmetic(ProofMode mode)
     g_choice.store(Choice::kMade, std::memory_order_relaxed);
 #else
     const bool proven = X87PassesProof(mode);
-    g_choice.store(proven ? Choice::kMade : Choice::kX87Shortened, std::memory_order_relaxed);
+    g_choice.store(proven ? Choice::kMade : FailedProofChoice(X87ControlWord()), std::memory_order_relaxed);
     extended_detail::g_processArithmetic.store(proven ? Arithmetic::kX87 : Arithmetic::kSoftware,
                                                std::memory_order_relaxed);
 #endif
@@ -173,8 +218,8 @@ void ChooseArithmetic(ProofMode mode)
 
 std::string_view ArithmeticDescription()
 {
-    if (g_choice.load(std::memory_order_relaxed) == Choice::kX87Shortened) {
-        return "software 80-bit: the x87 of this machine does not compute at 80 bits";
+    if (const std::string_view failed = DescriptionOf(g_choice.load(std::memory_order_relaxed)); !failed.empty()) {
+        return failed;
     }
     if (ProcessArithmetic() == Arithmetic::kX87) {
         return "x87 80-bit";
@@ -184,6 +229,11 @@ std::string_view ArithmeticDescription()
 #else
     return "software 80-bit";  // set by a test
 #endif
+}
+
+std::string_view FailedProofDescription(std::uint16_t x87ControlWord)
+{
+    return DescriptionOf(FailedProofChoice(x87ControlWord));
 }
 
 void SetProcessArithmetic(Arithmetic arithmetic)

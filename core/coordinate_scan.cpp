@@ -166,8 +166,7 @@ inline std::uint64_t QuotientBits(std::uint64_t digits, int m)
     // 2^128, in 64-bit halves: the one 128-bit operation is the product.
     const Wide product = Wide{d.reciprocal} * high;
     const std::uint64_t estimateLow = static_cast<std::uint64_t>(product) + low;
-    std::uint64_t quotient =
-        static_cast<std::uint64_t>(product >> 64) + high + 1 + (estimateLow < low ? 1 : 0);
+    std::uint64_t quotient = static_cast<std::uint64_t>(product >> 64) + high + 1 + (estimateLow < low ? 1 : 0);
     std::uint64_t remainder = low - quotient * d.normalized;
     // The estimate is one too large about as often as not (masks, not a
     // branch), and one too small rarely.
@@ -197,8 +196,7 @@ std::uint64_t ProductBits(std::uint64_t digits, int m)
 {
     const PowerOfTenEntry& entry = kPowersOfTenA[m];
     int shift = 0;
-    const std::uint64_t significand =
-        number_text_detail::RoundToSixtyFourBits(Wide{digits} * entry.significand, shift);
+    const std::uint64_t significand = number_text_detail::RoundToSixtyFourBits(Wide{digits} * entry.significand, shift);
     return NarrowedBits(significand, 0, entry.exponent + shift);
 }
 
@@ -299,11 +297,11 @@ double ScaledValueOver(const ExponentForm& form)
 // type; where the build holds the x87 it only stands in for a shortened
 // one, and kept out of line it leaves the x87's path the registers it had.
 #if defined(CSVTOTAV_SOFT_EXTENDED)
-[[gnu::always_inline]] inline
+#define CSVTOTAV_SOFT_VALUE_INLINING [[gnu::always_inline]] inline
 #else
-[[gnu::noinline]]
+#define CSVTOTAV_SOFT_VALUE_INLINING [[gnu::noinline]]
 #endif
-double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
+CSVTOTAV_SOFT_VALUE_INLINING double SoftValueOfDigits(std::uint64_t accumulator, int fractionDigits, bool negative)
 {
 #if defined(__SIZEOF_INT128__)
     const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;

@@ -10,6 +10,12 @@ FileSystem* g_current = nullptr;
 
 }  // namespace
 
+IoCode FileSystem::CreateBeside(const std::string&, std::string&, FileHandle&) { return kIoNotSupported; }
+
+IoCode FileSystem::Replace(const std::string&, const std::string&) { return kIoNotSupported; }
+
+IoCode FileSystem::Remove(const std::string&) { return kIoNotSupported; }
+
 FileSystem& CurrentFileSystem() { return g_current != nullptr ? *g_current : PlatformFileSystem(); }
 
 OwnedFile::~OwnedFile()
@@ -52,6 +58,15 @@ IoCode OwnedFile::CreateForWriting(const std::string& name, FileHandle beingRead
     *this = OwnedFile();
     FileSystem& fileSystem = CurrentFileSystem();
     const IoCode code = fileSystem.CreateForWriting(name, beingRead, handle_);
+    Hold(fileSystem, code);
+    return code;
+}
+
+IoCode OwnedFile::CreateBeside(const std::string& name, std::string& temporaryName)
+{
+    *this = OwnedFile();
+    FileSystem& fileSystem = CurrentFileSystem();
+    const IoCode code = fileSystem.CreateBeside(name, temporaryName, handle_);
     Hold(fileSystem, code);
     return code;
 }

@@ -26,6 +26,8 @@ inline constexpr IoCode kIoPathNotFound = 3;
 inline constexpr IoCode kIoTooManyOpenFiles = 4;
 inline constexpr IoCode kIoAccessDenied = 5;
 inline constexpr IoCode kIoSharingViolation = 32;
+inline constexpr IoCode kIoNotSupported = 50;
+inline constexpr IoCode kIoFileExists = 80;
 inline constexpr IoCode kIoUnknownFileKind = 105;  // the run's own code, not the system's
 inline constexpr IoCode kIoDiskFull = 112;
 inline constexpr IoCode kIoPipeClosed = 232;
@@ -67,6 +69,25 @@ public:
     // Closes the file; the handle is gone afterwards even when this fails.
     virtual IoCode Close(FileHandle file) = 0;
 
+    // Creates a new, empty file in the folder of `name`, under a name no
+    // file had (given in `temporaryName`), for a file that is written whole
+    // there and then moved over `name` with Replace, so that `name` is never
+    // seen half written. The new file takes the permissions of the file
+    // `name` is, where the platform has them. Fails with 50, creating
+    // nothing, where moving a file over `name` would not give the same file
+    // a later reader finds (a link, a device, a pipe, standard output), or
+    // where this FileSystem keeps no such files: the caller then writes
+    // `name` itself. An interrupt may remove the new file by its name at
+    // any time, even while it is open.
+    virtual IoCode CreateBeside(const std::string& name, std::string& temporaryName, FileHandle& file);
+
+    // Moves the closed file `from` over `to`, which may exist, in one step:
+    // a reader finds either the file that was there or the new one whole.
+    virtual IoCode Replace(const std::string& from, const std::string& to);
+
+    // Removes the closed file `name`.
+    virtual IoCode Remove(const std::string& name);
+
     // The system's own words for the failure behind the last code other
     // than kIoSuccess that this FileSystem gave on the calling thread
     // (strerror's on POSIX systems: "Read-only file system" behind a 5, "Too
@@ -95,6 +116,8 @@ public:
     // after a failure nothing is held.
     IoCode OpenForReading(const std::string& name);
     IoCode CreateForWriting(const std::string& name, FileHandle beingRead);
+    // FileSystem::CreateBeside, likewise.
+    IoCode CreateBeside(const std::string& name, std::string& temporaryName);
 
     bool IsOpen() const { return fileSystem_ != nullptr; }
     // The handle, for a FileSystem call that takes one without owning it.

@@ -21,6 +21,23 @@ constexpr char kQuote = '"';
 constexpr std::string_view kQuoteNotClosedMessage = "Quoted field not closed by the end of the data";
 constexpr std::string_view kQuoteNotEndingFieldStart = "The quote opened on line ";
 
+// The character a closing quote is followed by, `first` its first byte:
+// with the bytes after it where they make one UTF-8 character with it (read
+// on past the block's end), so that a message shows "é", not its first
+// byte. The run fails next, so the bytes taken here are no loss.
+std::string CharacterAfterQuote(PointBlock& block, char first)
+{
+    std::string character(1, first);
+    const auto lead = static_cast<unsigned char>(first);
+    const std::size_t most = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    while (character.size() < most && FillIfTaken(block) &&
+           (static_cast<unsigned char>(block.buffer[block.position]) & 0xC0) == 0x80) {
+        character += block.buffer[block.position++];
+    }
+    character.resize(Utf8CharacterLength(character));
+    return character;
+}
+
 // Where the names of a header are listed in a message: names are cut to
 // kLongestNameShown bytes, and the list stops once it is kNamesShown long, so
 // that a header of thousands of fields (a file that is no point list) gives a
@@ -309,7 +326,8 @@ private:
                 return false;
             }
             if (c != reader_.layout.separator && c != '\n' && c != '\r') {
-                throw RunFailure(FailureCause::kQuoteNotEndingField, QuoteNotEndingFieldMessage(quoteLine_, c),
+                throw RunFailure(FailureCause::kQuoteNotEndingField,
+                                 QuoteNotEndingFieldMessage(quoteLine_, CharacterAfterQuote(reader_.block, c)),
                                  FailureFile::kPointList, reader_.linesEnded + 1);
             }
             state_ = FieldState::kUnquoted;
@@ -663,10 +681,47 @@ bool ReadFieldRecord(FieldReader& reader, std::size_t wanted)
     return GatherRecord(reader, choice);
 }
 
-std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, char next)
+std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, std::string_view next)
 {
-    return std::string(kQuoteNotEndingFieldStart) + DecimalText(openLine) + " closes before '" + std::string(1, next) +
-           "', not at a field separator or a line end";
+    std::string message(kQuoteNotEndingFieldStart);
+    message += DecimalText(openLine);
+    message += " closes before '";
+    message += next;
+    message += "', not at a field separator or a line end";
+    return message;
+}
+
+std::size_t Utf8CharacterLength(std::string_view bytes)
+{
+    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.empty()) {
+        return 0;
+    }
+    // The second byte's range rules out overlong forms, surrogates and
+    // code points beyond U+10FFFF.
+    std::size_t length = 1;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (byte(0) >= 0xC2 && byte(0) <= 0xDF) {
+        length = 2;
+    } else if (byte(0) >= 0xE0 && byte(0) <= 0xEF) {
+        length = 3;
+        low = byte(0) == 0xE0 ? 0xA0 : 0x80;
+        high = byte(0) == 0xED ? 0x9F : 0xBF;
+    } else if (byte(0) >= 0xF0 && byte(0) <= 0xF4) {
+        length = 4;
+        low = byte(0) == 0xF0 ? 0x90 : 0x80;
+        high = byte(0) == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 1 || bytes.size() < length || byte(1) < low || byte(1) > high) {
+        return 1;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 1;
+        }
+    }
+    return length;
 }
 
 bool AtEndOfFields(FieldReader& reader)

@@ -117,10 +117,17 @@ struct FieldReader {
 // P1, a;"b" and 3,5.
 bool ReadFieldRecord(FieldReader& reader, std::size_t wanted = kMostFields);
 
-// The failure of a quoted field whose closing quote `next` follows:
+// The failure of a quoted field whose closing quote the character `next`
+// follows (one byte, or the bytes of one UTF-8 character):
 // "The quote opened on line 1 closes before 'r', not at a field separator
-// or a line end".
-std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, char next);
+// or a line end"; with "é" (C3 A9), "... closes before 'é', ...".
+std::string QuoteNotEndingFieldMessage(std::uint64_t openLine, std::string_view next);
+
+// The length of the UTF-8 character `bytes` start with: 2 to 4 where they
+// start a valid sequence (no overlong form, surrogate or code point beyond
+// U+10FFFF), else 1; 0 for no bytes.
+// Example: C3 A9 gives 2; C3 41 gives 1; E2 82 gives 1 (cut short).
+std::size_t Utf8CharacterLength(std::string_view bytes);
 
 // True when no data remains (the end of the file, or a byte 26 next); takes
 // nothing. Throws RunFailure with IoFailureMessage of a failed read, said of

@@ -15,6 +15,20 @@ namespace csvtotav {
 // LANG), read without touching the process's global locale.
 std::string UserDecimalSeparatorItem();
 
+// The locale the environment names for numbers, where it is not installed,
+// so that UserDecimalSeparatorItem gives the empty text and "." is used
+// without the user's say: its name and the variable that names it (the
+// first set of LC_ALL, LC_NUMERIC and LANG). Nothing where the locale is
+// installed, where none is named, and on Windows, whose user locale always
+// exists.
+// Example: with only LANG=fr_FR set, on a system without that locale, gives
+// {"fr_FR", "LANG"}.
+struct MissingLocale {
+    std::string name;
+    std::string variable;
+};
+std::optional<MissingLocale> MissingNumericLocale();
+
 // After the operating system announced a change of the user's settings:
 // makes the calling thread's locale the user's default again, so that the
 // next UserDecimalSeparatorItem reads the changed settings. On Windows a

@@ -6,4 +6,4 @@
 # through here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build-fuzz} bash scripts/build.sh fuzz "$@"
+bash scripts/build.sh fuzz "$@"

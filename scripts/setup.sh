@@ -16,10 +16,11 @@
 set -euo pipefail
 
 # The compiler, ccache and CMake, Qt with the translations the window loads at run
-# time, the fonts its layout is made for, gzip for the manual page, and fmt
-# (header-only) for the shortest digits of the preview's numbers.
+# time, the fonts its layout is made for, gzip for the manual page, fmt
+# (header-only) for the shortest digits of the preview's numbers, and
+# Unicode's data, from which the build takes the characters messages escape.
 run_packages=(
-    cmake ccache g++ make pkg-config libfmt-dev
+    cmake ccache g++ make pkg-config libfmt-dev unicode-data python3
     qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra
     gzip
 )
@@ -27,7 +28,8 @@ run_packages=(
 # a virtual X server, window manager and tools to drive and photograph the
 # window; Python for the command-line tests; dpkg-dev for the package; the
 # programs the benchmarks compare with; Clang and its runtime for the fuzz
-# targets; valgrind for the memory benchmarks.
+# targets; valgrind for the memory benchmarks; clang-format for the layout
+# of the sources.
 test_packages=(
     googletest libgtest-dev libbenchmark-dev
     locales
@@ -35,13 +37,15 @@ test_packages=(
     python3 dpkg-dev
     mawk gawk perl time
     clang-14 libclang-rt-14-dev valgrind
+    clang-format-14
 )
 
+# (Every set has unicode-data and python3: the build needs them.)
 # mingw-w64 with the posix thread model (std::thread needs it), wine, the X
 # tools the window's tests drive it with, nsis for the installer, and unzip
 # and groff to check the zip and write the manual as text.
 windows_packages=(
-    cmake make ccache python3 libfmt-dev
+    cmake make ccache python3 libfmt-dev unicode-data
     g++-mingw-w64-x86-64-posix wine wine64 googletest
     xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
     nsis unzip groff-base
@@ -50,7 +54,7 @@ windows_packages=(
 # cross builds compile; dpkg-dev for the arm64 package; and the arm64 Qt
 # for the window there (the build machine's moc serves both).
 processors_packages=(
-    cmake make ccache python3 googletest dpkg-dev locales libfmt-dev
+    cmake make ccache python3 googletest dpkg-dev locales libfmt-dev unicode-data
     qemu-user g++-aarch64-linux-gnu g++-s390x-linux-gnu
     qt6-base-dev:arm64 libgl-dev:arm64 qt6-qpa-plugins:arm64
 )
@@ -58,7 +62,7 @@ processors_packages=(
 # builds (and its modules, which the linker loads), Python and GoogleTest's
 # sources for the tests, and Chromium driven by Selenium for the page.
 web_packages=(
-    cmake make ccache python3 googletest libfmt-dev
+    cmake make ccache python3 googletest libfmt-dev unicode-data
     emscripten nodejs
     chromium chromium-driver python3-selenium
 )

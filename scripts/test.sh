@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test (among them the
+# Sets up the machine, checks that the sources are as clang-format writes
+# them (scripts/check_format.sh), builds everything and runs every test (among them the
 # software extended type against the x87, operation by operation; whole runs
 # on the software type are the cross builds' below, where it is the one in
 # use). Then every test once more with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -23,6 +24,7 @@ export CSVTOTAV_TEST_RESULTS=${CSVTOTAV_TEST_RESULTS:-$PWD/build-test-results}
 rm -rf "$CSVTOTAV_TEST_RESULTS"
 trap 'echo "---- Skipped tests ----"; python3 scripts/skipped_tests.py "$CSVTOTAV_TEST_RESULTS"/*.xml' EXIT
 bash scripts/setup.sh test
+bash scripts/check_format.sh
 # The release preset, into build/, where the other platforms' scripts find
 # the build machine's csv2tav.
 BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh release

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <locale.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -28,7 +26,6 @@
 
 #include "application.h"
 #include "modal_answers_qt.h"
-#include "number_text.h"
 #include "qt/name_filters.h"
 #include "qt/native.h"
 #include "window_driver_qt.h"
@@ -87,44 +84,7 @@ TEST_F(QtWindowTest, ControlsHaveTheirFramesAndNoDefaultButton)
     }
 }
 
-TEST_F(QtWindowTest, BoxesHoldTextsOfAnyLengthAndTheRunGetsThemWhole)
-{
-    // Well past Qt's default limit of 32,767 characters and any 16-bit count.
-    std::string longText;
-    for (int i = 0; longText.size() < 100'003; ++i) {
-        longText += std::to_string(i) + ' ';
-    }
-    for (ui::TEdit* edit : {&form->Edit1, &form->Edit2, &form->Edit3, &form->Edit4}) {
-        SCOPED_TRACE(NativeWidget(*edit).objectName().toStdString());
-        edit->SetText(longText);
-        const std::string held = edit->Text();
-        EXPECT_EQ(held.size(), longText.size());
-        EXPECT_TRUE(held == longText);
-    }
-
-    // Pasted into the colour box and typed on, the text reaches the script whole.
-    const std::string output = InFolder("out.scr");
-    ChooseFiles("1,2\n");
-    form->Edit3.SetText("10");
-    driver->Activate(*form);
-    driver->PasteOver(form->Edit4, longText);
-    driver->Type(form->Edit4, "z");
-    ASSERT_EQ(form->Edit4.Text().size(), longText.size() + 1);
-    Create();
-    const std::string script = driver->ReadFile(output);
-    EXPECT_NE(script.find("\r\nCOLOR " + longText + "z\r\nBOX "), std::string::npos)
-        << "script of " << script.size() << " bytes";
-}
-
 // ---- Keyboard ----
-
-// Keys sent to a box of a window that is not active.
-TEST_F(QtWindowTest, EnterPressesNoButton)
-{
-    QTest::keyClick(&NativeWidget(form->Edit3), Qt::Key_Return);
-    QTest::keyClick(&NativeWidget(form->Edit4), Qt::Key_Enter);
-    EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
-}
 
 // Pixels whose brightness differs between two pictures of the same size by
 // at least half the scale.
@@ -368,29 +328,6 @@ TEST_F(QtWindowTest, DialogsSpeakTheLoadedLanguageAndOurTextsStayAsTheyAre)
     ASSERT_EQ(answers.fileDialogs.size(), 5u);
     EXPECT_EQ(answers.fileDialogs[4].title, QStringLiteral("Open"));
     EXPECT_TRUE(answers.fileDialogs[4].buttonTexts.contains(QStringLiteral("Cancel")));
-}
-
-TEST(LocaleChange, ReadsTheDecimalSeparatorAgain)
-{
-    if (locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {
-        freelocale(german);
-    } else {
-        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup.sh makes it)";
-    }
-    const char* saved = std::getenv("LC_ALL");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    csvtotav::SetDecimalSeparator('.');
-    QEvent change(QEvent::LocaleChange);
-    QCoreApplication::sendEvent(qApp, &change);
-    const char separator = csvtotav::DecimalSeparator();
-    if (saved != nullptr) {
-        setenv("LC_ALL", savedValue.c_str(), 1);
-    } else {
-        unsetenv("LC_ALL");
-    }
-    csvtotav::SetDecimalSeparator('.');
-    EXPECT_EQ(separator, ',');
 }
 
 }  // namespace

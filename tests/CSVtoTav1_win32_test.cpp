@@ -1,13 +1,12 @@
 // What the window shows on its Win32 backend, where it differs from one
-// backend to another: fonts, places, styles, the ANSI code page, the
-// settings messages and the system's own dialogs, once for real. The
-// behaviour the backends share is in window_suite.cpp.
+// backend to another: fonts, places, styles, the ANSI code page and the
+// system's own dialogs, once for real. The behaviour the backends share is
+// in window_suite.cpp.
 
 #include "CSVtoTav1.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -21,7 +20,6 @@
 
 #include "application.h"
 #include "modal_answers_win32.h"
-#include "number_text.h"
 #include "test_files.h"
 #include "win32/native.h"
 #include "win32/text_conversion.h"
@@ -255,21 +253,7 @@ TEST_F(Win32WindowTest, TextsAreInTheAnsiCodePage)
     }
 }
 
-TEST_F(Win32WindowTest, EditBoxesTakeTextsOfAnyLength)
-{
-    const std::string output = InFolder("out.scr");
-    ChooseFiles("");
-    // Inserted as typing or pasting inserts, which the box's limit governs:
-    // beyond the 32,767 characters a box takes by default. (Wine's edit box
-    // takes seconds for a line of this length, so it is no longer.)
-    const std::string colour(40960, '7');
-    driver->PasteOver(form->Edit4, colour);
-    EXPECT_EQ(form->Edit4.Text().size(), colour.size());
-    Create();
-    EXPECT_NE(driver->ReadFile(output).find("\r\nCOLOR " + colour + "\r\n"), std::string::npos);
-}
-
-// ---- The application's cursor and settings ----
+// ---- The application's cursor and language ----
 
 TEST_F(Win32WindowTest, ScreenCursorIsTheWaitCursorOverTheWindow)
 {
@@ -307,48 +291,6 @@ TEST(ToolkitTranslations, SetTheLanguageOfTheSystemsDialogs)
     }
     EXPECT_EQ(german, MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
     EXPECT_EQ(french, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));
-}
-
-// The user's separator, set as the regional settings set it, and restored.
-class UserSeparator {
-public:
-    UserSeparator()
-        : threadLocale_(GetThreadLocale())
-    {
-        char saved[8] = {};
-        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, sizeof saved);
-        saved_ = saved;
-    }
-    ~UserSeparator()
-    {
-        SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved_.c_str());
-        SetThreadLocale(threadLocale_);
-        csvtotav::SetDecimalSeparator('.');
-    }
-    bool Set(const char* separator) { return SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator) != 0; }
-
-private:
-    LCID threadLocale_;
-    std::string saved_;
-};
-
-TEST_F(Win32WindowTest, SettingsChangeReadsTheUsersSeparatorAgain)
-{
-    UserSeparator user;
-    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-    struct Row {
-        const char* separator;
-        UINT message;
-    };
-    for (const Row& row : {Row{",", WM_SETTINGCHANGE}, Row{";", taskbarCreated}}) {
-        SCOPED_TRACE(row.separator);
-        ASSERT_TRUE(user.Set(row.separator));
-        // The thread's locale goes back to the user's first.
-        SetThreadLocale(MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), SORT_DEFAULT));
-        csvtotav::SetDecimalSeparator('?');
-        SendMessageW(NativeWindow(*form), row.message, 0, reinterpret_cast<LPARAM>(L"intl"));
-        EXPECT_EQ(csvtotav::DecimalSeparator(), row.separator[0]);
-    }
 }
 
 // ---- The system's own dialogs ----

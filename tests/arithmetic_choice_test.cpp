@@ -37,7 +37,41 @@ TEST(ArithmeticProof, EveryProbeAgreesOnThisX87)
     EXPECT_TRUE(X87PassesProof());
 }
 
-TEST(ArithmeticProof, FailsOnPurpose) { EXPECT_FALSE(X87PassesProof(ProofMode::kFailOnPurpose)); }
+// One row per probe, each spoiled below the double's 53 bits: the proof runs
+// every probe, up to the last, and compares the 80-bit results themselves.
+TEST(ArithmeticProof, FailsOnPurposeAtEachProbe)
+{
+    if (!kBuiltWithX87) {
+        GTEST_SKIP() << "a software build has no x87 to prove";
+    }
+    for (std::size_t probe = 0; probe < ProofProbeCount(); ++probe) {
+        SCOPED_TRACE(ProofProbeReason(probe));
+        EXPECT_FALSE(X87PassesProof(ProofMode::kFailOnPurpose, probe));
+    }
+    EXPECT_TRUE(X87PassesProof(ProofMode::kFailOnPurpose, ProofProbeCount()));  // no probe spoiled
+}
+
+// What --version names after a failed proof: what the x87's control word
+// shows, else the x87 itself.
+TEST(ArithmeticProof, FailureNamesWhatTheControlWordShows)
+{
+    const struct {
+        std::uint16_t controlWord;
+        std::string_view said;
+    } rows[] = {
+        {0x037F, "software 80-bit: the x87 of this machine does not compute at 80 bits"},        // the default
+        {0x0B7F, "software 80-bit: the x87's rounding mode was changed from round-to-nearest"},  // upward
+        {0x077F, "software 80-bit: the x87's rounding mode was changed from round-to-nearest"},  // downward
+        {0x0F7F, "software 80-bit: the x87's rounding mode was changed from round-to-nearest"},  // toward zero
+        {0x027F, "software 80-bit: the x87's precision control was set below 64 bits"},          // 53 bits
+        {0x007F, "software 80-bit: the x87's precision control was set below 64 bits"},          // 24 bits
+        {0x0A7F, "software 80-bit: the x87's rounding mode was changed from round-to-nearest"},  // both
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.controlWord);
+        EXPECT_EQ(FailedProofDescription(row.controlWord), row.said);
+    }
+}
 
 using test::SoftwareArithmetic;
 

@@ -151,6 +151,7 @@ TEST(ParseCommandLine, AnyOneByteIsADecimalSeparator)
 
 TEST(ParseCommandLine, UsageErrors)
 {
+#define NUMBER_BYTES "digits, \"+\", \"-\", \"e\" and \"E\" are part of numbers, which it would split"
     const struct {
         std::vector<std::string_view> arguments;
         std::string_view error;
@@ -191,6 +192,14 @@ TEST(ParseCommandLine, UsageErrors)
         {{"a.csv", "--field-separator", "\""}, "--field-separator cannot be the double quote, CR or LF"},
         {{"a.csv", "--field-separator", "\n"}, "--field-separator cannot be the double quote, CR or LF"},
         {{"a.csv", "--field-separator", "\r"}, "--field-separator cannot be the double quote, CR or LF"},
+        // The bytes of number texts, each ("." passes, where it is none).
+        {{"a.csv", "--field-separator", "0"}, "--field-separator cannot be '0': " NUMBER_BYTES},
+        {{"a.csv", "--field-separator", "9"}, "--field-separator cannot be '9': " NUMBER_BYTES},
+        {{"a.csv", "--field-separator", "+"}, "--field-separator cannot be '+': " NUMBER_BYTES},
+        {{"a.csv", "--field-separator", "-"}, "--field-separator cannot be '-': " NUMBER_BYTES},
+        {{"a.csv", "--field-separator", "e"}, "--field-separator cannot be 'e': " NUMBER_BYTES},
+        {{"a.csv", "--field-separator", "E"}, "--field-separator cannot be 'E': " NUMBER_BYTES},
+#undef NUMBER_BYTES
         {{"a.csv", "--quote"}, "--quote needs '\"' or \"none\""},
         {{"a.csv", "--quote", "'"}, "--quote takes '\"' or \"none\", not '''"},
         {{"a.csv", "--quote=None"}, "--quote takes '\"' or \"none\", not 'None'"},
@@ -220,6 +229,11 @@ TEST(ParseCommandLine, AnyFieldOptionReadsFields)
         {{"--field-separator", ";"}, ';', false, {1, ""}, {2, ""}},
         {{"--field-separator=tab"}, '\t', false, {1, ""}, {2, ""}},
         {{"--field-separator", "t"}, 't', false, {1, ""}, {2, ""}},
+        {{"--field-separator", "."}, '.', false, {1, ""}, {2, ""}},  // where "," is the decimal separator
+        // Each option at its default value asks for fields all the same.
+        {{"--field-separator", ","}, ',', false, {1, ""}, {2, ""}},
+        {{"--columns", "1,2"}, ',', false, {1, ""}, {2, ""}},
+        {{"--quote", "\""}, ',', false, {1, ""}, {2, ""}},
         {{"--columns", "E,N"}, ',', false, {0, "E"}, {0, "N"}},
         {{"--columns=007, y"}, ',', false, {7, ""}, {0, " y"}},  // a name is taken as given
         {{"--columns", "67108865,1"}, ',', false, {kMostFields, ""}, {1, ""}},

@@ -14,6 +14,7 @@ other file has appeared.
 """
 import dataclasses
 import fcntl
+import glob
 import os
 import re
 import shutil
@@ -331,11 +332,12 @@ sys.exit(subprocess.call([os.environ["C"], "p.csv", "-o", "held.scr"]))'""", 1,
         Row("a point list that is a socket",
             """python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("sock")' && "$C" sock -o p.scr""", 1,
             f"csv2tav: sock: I/O error -6 ({os.strerror(6)}).\n", after={"sock": None}),
-        Row("a reader that goes away early",
-            '"$C" many.csv -o - | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}', 1,
-            f"csv2tav: standard output: I/O error 232 "
+        # Standard output's is ended quietly, as a filter (below).
+        Row("a FIFO's reader that goes away early: told",
+            'mkfifo f && { head -c 1 f > /dev/null & } && "$C" many.csv -o f', 1,
+            f"csv2tav: f: I/O error 232 "
             "(the program reading the output has gone).\n",
-            files={"many.csv": many}),
+            files={"many.csv": many}, after={"f": None}),
         Row("a file-size limit in a batch: reported like a full disk, the batch goes on",
             'ulimit -f 64 && "$C" big.csv p.csv', 1,
             f"csv2tav: big.scr: I/O error 112 "
@@ -568,6 +570,34 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             '"$C" --decimal-separator . \'' + "\\".join(LONG_PATH) + '\\p.csv\'', 0,
             files={"/".join(LONG_PATH) + "/p.csv": POINTS}, after={"/".join(LONG_PATH) + "/p.scr": SCRIPT}),
 
+        # ---- Every message bounded: 240 bytes after "csv2tav: " ----
+        # (20,000 bytes: a Windows command line holds at most 32,767.)
+        Row("an unknown option of 20,000 bytes: its start and end",
+            '"$C" "--$(head -c 20000 /dev/zero | tr "\\0" x)"', 2,
+            usage("unknown option '--" + "x" * 82 + "[...]" + "x" * 99 + "'")),
+
+        # ---- A locale that is named but not installed: said once ----
+        Row("a locale that is not installed: warned once, '.' used",
+            'env -u LC_ALL -u LC_NUMERIC LANG=xx_NOWHERE "$C" p.csv q.csv', 0,
+            "csv2tav: warning: the locale xx_NOWHERE (LANG) is not installed: the decimal separator is '.' "
+            "(--decimal-separator gives another)\n",
+            files={"p.csv": POINTS, "q.csv": POINTS}, after={"p.scr": SCRIPT, "q.scr": SCRIPT}),
+        Row("a locale that is not installed, a separator given: nothing said",
+            'env -u LC_ALL LC_NUMERIC=xx_NOWHERE "$C" --decimal-separator . p.csv', 0,
+            files={"p.csv": POINTS}, after={"p.scr": SCRIPT}),
+
+        # ---- Standard output's reader gone: ended quietly, as a filter ----
+        Row("standard output's reader gone: killed by SIGPIPE, nothing said",
+            '"$C" many.csv -o - | head -c100 > /dev/null; echo "${PIPESTATUS[0]}" > status.txt', 0,
+            files={"many.csv": many}, after={"status.txt": b"141\n"}),
+        Row("standard output's reader gone with SIGPIPE ignored: status 141, nothing said",
+            'trap "" PIPE; "$C" many.csv -o - | head -c100 > /dev/null; echo "${PIPESTATUS[0]}" > status.txt', 0,
+            files={"many.csv": many}, after={"status.txt": b"141\n"}),
+        Row("a preview on standard output whose reader is gone: quiet, the script whole",
+            '"$C" many.csv -o p.scr --svg - | head -c100 > /dev/null; echo "${PIPESTATUS[0]}" > status.txt', 0,
+            files={"many.csv": many}, after={"status.txt": b"141\n",
+                   "p.scr": lambda content: None if content.endswith(POSTAMBLE) else "cut short"}),
+
         # ---- Interrupted: said, with the exit status of the signal ----
         Row("SIGINT during a run",
             'exec "$C" - -o p.scr', 130, "csv2tav: standard input: interrupted; the script is incomplete\n",
@@ -578,7 +608,7 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             signal=signal.SIGINT, started=BLOCKED, after={"fifo": None}),
         Row("SIGINT while opening a box script FIFO with no reader: the earlier preview stays",
             'mkfifo fifo && exec "$C" p.csv -o fifo --svg p.svg', 130,
-            "csv2tav: p.csv: interrupted while opening fifo for writing, before p.svg was changed\n",
+            "csv2tav: p.csv: interrupted while opening fifo for writing; p.svg is as it was\n",
             signal=signal.SIGINT, started=BLOCKED, files={"p.csv": POINTS, "p.svg": OLD}, after={"fifo": None}),
         # The preview comes after the script, which is created by then.
         Row("SIGTERM while opening a preview FIFO with no reader: the script told incomplete",
@@ -586,11 +616,31 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             "csv2tav: p.csv: interrupted while opening p.svg for writing; the script is incomplete\n",
             signal=signal.SIGTERM, started=BLOCKED, files={"p.csv": POINTS, "p.scr": OLD},
             after={"p.svg": None, "p.scr": unfinished(POSTAMBLE)}),
+        # The picture is written beside its name (".p.svg.XXXXXX") and moved
+        # into place once whole: an interrupt removes it.
         Row("SIGTERM during a run with a preview",
             'exec "$C" - -o p.scr --svg p.svg', 143,
-            "csv2tav: standard input: interrupted; the script and the picture are incomplete\n",
-            signal=signal.SIGTERM, started="p.svg",
-            after={"p.scr": unfinished(POSTAMBLE), "p.svg": unfinished(b"</svg>\r\n")}),
+            "csv2tav: standard input: interrupted; the script is incomplete; p.svg was not created\n",
+            signal=signal.SIGTERM, started=".p.svg.*",
+            after={"p.scr": unfinished(POSTAMBLE), "p.svg": None}),
+        Row("SIGINT during a run with an earlier preview: it stays as it was",
+            'exec "$C" - -o p.scr --svg p.svg', 130,
+            "csv2tav: standard input: interrupted; the script is incomplete; p.svg is as it was\n",
+            signal=signal.SIGINT, started=".p.svg.*",
+            files={"p.svg": OLD}, after={"p.scr": unfinished(POSTAMBLE)}),
+        Row("SIGINT while opening a point list FIFO: the earlier preview is said to be as it was",
+            'mkfifo fifo && exec "$C" fifo -o p.scr --svg p.svg', 130,
+            "csv2tav: interrupted before p.scr was created; p.svg is as it was\n",
+            signal=signal.SIGINT, started=BLOCKED, files={"p.svg": OLD}, after={"fifo": None}),
+        Row("a preview through a link is written through it, not beside it",
+            'ln -s real.svg p.svg && "$C" p.csv --svg p.svg && test -L p.svg', 0,
+            files={"p.csv": POINTS, "real.svg": OLD}, after={"p.svg": svg(1), "real.svg": svg(1), "p.scr": SCRIPT}),
+        Row("a preview moved into place keeps the earlier picture's permissions",
+            'chmod 600 p.svg && "$C" p.csv --svg p.svg && stat -c %a p.svg > mode.txt', 0,
+            files={"p.csv": POINTS, "p.svg": OLD}, after={"p.svg": svg(1), "p.scr": SCRIPT, "mode.txt": b"600\n"}),
+        Row("a preview to a FIFO is written there, not beside it",
+            'mkfifo p.svg && { cat p.svg > seen.svg & } && "$C" p.csv --svg p.svg && wait', 0,
+            files={"p.csv": POINTS}, after={"p.svg": None, "p.scr": SCRIPT, "seen.svg": svg(1)}),
     ]
 
 
@@ -623,6 +673,13 @@ NOT_UNDER_WINE = {
         "Windows names take no control characters, and wine converts arguments from the Unix locale",
     "SIGINT during a run": "Unix signals; Windows has console control events",
     "SIGTERM during a run with a preview": "Unix signals; Windows has console control events",
+    "SIGINT during a run with an earlier preview: it stays as it was": "Unix signals; Windows has console control events",
+    "SIGINT while opening a point list FIFO: the earlier preview is said to be as it was": "Unix signals and FIFOs",
+    "a preview to a FIFO is written there, not beside it": "Unix FIFOs",
+    "a FIFO's reader that goes away early: told": "Unix FIFOs",
+    "a locale that is not installed: warned once, '.' used": "Unix locales; the Windows user locale always exists",
+    "a preview through a link is written through it, not beside it": "Unix symbolic links",
+    "a preview moved into place keeps the earlier picture's permissions": "Unix permissions",
     "SIGINT while opening a FIFO with no writer: nothing touched": "Unix signals and FIFOs",
     "SIGTERM while opening a preview FIFO with no reader: the script told incomplete": "Unix signals and FIFOs",
     "SIGINT while opening a box script FIFO with no reader: the earlier preview stays": "Unix signals and FIFOs",
@@ -651,7 +708,7 @@ def read(path):
 
 def started(row, folder, pid, csv2tav):
     if row.started != BLOCKED:
-        return os.path.exists(os.path.join(folder, row.started))
+        return bool(glob.glob(os.path.join(folder, row.started), include_hidden=True))
     # csv2tav itself (bash, before its exec, catches the signal too).
     try:
         if os.readlink(f"/proc/{pid}/exe") != os.path.realpath(csv2tav):
@@ -761,6 +818,12 @@ NOT_UNDER_NODE = {
     "SIGINT while opening a box script FIFO with no reader: the earlier preview stays":
         "no signal handlers: node ends on the signal",
     "SIGTERM during a run with a preview": "no signal handlers: node ends on the signal",
+    "SIGINT during a run with an earlier preview: it stays as it was": "no signal handlers: node ends on the signal",
+    "SIGINT while opening a point list FIFO: the earlier preview is said to be as it was":
+        "no signal handlers: node ends on the signal",
+    "a preview to a FIFO is written there, not beside it": "node's fs opens FIFOs as files",
+    "a FIFO's reader that goes away early: told": "node's fs opens FIFOs as files",
+    "a locale that is not installed: warned once, '.' used": "Emscripten's C library has the C locale alone",
 }
 
 

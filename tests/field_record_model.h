@@ -96,7 +96,14 @@ inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
                     }
                     if (const int next = look(pos);
                         next >= 0 && next != static_cast<unsigned char>(separator) && next != '\n' && next != '\r') {
-                        model.quoteFailure = QuoteNotEndingFieldMessage(quoteLine, static_cast<char>(next));
+                        // The whole UTF-8 character after the quote, where
+                        // its bytes make one; else the one byte.
+                        std::string character;
+                        for (std::size_t i = 0; i < 4 && look(pos + i) >= 0; ++i) {
+                            character += static_cast<char>(look(pos + i));
+                        }
+                        character.resize(Utf8CharacterLength(character));
+                        model.quoteFailure = QuoteNotEndingFieldMessage(quoteLine, character);
                         model.quoteFailureLine = line;
                         return model;
                     }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "file_system.h"
@@ -78,15 +82,88 @@ TEST(EscapeForTerminal, EscapesControlsAndInvalidUtf8Only)
         // Tag characters and the supplementary variation selectors.
         {"\xF3\xA0\x80\x80\xF3\xA0\x81\xBF\xF3\xA0\x84\x80\xF3\xA0\x87\xAF",
          "\\u{E0000}\\u{E007F}\\u{E0100}\\u{E01EF}"},
+        // Unicode's own set has what a hand list missed: U+3164 and U+115F
+        // (Hangul fillers), U+034F (combining grapheme joiner), U+2061 to
+        // U+2064 (invisible operators), U+FFF9 (interlinear annotation
+        // anchor), U+1D173 (musical begin beam), and the reserved rest of
+        // the tag block, U+E0080 and U+E01F0 to U+E0FFF.
+        {"\xE3\x85\xA4\xE1\x85\x9F\xCD\x8F\xE2\x81\xA1\xE2\x81\xA4\xEF\xBF\xB9\xF0\x9D\x85\xB3\xF3\xA0\x82\x80\xF3\xA0"
+         "\x87"
+         "\xB0\xF3\xA0\xBF\xBF",
+         "\\u{3164}\\u{115F}\\u{034F}\\u{2061}\\u{2064}\\u{FFF9}\\u{1D173}\\u{E0080}\\u{E01F0}\\u{E0FFF}"},
         // Their neighbours are seen: U+00AC, U+061B, U+180A, U+2027, U+FE10,
-        // U+E0080, U+E01F0.
-        {"\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xF3\xA0\x82\x80\xF3\xA0\x87\xB0",
-         "\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xF3\xA0\x82\x80\xF3\xA0\x87\xB0"},
+        // U+FFFC, U+1D17B, U+E1000.
+        {"\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xEF\xBF\xBC\xF0\x9D\x85\xBB\xF3\xA1\x80\x80",
+         "\xC2\xAC\xD8\x9B\xE1\xA0\x8A\xE2\x80\xA7\xEF\xB8\x90\xEF\xBF\xBC\xF0\x9D\x85\xBB\xF3\xA1\x80\x80"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
         EXPECT_EQ(EscapeForTerminal(row.text), row.shown);
     }
+}
+
+// Marks in `set` every code point of the lines of a Unicode data file whose
+// field `field` (from 0) is one of `values`; false where it cannot be read.
+bool MarkFromUnicodeFile(const std::string& name, std::size_t field, const std::vector<std::string>& values,
+                         std::vector<bool>& set)
+{
+    std::ifstream file(std::string(CSVTOTAV_UNICODE_DATA) + "/" + name);
+    if (!file) {
+        return false;
+    }
+    const auto trimmed = [](std::string text) {
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    std::string line;
+    long rangeFirst = -1;  // UnicodeData.txt's "<..., First>" line
+    while (std::getline(file, line)) {
+        line = line.substr(0, line.find('#'));
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string each; std::getline(split, each, ';');) {
+            fields.push_back(trimmed(each));
+        }
+        if (fields.size() <= field) {
+            continue;
+        }
+        const std::string::size_type dots = fields[0].find("..");
+        long first = std::stol(fields[0].substr(0, dots), nullptr, 16);
+        const long last = dots == std::string::npos ? first : std::stol(fields[0].substr(dots + 2), nullptr, 16);
+        if (fields[1].ends_with(", First>")) {
+            rangeFirst = first;
+            continue;
+        }
+        if (fields[1].ends_with(", Last>")) {
+            first = rangeFirst;
+        }
+        if (std::find(values.begin(), values.end(), fields[field]) != values.end()) {
+            for (long c = first; c <= last; ++c) {
+                set[static_cast<std::size_t>(c)] = true;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(IsInvisible, IsUnicodesDefaultIgnorableBidiControlFormatAndSeparators)
+{
+    std::vector<bool> expected(0x110000);
+    if (!MarkFromUnicodeFile("DerivedCoreProperties.txt", 1, {"Default_Ignorable_Code_Point"}, expected) ||
+        !MarkFromUnicodeFile("PropList.txt", 1, {"Bidi_Control"}, expected) ||
+        !MarkFromUnicodeFile("UnicodeData.txt", 2, {"Cf", "Zl", "Zp"}, expected)) {
+        GTEST_SKIP() << "no Unicode data at " CSVTOTAV_UNICODE_DATA " here";
+    }
+    int mismatches = 0;
+    for (char32_t c = 0; c < 0x110000 && mismatches < 10; ++c) {
+        if (IsInvisible(c) != expected[c]) {
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned long>(c) << (expected[c] ? " not" : "")
+                          << " escaped";
+            ++mismatches;
+        }
+    }
+    EXPECT_FALSE(InvisibleCharactersUnicodeVersion().empty());
 }
 
 TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
@@ -125,6 +202,62 @@ TEST(ShownMessage, ExplainsIoErrorsAndAddsTheFullStop)
         SCOPED_TRACE(row.failure.Message());
         EXPECT_EQ(ShownMessage(row.failure), row.shown);
     }
+}
+
+// The shortening's bounds, each hit exactly and missed by one: a message
+// shown in at most 240 bytes is whole; a longer one keeps at most 100 bytes
+// of whole pieces at each end ((240 - 5) / 2 = 117, capped at 100). A
+// leading byte moves where the four-byte escapes end, so that the last one
+// that fits ends at 97 and the next would end at 101.
+TEST(ShownMessage, ShortensAtItsBoundsByWholePieces)
+{
+    const std::string esc = "\\x1B";
+    const struct {
+        std::string message;
+        std::string shown;
+    } rows[] = {
+        {std::string(239, 'x'), std::string(239, 'x') + "."},  // 240 bytes with the full stop
+        {std::string(240, 'x'), std::string(240, 'x') + "."},  // the message, not the stop, is bounded
+        {std::string(241, 'x'), std::string(100, 'x') + "[...]" + std::string(100, 'x') + "."},
+        {"a" + std::string(59, '\x1B'), "a" + Repeated(esc, 59)},  // 237 bytes
+        {"a" + std::string(60, '\x1B'), "a" + Repeated(esc, 24) + "[...]" + Repeated(esc, 25)},
+        {std::string(60, '\x1B') + "a", Repeated(esc, 25) + "[...]" + Repeated(esc, 24) + "a."},
+        {"ab" + std::string(60, '\x1B') + "cd", "ab" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "cd."},
+        {"abc" + std::string(60, '\x1B') + "def", "abc" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "def."},
+        {"abcd" + std::string(60, '\x1B') + "efgh", "abcd" + Repeated(esc, 24) + "[...]" + Repeated(esc, 24) + "efgh."},
+        // A two-byte character straddling the 100th byte is left out whole.
+        {std::string(99, 'x') + "\xC3\xA9" + std::string(200, 'y'),
+         std::string(99, 'x') + "[...]" + std::string(100, 'y') + "."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message.substr(0, 8));
+        EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kTooFewFields, row.message)), row.shown);
+    }
+    // Beside an explanation of 69 bytes (the full stop apart), the room is
+    // 240 - 69 = 171: each end keeps (171 - 5) / 2 = 83 bytes, the mark
+    // counted.
+    const std::string explained = " (the file is in use by another program, or is the point list itself).";
+    EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kFileOperation, std::string(171, 'x')).WithCode(32)),
+              std::string(171, 'x') + explained);
+    EXPECT_EQ(ShownMessage(RunFailure(FailureCause::kFileOperation, std::string(172, 'x')).WithCode(32)),
+              std::string(83, 'x') + "[...]" + std::string(83, 'x') + explained);
+}
+
+TEST(BoundedMessage, EveryMessageAndTheNamesInIt)
+{
+    EXPECT_EQ(BoundedMessage(std::string(240, 'n')), std::string(240, 'n'));
+    EXPECT_EQ(BoundedMessage("unknown option '" + std::string(1000, 'x') + "'"),
+              "unknown option '" + std::string(84, 'x') + "[...]" + std::string(99, 'x') + "'");
+    // Escapes stay whole: one byte before them moves the cut.
+    EXPECT_EQ(BoundedMessage("a" + Repeated("\\x1B", 60)),
+              "a" + Repeated("\\x1B", 24) + "[...]" + Repeated("\\x1B", 25));
+    EXPECT_EQ(BoundedMessage(Repeated("\\u{FEFF}", 30) + "b"),
+              Repeated("\\u{FEFF}", 12) + "[...]" + Repeated("\\u{FEFF}", 12) + "b");
+    // A long name in a failure's line: the line's start and its end, the
+    // failure, are kept.
+    const std::string name(100000, 'n');
+    EXPECT_EQ(MessageLine(name, 0, IoFailure(kIoFileNotFound)),
+              "csv2tav: " + std::string(100, 'n') + "[...]" + std::string(83, 'n') + ": File not found.\n");
 }
 
 #ifdef _WIN32
@@ -222,7 +355,12 @@ TEST(ProgressText, FitsTheTerminalWidth)
         {"\xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv", 46,
          "csv2tav: \xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv" + status},
         {"\xE5\x9C\xB0\xE5\x9B\xBE\xE5\x9C\xB0\xE5\x9B\xBE.csv", 44, "csv2tav: ...\xE5\x9B\xBE.csv" + status},
-        {"p.csv", 20, "csv2tav: p.csv: 1.0"},  // not even "..." fits: cut at 19
+        // The figures kept: the program's name goes before the name's end.
+        {"a-rather-long-name.csv", 38, "csv2tav: ...v" + status},  // 37 columns
+        {"a-rather-long-name.csv", 37, "...-name.csv" + status},
+        {"a-rather-long-name.csv", 28, "..." + status},  // 27 columns
+        {"a-rather-long-name.csv", 27, "1.0 MiB read, 9 points"},
+        {"p.csv", 20, "1.0 MiB read, 9 poi"},  // cut at 19
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);

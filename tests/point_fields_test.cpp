@@ -155,6 +155,31 @@ TEST(ReadFieldRecordTest, SplitsAtSeparatorsOutsideQuotes)
     }
 }
 
+TEST(Utf8CharacterLengthTest, ValidSequencesOnly)
+{
+    const struct {
+        std::string_view bytes;
+        std::size_t length;
+    } rows[] = {
+        {"", 0},
+        {"a", 1},
+        {"\xC3\xA9", 2},
+        {"\xC3\xA9x", 2},
+        {"\xC3x", 1},         // no continuation
+        {"\xC1\xA9", 1},      // overlong
+        {"\xE2\x82\xAC", 3},  // the euro sign
+        {"\xE2\x82", 1},      // cut short
+        {"\xED\xA0\x80", 1},  // a surrogate
+        {"\xF0\x9F\x98\x80", 4},
+        {"\xF4\x90\x80\x80", 1},  // beyond U+10FFFF
+        {"\x80", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        EXPECT_EQ(row.length, Utf8CharacterLength(row.bytes));
+    }
+}
+
 TEST(ReadFieldRecordTest, FailuresSayTheirLine)
 {
     // A quote left open is said of the line it opened on, not the record's.
@@ -172,6 +197,18 @@ TEST(ReadFieldRecordTest, FailuresSayTheirLine)
                   FailureOf("1,2\n\"3\"x,4\n", blockSize));
         EXPECT_EQ("1: The quote opened on line 1 closes before 'c', not at a field separator or a line end",
                   FailureOf("\"ab\"c\"d,\"\"\n", blockSize));
+        // The whole character after the quote, also where a block ends
+        // within it; a lead byte without its continuation is shown alone.
+        EXPECT_EQ("1: The quote opened on line 1 closes before '\xC3\xA9', not at a field separator or a line end",
+                  FailureOf("\"ab\"\xC3\xA9t\n", blockSize));
+        EXPECT_EQ(
+            "1: The quote opened on line 1 closes before '\xF0\x9F\x98\x80', not at a field separator or a "
+            "line end",
+            FailureOf("\"\"\xF0\x9F\x98\x80\n", blockSize));
+        EXPECT_EQ("1: The quote opened on line 1 closes before '\xC3', not at a field separator or a line end",
+                  FailureOf("\"a\"\xC3x\n", blockSize));
+        EXPECT_EQ("1: The quote opened on line 1 closes before '\xE2', not at a field separator or a line end",
+                  FailureOf("\"a\"\xE2\x82", blockSize));
     }
     // The longest record, 8 bytes here, less its line end; the CR and LF
     // inside quotes count. Whole in the buffer or not.

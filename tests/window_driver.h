@@ -128,6 +128,9 @@ public:
     virtual void Click(const ui::TButton& button) = 0;
     // A key pressed and released on whatever has the keyboard focus.
     virtual void Press(Key key) = 0;
+    // A key pressed and released on the box itself, whether or not it has
+    // the focus and its window is active.
+    virtual void PressIn(const ui::TEdit& edit, Key key) = 0;
     // Presses Tab until the control has the focus, at most once round.
     virtual void TabTo(const ui::TButton& button) = 0;
     virtual void TabTo(const ui::TEdit& edit) = 0;
@@ -138,6 +141,19 @@ public:
     virtual void Type(const ui::TEdit& edit, const std::string& text) = 0;
 
     virtual Rgb TextColor(const ui::TEdit& edit) const = 0;
+    // The length of the long texts the boxes are tried with: past the 32,767
+    // characters a box takes by default on either toolkit, and no longer
+    // than the backend's boxes take in a moment.
+    virtual std::size_t LongTextLength() const = 0;
+
+    // Sets the user's decimal separator to ',', as the system's settings
+    // do, until the driver goes. Empty where it could, else why not, for a
+    // visible skip.
+    virtual std::string SetUserDecimalComma() = 0;
+    // The notices by which the system tells the application that the user's
+    // settings changed, by name, and one of them sent as the system sends it.
+    virtual std::vector<std::string> SettingsNotices() const = 0;
+    virtual void SendSettingsNotice(const ui::TForm& form, const std::string& notice) = 0;
 
     // The layout as the backend shows it.
     virtual std::string Caption(const ui::TForm& form) const = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -11,9 +12,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "form.h"
+#include "number_text.h"
 #include "qt/native.h"
 
 namespace csvtotav::test {
@@ -33,6 +38,27 @@ void KeyOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(focus, key, modifiers);
 }
 
+// The key and its modifiers as Qt names them.
+std::pair<Qt::Key, Qt::KeyboardModifiers> QtKeyOf(Key key)
+{
+    switch (key) {
+    case Key::Enter:
+        return {Qt::Key_Return, Qt::NoModifier};
+    case Key::KeypadEnter:
+        return {Qt::Key_Enter, Qt::KeypadModifier};
+    case Key::Space:
+        return {Qt::Key_Space, Qt::NoModifier};
+    case Key::Escape:
+        return {Qt::Key_Escape, Qt::NoModifier};
+    case Key::Tab:
+        return {Qt::Key_Tab, Qt::NoModifier};
+    }
+    return {Qt::Key_unknown, Qt::NoModifier};
+}
+
+// The locale whose decimal separator is ','.
+constexpr const char* kDecimalCommaLocale = "de_DE.UTF-8";
+
 QWidget& NativeOf(Control control)
 {
     return control.Visit([](const auto& c) -> QWidget& { return NativeWidget(c); });
@@ -48,6 +74,18 @@ void TabToWidget(const QWidget& control)
 
 class QtWindowDriver final : public AnsweringDriver<ui::testing::ModalAnswers> {
 public:
+    ~QtWindowDriver() override
+    {
+        if (savedLocale_) {
+            if (*savedLocale_) {
+                setenv("LC_ALL", (*savedLocale_)->c_str(), 1);
+            } else {
+                unsetenv("LC_ALL");
+            }
+            SetDecimalSeparator('.');
+        }
+    }
+
     std::string WhyNoWindows() const override { return {}; }
 
     void Show(ui::TForm& form) override
@@ -124,18 +162,14 @@ public:
 
     void Press(Key key) override
     {
-        switch (key) {
-        case Key::Enter:
-            return KeyOnFocus(Qt::Key_Return);
-        case Key::KeypadEnter:
-            return KeyOnFocus(Qt::Key_Enter, Qt::KeypadModifier);
-        case Key::Space:
-            return KeyOnFocus(Qt::Key_Space);
-        case Key::Escape:
-            return KeyOnFocus(Qt::Key_Escape);
-        case Key::Tab:
-            return KeyOnFocus(Qt::Key_Tab);
-        }
+        const auto [qtKey, modifiers] = QtKeyOf(key);
+        KeyOnFocus(qtKey, modifiers);
+    }
+
+    void PressIn(const ui::TEdit& edit, Key key) override
+    {
+        const auto [qtKey, modifiers] = QtKeyOf(key);
+        QTest::keyClick(&NativeWidget(edit), qtKey, modifiers);
     }
 
     void TabTo(const ui::TButton& button) override { TabToWidget(NativeWidget(button)); }
@@ -159,6 +193,34 @@ public:
     Rgb TextColor(const ui::TEdit& edit) const override
     {
         return NativeWidget(edit).palette().color(QPalette::Text).rgb() & 0xFFFFFFu;
+    }
+
+    // Well past any 16-bit count too.
+    std::size_t LongTextLength() const override { return 100'003; }
+
+    // Through the environment the process reads its locale from.
+    std::string SetUserDecimalComma() override
+    {
+        if (locale_t locale = newlocale(LC_ALL_MASK, kDecimalCommaLocale, nullptr)) {
+            freelocale(locale);
+        } else {
+            return std::string("the ") + kDecimalCommaLocale + " locale is not installed (scripts/setup.sh makes it)";
+        }
+        if (!savedLocale_) {
+            const char* saved = std::getenv("LC_ALL");
+            savedLocale_.emplace(saved != nullptr ? std::optional<std::string>(saved) : std::nullopt);
+        }
+        setenv("LC_ALL", kDecimalCommaLocale, 1);
+        return {};
+    }
+
+    std::vector<std::string> SettingsNotices() const override { return {"QEvent::LocaleChange"}; }
+
+    // To the application, as the platform posts it.
+    void SendSettingsNotice(const ui::TForm& /*form*/, const std::string& /*notice*/) override
+    {
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
     }
 
     std::string Caption(const ui::TForm& form) const override { return NativeWidget(form).windowTitle().toStdString(); }
@@ -199,6 +261,10 @@ public:
     }
 
     QTemporaryDir folder;
+
+private:
+    // LC_ALL before SetUserDecimalComma, where it ran: its value or unset.
+    std::optional<std::optional<std::string>> savedLocale_;
 };
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <commdlg.h>
 
 #include "form.h"
+#include "number_text.h"
 #include "test_files.h"
 #include "win32/native.h"
 #include "win32/text_conversion.h"
@@ -27,13 +29,14 @@ void Pump()
     }
 }
 
-void PressKey(UINT key, bool extended)
+void PressKey(UINT key, bool extended) { PressKeyOn(GetFocus(), key, extended); }
+
+void PressKeyOn(HWND window, UINT key, bool extended)
 {
     // Bit 24 of the key's data marks the keypad's Enter; bits 30 and 31 a release.
     const LPARAM data = extended ? 0x01000001 : 1;
-    const HWND focus = GetFocus();
-    PostMessageW(focus, WM_KEYDOWN, key, data);
-    PostMessageW(focus, WM_KEYUP, key, data | static_cast<LPARAM>(0xC0000000));
+    PostMessageW(window, WM_KEYDOWN, key, data);
+    PostMessageW(window, WM_KEYUP, key, data | static_cast<LPARAM>(0xC0000000));
     Pump();
 }
 
@@ -81,6 +84,28 @@ auto WithFontOf(HWND window, Measure measure)
 // Files by UTF-8 name, as the layer names them.
 std::filesystem::path PathOf(const std::string& name) { return std::filesystem::path(ui::Wide(name)); }
 
+struct VirtualKey {
+    UINT key;
+    bool extended;
+};
+
+VirtualKey VirtualKeyOf(Key key)
+{
+    switch (key) {
+    case Key::Enter:
+        return {VK_RETURN, false};
+    case Key::KeypadEnter:
+        return {VK_RETURN, true};
+    case Key::Space:
+        return {VK_SPACE, false};
+    case Key::Escape:
+        return {VK_ESCAPE, false};
+    case Key::Tab:
+        return {VK_TAB, false};
+    }
+    return {0, false};
+}
+
 void TabToWindow(HWND control)
 {
     for (int i = 0; i < 8 && GetFocus() != control; ++i) {
@@ -91,6 +116,15 @@ void TabToWindow(HWND control)
 
 class Win32WindowDriver final : public AnsweringDriver<ui::testing::ModalAnswers> {
 public:
+    ~Win32WindowDriver() override
+    {
+        if (savedSeparator_) {
+            SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, savedSeparator_->c_str());
+            SetThreadLocale(savedThreadLocale_);
+            SetDecimalSeparator('.');
+        }
+    }
+
     std::string WhyNoWindows() const override
     {
         if (RunningUnderWine() && std::getenv("DISPLAY") == nullptr) {
@@ -174,18 +208,14 @@ public:
 
     void Press(Key key) override
     {
-        switch (key) {
-        case Key::Enter:
-            return PressKey(VK_RETURN);
-        case Key::KeypadEnter:
-            return PressKey(VK_RETURN, true);
-        case Key::Space:
-            return PressKey(VK_SPACE);
-        case Key::Escape:
-            return PressKey(VK_ESCAPE);
-        case Key::Tab:
-            return PressKey(VK_TAB);
-        }
+        const VirtualKey pressed = VirtualKeyOf(key);
+        PressKey(pressed.key, pressed.extended);
+    }
+
+    void PressIn(const ui::TEdit& edit, Key key) override
+    {
+        const VirtualKey pressed = VirtualKeyOf(key);
+        PressKeyOn(NativeWindow(edit), pressed.key, pressed.extended);
     }
 
     void TabTo(const ui::TButton& button) override { TabToWindow(NativeWindow(button)); }
@@ -218,6 +248,35 @@ public:
         const COLORREF color = GetTextColor(dc);
         DeleteDC(dc);
         return RgbOf(color);
+    }
+
+    // Wine's edit box takes seconds to insert a line of this length, so it
+    // is no longer.
+    std::size_t LongTextLength() const override { return 40'960; }
+
+    // As the regional settings set it.
+    std::string SetUserDecimalComma() override
+    {
+        if (!savedSeparator_) {
+            char saved[8] = {};
+            GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, sizeof saved);
+            savedSeparator_ = saved;
+            savedThreadLocale_ = GetThreadLocale();
+        }
+        EXPECT_NE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, ","), 0) << "the separator was not set";
+        return {};
+    }
+
+    std::vector<std::string> SettingsNotices() const override { return {"WM_SETTINGCHANGE", "TaskbarCreated"}; }
+
+    // To the form, as the system broadcasts it, with the thread's locale
+    // first left on a language whose separator is '.': the user's, not the
+    // thread's, is the one to read.
+    void SendSettingsNotice(const ui::TForm& form, const std::string& notice) override
+    {
+        SetThreadLocale(MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), SORT_DEFAULT));
+        const UINT message = notice == "TaskbarCreated" ? RegisterWindowMessageW(L"TaskbarCreated") : WM_SETTINGCHANGE;
+        SendMessageW(NativeWindow(form), message, 0, reinterpret_cast<LPARAM>(L"intl"));
     }
 
     std::string Caption(const ui::TForm& form) const override { return ui::Utf8(test::TextOf(NativeWindow(form))); }
@@ -257,6 +316,11 @@ public:
     }
 
     TempDir folder;
+
+private:
+    // The user's separator and the thread's locale before SetUserDecimalComma, where it ran.
+    std::optional<std::string> savedSeparator_;
+    LCID savedThreadLocale_ = 0;
 };
 
 }  // namespace

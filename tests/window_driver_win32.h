@@ -20,6 +20,8 @@ void Pump();
 // A key pressed and released on the control with the focus, through the
 // message loop, as the keyboard gives it.
 void PressKey(UINT key, bool extended = false);
+// The same on the given window, whether or not it has the focus.
+void PressKeyOn(HWND window, UINT key, bool extended = false);
 
 // A Windows colour as the suite compares colours.
 Rgb RgbOf(COLORREF color);

@@ -1,7 +1,7 @@
 // The window's behaviour, the same on every backend: its layout and tab
 // order, the create command's outcomes, the red names, the file choosers'
-// names, the error box's text, the keys that press buttons and the wait
-// cursor.
+// names, the error box's text, the keys that press buttons, the boxes' long
+// texts, the user's settings read again and the wait cursor.
 
 #include "window_suite.h"
 
@@ -185,6 +185,15 @@ TEST_F(WindowTest, EnterAndEscInABoxPressNothing)
     }
 }
 
+// Keys sent straight to a box, as to one of a window that is not active.
+TEST_F(WindowTest, EnterSentToABoxPressesNoButton)
+{
+    driver->PressIn(form->Edit3, Key::Enter);
+    driver->PressIn(form->Edit4, Key::KeypadEnter);
+    EXPECT_EQ(form->Edit1.Text(), "") << "the create command ran";
+    EXPECT_TRUE(driver->FileDialogs().empty()) << "a chooser opened";
+}
+
 // The colour text is the COLOR line's: a line end pasted or dropped into the
 // box would add a line of its own to the script. The box drops it, and so
 // does the box size's.
@@ -203,6 +212,37 @@ TEST_F(WindowTest, TypedBoxesHoldNoLineEnd)
     form->Edit3.SetText("10");
     Create();
     EXPECT_NE(driver->ReadFile(output).find("\r\nCOLOR 1ERASE ALL2z\r\nBOX "), std::string::npos);
+}
+
+// Each step on a box that holds a long text takes seconds under wine, so
+// the run comes first, then each other box once.
+TEST_F(WindowTest, BoxesHoldTextsOfAnyLengthAndTheRunGetsThemWhole)
+{
+    std::string longText;
+    for (int i = 0; longText.size() < driver->LongTextLength(); ++i) {
+        longText += std::to_string(i) + ' ';
+    }
+
+    // Pasted into the colour box and typed on, the text reaches the script whole.
+    const std::string output = InFolder("out.scr");
+    ChooseFiles("1,2\n");
+    driver->Activate(*form);
+    driver->PasteOver(form->Edit4, longText);
+    driver->Type(form->Edit4, "z");
+    EXPECT_TRUE(form->Edit4.Text() == longText + "z") << form->Edit4.Text().size() << " characters";
+    Create();
+    const std::string script = driver->ReadFile(output);
+    EXPECT_NE(script.find("\r\nCOLOR " + longText + "z\r\nBOX "), std::string::npos)
+        << "script of " << script.size() << " bytes";
+
+    for (const auto& [name, edit] :
+         {std::pair{"Edit1", &form->Edit1}, std::pair{"Edit2", &form->Edit2}, std::pair{"Edit3", &form->Edit3}}) {
+        SCOPED_TRACE(name);
+        edit->SetText(longText);
+        const std::string held = edit->Text();
+        EXPECT_EQ(held.size(), longText.size());
+        EXPECT_TRUE(held == longText);
+    }
 }
 
 // ---- File choosers ----
@@ -527,6 +567,25 @@ TEST(ErrorDisplay, ShowsEveryFailureThatLeavesAHandler)
         EXPECT_EQ(driver->ErrorBoxes().back().text, row.shown);
     }
     EXPECT_EQ(driver->Unexpected(), 0);
+}
+
+// ---- The user's settings ----
+
+// Each notice of a change of the user's settings reads the decimal
+// separator again.
+TEST_F(WindowTest, SettingsChangeReadsTheUsersSeparatorAgain)
+{
+    if (const std::string why = driver->SetUserDecimalComma(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::vector<std::string> notices = driver->SettingsNotices();
+    ASSERT_FALSE(notices.empty());
+    for (const std::string& notice : notices) {
+        SCOPED_TRACE(notice);
+        SetDecimalSeparator('?');
+        driver->SendSettingsNotice(*form, notice);
+        EXPECT_EQ(DecimalSeparator(), ',');
+    }
 }
 
 // ---- Busy cursor ----

@@ -51,14 +51,15 @@ constexpr std::string_view kUsageEnd =
     "output is a POINTS, is refused before any file is touched.\n"
     "\n"
     "A line is split at its last comma into x and y, unless one of --field-separator,\n"
-    "--columns and --header asks for fields: then a line is split at every field\n"
-    "separator outside double quotes (a quoted field may hold the separator, line\n"
-    "ends and \"\" for a quote, and ends at its closing quote), and a UTF-8\n"
-    "byte-order mark is dropped.\n"
+    "--columns, --quote and --header asks for fields (each does, even at its default\n"
+    "value): then a line is split at every field separator outside double quotes (a\n"
+    "quoted field may hold the separator, line ends and \"\" for a quote, and ends at\n"
+    "its closing quote), and a UTF-8 byte-order mark is dropped.\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed (each failure is\n"
     "reported as \"csv2tav: FILE:LINE: message.\"), 2 for a usage error (nothing is\n"
-    "touched), 128 + N when ended by signal N (130 for SIGINT, 143 for SIGTERM).\n";
+    "touched), 128 + N when ended by signal N (130 for SIGINT, 143 for SIGTERM, and\n"
+    "141, quietly, for SIGPIPE: standard output's reader has gone).\n";
 
 bool ParseBlockSize(std::string_view text, std::size_t& size)
 {

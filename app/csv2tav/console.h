@@ -58,6 +58,10 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 // that the script is incomplete).
 std::atomic<const std::string*>& InterruptText();
 
+// The name of a file an interrupt removes before the program ends, or none:
+// a picture being written beside its name, which must not stay behind.
+std::atomic<const std::string*>& InterruptRemoves();
+
 // From now on an interrupt or a request to terminate writes InterruptText()
 // and ends the process with 128 + the signal: 130 for Ctrl+C, 143 for
 // termination. POSIX systems: SIGINT and SIGTERM, except where ignored (a
@@ -65,9 +69,9 @@ std::atomic<const std::string*>& InterruptText();
 // on ignoring it). Windows: the console's Ctrl+C, and Ctrl+Break, closing,
 // logoff and shutdown as termination. The run does not close its files: a
 // run blocked in a read of a terminal or a pipe would never look at a flag.
-// The system closes them; the script keeps the blocks written so far, cut
-// where the last one ended, and the bytes still in the writer's buffer are
-// lost.
+// The system closes them, once InterruptRemoves() is removed; the script
+// keeps the blocks written so far, cut where the last one ended, and the
+// bytes still in the writer's buffer are lost.
 void EndOnInterrupt();
 
 }  // namespace csvtotav

@@ -24,6 +24,7 @@
 #include "number_text.h"
 #include "run_failure.h"
 #include "svg_preview.h"
+#include "user_locale.h"
 
 namespace {
 
@@ -32,6 +33,15 @@ using csvtotav::CommandLine;
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// 128 + SIGPIPE's 13: what a shell shows for a filter the signal ended.
+constexpr int kExitClosedOutput = 141;
+
+#ifdef SIGPIPE
+// Whether SIGPIPE was ignored when the program started: then it ends with
+// kExitClosedOutput rather than by the signal, as a filter that inherits the
+// ignored signal does.
+bool g_closedPipeSignalIgnored = false;
+#endif
 
 void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 
@@ -41,12 +51,49 @@ void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 // -Wrestrict of the inlined insert).
 void WriteNamedLine(std::string_view name, std::string_view text)
 {
+    std::string message = csvtotav::EscapeNameForTerminal(name);
+    message += ": ";
+    message += text;
     std::string line = "csv2tav: ";
-    line += csvtotav::EscapeNameForTerminal(name);
-    line += ": ";
-    line += text;
+    line += csvtotav::BoundedMessage(message);
     line += '\n';
     WriteError(line);
+}
+
+// "csv2tav: MESSAGE\n" after `clearLine`, MESSAGE (shown already) bounded.
+std::string ShownLine(const std::string& clearLine, std::string_view shown)
+{
+    std::string line = clearLine;
+    line += "csv2tav: ";
+    line += csvtotav::BoundedMessage(shown);
+    line += '\n';
+    return line;
+}
+
+// Standard output's reader has gone (csv2tav points.csv -o - | head): the
+// program ends at once and quietly, as a filter does, by SIGPIPE where the
+// signal was not ignored when it started, else with kExitClosedOutput (and
+// so on Windows, which has no such signal). A picture being written beside
+// its name is removed first.
+[[noreturn]] void EndOnClosedOutput()
+{
+    if (const std::string* beside = csvtotav::InterruptRemoves().exchange(nullptr)) {
+        csvtotav::CurrentFileSystem().Remove(*beside);  // nothing is told: a failure has nowhere to go
+    }
+    std::fflush(stderr);
+#ifdef SIGPIPE
+    if (!g_closedPipeSignalIgnored) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
+    std::_Exit(kExitClosedOutput);
+}
+
+// Whether the failure is a write to standard output whose reader has gone.
+bool ClosesStandardOutput(const csvtotav::RunFailure& failure, const std::string& name)
+{
+    return failure.Code() == csvtotav::kIoPipeClosed && name == csvtotav::StandardOutputName();
 }
 
 // Writes the text on standard output through the file layer, so that a
@@ -64,6 +111,9 @@ int PrintOnStandardOutput(std::string_view text)
         if (code == csvtotav::kIoSuccess) {
             code = closed;
         }
+    }
+    if (code == csvtotav::kIoPipeClosed) {
+        EndOnClosedOutput();
     }
     if (code != csvtotav::kIoSuccess) {
         WriteError(csvtotav::MessageLine("standard output", 0, csvtotav::IoFailure(code)));
@@ -138,37 +188,46 @@ private:
 // What an interrupt says during one run, as far as the run has come: an
 // output is named as untouched until its creation begins, as being opened
 // while that may block (a FIFO without a reader), and as incomplete once it
-// is created. The preview is created only once the script is.
+// is created. The preview is created only once the script is; where it is
+// written beside its name, the earlier picture is as it was until the whole
+// new one is moved into place.
 struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
-        const std::string script = Untouched(job.shownBoxScript, job.boxScript);
-        const std::string pointList = clearLine + "csv2tav: " + csvtotav::EscapeNameForTerminal(job.shownName);
+        const std::string script = ScriptUntouched(job.shownBoxScript, job.boxScript);
+        const std::string pointList = csvtotav::EscapeNameForTerminal(job.shownName);
         const std::string openingScript = pointList + ": interrupted while opening " +
                                           csvtotav::EscapeNameForTerminal(job.shownBoxScript) + " for writing";
         if (plan.svg.empty()) {
-            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + "\n";
-            creatingScript = openingScript + "\n";
-            scriptCreated = pointList + ": interrupted; the script is incomplete\n";
+            beforeOutputs = ShownLine(clearLine, "interrupted before " + script);
+            creatingScript = ShownLine(clearLine, openingScript);
+            scriptCreated = ShownLine(clearLine, pointList + ": interrupted; the script is incomplete");
         } else {
-            const std::string picture = Untouched(plan.shownSvg, plan.svg);
-            beforeOutputs = clearLine + "csv2tav: interrupted before " + script + " and " + picture + "\n";
-            creatingScript = openingScript + ", before " + picture + "\n";
-            scriptCreated = pointList + ": interrupted while opening " +
-                            csvtotav::EscapeNameForTerminal(plan.shownSvg) + " for writing; the script is incomplete\n";
-            pictureCreated = pointList + ": interrupted; the script and the picture are incomplete\n";
+            const std::string untouched = PictureUntouched(plan.shownSvg, plan.svg);
+            beforeOutputs = ShownLine(clearLine, "interrupted before " + script + "; " + untouched);
+            creatingScript = ShownLine(clearLine, openingScript + "; " + untouched);
+            scriptCreated = ShownLine(clearLine, pointList + ": interrupted while opening " +
+                                                     csvtotav::EscapeNameForTerminal(plan.shownSvg) +
+                                                     " for writing; the script is incomplete");
+            pictureCreated =
+                ShownLine(clearLine, pointList + ": interrupted; the script and the picture are incomplete");
+            pictureBeside = ShownLine(clearLine, pointList + ": interrupted; the script is incomplete; " + untouched);
+            pictureKept = ShownLine("", untouched);
         }
     }
 
     std::string beforeOutputs;   // from the start of the run
     std::string creatingScript;  // from right before the script is created
     std::string scriptCreated;   // once it is (and the preview is being created)
-    std::string pictureCreated;  // once the preview is created
+    std::string pictureCreated;  // once the preview is created under its own name
+    std::string pictureBeside;   // once it is created beside its name
+    // Not for an interrupt: what a picture whose own writes failed leaves.
+    std::string pictureKept;
 
 private:
     // "NAME was created", or "changed" for a file that is there already, or
     // "written" for a device, a pipe or standard output.
-    static std::string Untouched(const std::string& shownName, const std::string& name)
+    static std::string ScriptUntouched(const std::string& shownName, const std::string& name)
     {
         std::string verb = "written";
         if (name != csvtotav::StandardOutputName()) {
@@ -181,6 +240,91 @@ private:
         }
         return csvtotav::EscapeNameForTerminal(shownName) + " was " + verb;
     }
+
+    // "NAME is as it was" for a file that is there already, "NAME was not
+    // created", or "nothing was written to NAME" for a device, a pipe or
+    // standard output.
+    static std::string PictureUntouched(const std::string& shownName, const std::string& name)
+    {
+        const std::string shown = csvtotav::EscapeNameForTerminal(shownName);
+        if (name != csvtotav::StandardOutputName()) {
+            const csvtotav::FileIdentity identity = csvtotav::IdentityOf(name);
+            if (csvtotav::RegularFileSize(name)) {
+                return shown + " is as it was";
+            }
+            if (identity.known && !identity.exists) {
+                return shown + " was not created";
+            }
+        }
+        return "nothing was written to " + shown;
+    }
+};
+
+// The picture's file: beside its name where the file layer can move it into
+// place once it is whole, else under its name. While it is beside its name,
+// an interrupt removes it.
+class PictureFile {
+public:
+    PictureFile() = default;
+    // A picture never settled (the run left by an exception) is removed.
+    ~PictureFile()
+    {
+        csvtotav::InterruptRemoves().store(nullptr);
+        try {
+            if (!beside_.empty()) {
+                csvtotav::CurrentFileSystem().Remove(beside_);
+            }
+        } catch (...) {  // the failure that left the run is the one to show
+        }
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // The preview on its file; throws RunFailure for a failure to create it.
+    void Create(std::optional<csvtotav::SvgPreview>& preview, const std::string& name, double half,
+                std::size_t blockSize)
+    {
+        csvtotav::OwnedFile file;
+        const csvtotav::IoCode code = file.CreateBeside(name, beside_);
+        if (code == csvtotav::kIoNotSupported) {
+            beside_.clear();
+            preview.emplace(name, half, blockSize);
+            return;
+        }
+        if (code != csvtotav::kIoSuccess) {
+            throw csvtotav::OpenFailure(code, csvtotav::FailureFile::kNone);
+        }
+        csvtotav::InterruptRemoves().store(&beside_);
+        preview.emplace(std::move(file), half, blockSize);
+    }
+
+    bool Beside() const { return !beside_.empty(); }
+
+    // Once the preview is destroyed: moves the picture into place where it
+    // is `whole`, else removes it, so that the earlier picture stays. Throws
+    // RunFailure for a failure of either, having removed the picture.
+    void Settle(const std::string& name, bool whole)
+    {
+        if (beside_.empty()) {
+            return;
+        }
+        csvtotav::FileSystem& files = csvtotav::CurrentFileSystem();
+        csvtotav::IoCode code = whole ? files.Replace(beside_, name) : csvtotav::kIoSuccess;
+        if (!whole || code != csvtotav::kIoSuccess) {
+            const csvtotav::IoCode removed = files.Remove(beside_);
+            if (code == csvtotav::kIoSuccess) {
+                code = removed;
+            }
+        }
+        csvtotav::InterruptRemoves().store(nullptr);
+        beside_.clear();
+        if (code != csvtotav::kIoSuccess) {
+            throw csvtotav::IoFailure(code);
+        }
+    }
+
+private:
+    std::string beside_;  // the picture's name while it is written beside its own; else empty
 };
 
 // Converts one file, and draws its preview where one is asked for; reports
@@ -202,6 +346,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     // list or create its script leaves an earlier picture as it was. A
     // preview that cannot be created is told; the script, emptied by then,
     // is written whole all the same.
+    PictureFile pictureFile;
     std::optional<csvtotav::SvgPreview> preview;
     std::optional<csvtotav::RunFailure> previewFailure;
     options.creatingScript = [&] { interruptText.store(&interruptTexts.creatingScript); };
@@ -211,8 +356,8 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
             return;
         }
         try {
-            preview.emplace(plan.svg, half, commandLine.blockSize);
-            interruptText.store(&interruptTexts.pictureCreated);
+            pictureFile.Create(preview, plan.svg, half, commandLine.blockSize);
+            interruptText.store(pictureFile.Beside() ? &interruptTexts.pictureBeside : &interruptTexts.pictureCreated);
         } catch (const csvtotav::RunFailure& failure) {
             previewFailure = failure;
         } catch (const std::bad_alloc&) {
@@ -235,6 +380,11 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
         runFailure = failure;
     }
     progress.Clear();
+    if ((runFailure && runFailure->File() == csvtotav::FailureFile::kBoxScript &&
+         ClosesStandardOutput(*runFailure, job.boxScript)) ||
+        (previewFailure && ClosesStandardOutput(*previewFailure, plan.svg))) {
+        EndOnClosedOutput();
+    }
     if (previewFailure) {
         WriteError(csvtotav::MessageLine(plan.shownSvg, 0, *previewFailure));
         succeeded = false;
@@ -256,11 +406,31 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
     }
 
     if (preview) {
+        // A failed run's picture is whole all the same, captioned
+        // incomplete; a picture whose own writes failed is not moved into
+        // place.
+        bool whole = false;
         try {
             preview->Finish(succeeded);
+            whole = true;
         } catch (const csvtotav::RunFailure& failure) {
+            if (ClosesStandardOutput(failure, plan.svg)) {
+                EndOnClosedOutput();
+            }
             WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
             succeeded = false;
+        }
+        preview.reset();
+        const bool beside = pictureFile.Beside();
+        try {
+            pictureFile.Settle(plan.svg, whole);
+        } catch (const csvtotav::RunFailure& failure) {
+            WriteError(csvtotav::MessageLine(plan.shownSvg, 0, failure));
+            whole = false;
+            succeeded = false;
+        }
+        if (beside && !whole) {
+            WriteError(interruptTexts.pictureKept);
         }
     }
     return succeeded;
@@ -269,7 +439,7 @@ bool RunJob(const csvtotav::Job& job, const csvtotav::Plan& plan, const CommandL
 // The problem as it is shown, its texts escaped already.
 int ShownUsageError(const std::string& shownProblem)
 {
-    WriteError("csv2tav: " + shownProblem + "\nTry 'csv2tav --help' for more information.\n");
+    WriteError("csv2tav: " + csvtotav::BoundedMessage(shownProblem) + "\nTry 'csv2tav --help' for more information.\n");
     return kExitUsage;
 }
 
@@ -280,11 +450,14 @@ int UsageError(const std::string& problem) { return ShownUsageError(csvtotav::Es
 int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
 {
     // A reader that goes away must give a failed write, not end the process,
-    // even that of a usage error's message (exit status 2 all the same);
-    // likewise a write beyond the file-size limit (reported like a full
-    // disk). (Windows has neither signal: a failed write is all it gives.)
+    // even that of a usage error's message (exit status 2 all the same): a
+    // FIFO's reader gone is reported, and standard output's ends the program
+    // as the signal would (EndOnClosedOutput), the picture beside its name
+    // removed first. Likewise a write beyond the file-size limit (reported
+    // like a full disk). (Windows has neither signal: a failed write is all
+    // it gives.)
 #ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
+    g_closedPipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
 #endif
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
@@ -320,6 +493,14 @@ int csvtotav::Csv2tav(const std::vector<std::string_view>& arguments)
         csvtotav::SetDecimalSeparator(*commandLine.decimalSeparator);
     } else {
         csvtotav::LoadDecimalSeparator();
+        // Once, before any file: a locale that is named but not installed
+        // would otherwise give "." without a word.
+        if (const std::optional<csvtotav::MissingLocale> missing = csvtotav::MissingNumericLocale()) {
+            WriteError(ShownLine("", "warning: the locale " + csvtotav::EscapeForTerminal(missing->name) + " (" +
+                                         missing->variable + ") is not installed: the decimal separator is '" +
+                                         csvtotav::EscapeForTerminal(std::string(1, csvtotav::DecimalSeparator())) +
+                                         "' (--decimal-separator gives another)"));
+        }
     }
     if (const std::string problem = csvtotav::FieldSeparatorProblem(commandLine, csvtotav::DecimalSeparator());
         !problem.empty()) {

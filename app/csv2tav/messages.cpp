@@ -46,24 +46,11 @@ std::size_t ColumnsOf(const std::vector<std::pair<std::string_view, std::size_t>
     return columns;
 }
 
-// A text of the run as ShownRunText shows it, and where that is longer than
-// `room` bytes, its start and its end, each of whole escapes and characters
-// and at most kShownMessageEnd bytes, with kElisionMark between them: a
-// message of control bytes grows up to four times as it is shown. Only the
-// text's ends are read, so a message quoting a line of 64 MiB costs no more.
-std::string ShownRunTextWithin(std::string_view text, std::size_t room)
+// The start of the shown text `start` and the end of the shown text `end`,
+// each of whole pieces (escapes and characters) and at most `each` bytes,
+// with kElisionMark between them.
+std::string JoinedEnds(std::string_view start, std::string_view end, std::size_t each)
 {
-    // Each byte shows as one at least, so no more than kLongestShownMessage
-    // bytes at either end can be shown; a few more let the end's first
-    // character start where one starts.
-    constexpr std::size_t kLookedAt = kLongestShownMessage + 4;
-    const bool whole = text.size() <= 2 * kLookedAt;
-    const std::string start = ShownRunText(whole ? text : text.substr(0, kLookedAt));
-    if (whole && start.size() <= room) {
-        return start;
-    }
-    const std::string end = whole ? start : ShownRunText(text.substr(text.size() - kLookedAt));
-    const std::size_t each = std::min(kShownMessageEnd, (room - kElisionMark.size()) / 2);
     std::string out;
     for (const std::string_view piece : ShownPieces(start)) {
         if (out.size() + piece.size() > each) {
@@ -83,7 +70,42 @@ std::string ShownRunTextWithin(std::string_view text, std::size_t room)
     return out;
 }
 
+// The bytes each end may take where a shown text must fit in `room` bytes
+// with kElisionMark between its ends.
+std::size_t EachEnd(std::size_t room)
+{
+    return std::min(kShownMessageEnd, (room - std::min(room, kElisionMark.size())) / 2);
+}
+
+// A text of the run as ShownRunText shows it, and where that is longer than
+// `room` bytes, its start and its end, each of whole escapes and characters
+// and at most kShownMessageEnd bytes, with kElisionMark between them: a
+// message of control bytes grows up to four times as it is shown. Only the
+// text's ends are read, so a message quoting a line of 64 MiB costs no more.
+std::string ShownRunTextWithin(std::string_view text, std::size_t room)
+{
+    // Each byte shows as one at least, so no more than kLongestShownMessage
+    // bytes at either end can be shown; a few more let the end's first
+    // character start where one starts.
+    constexpr std::size_t kLookedAt = kLongestShownMessage + 4;
+    const bool whole = text.size() <= 2 * kLookedAt;
+    const std::string start = ShownRunText(whole ? text : text.substr(0, kLookedAt));
+    if (whole && start.size() <= room) {
+        return start;
+    }
+    const std::string end = whole ? start : ShownRunText(text.substr(text.size() - kLookedAt));
+    return JoinedEnds(start, end, EachEnd(room));
+}
+
 }  // namespace
+
+std::string BoundedMessage(std::string_view shown)
+{
+    if (shown.size() <= kLongestShownMessage) {
+        return std::string(shown);
+    }
+    return JoinedEnds(shown, shown, EachEnd(kLongestShownMessage));
+}
 
 std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns)
 {
@@ -91,28 +113,39 @@ std::string ProgressText(std::string_view name, std::string_view status, std::si
     constexpr std::string_view kCut = "...";
     const std::string shownName = EscapeNameForTerminal(name);
     std::string text = std::string(kPrefix) + shownName + std::string(status);
-    const auto all = Characters(text);
-    if (columns == 0 || ColumnsOf(all) < columns) {
+    if (columns == 0 || ColumnsOf(Characters(text)) < columns) {
         return text;
     }
-    // Room for the name's end, the last column left free.
-    const std::size_t fixed = kPrefix.size() + kCut.size() + ColumnsOf(Characters(status));
-    if (fixed < columns - 1) {
+    // The figures matter most, then the name's end (which tells files
+    // apart), then the program's name: each is given up in turn, the last
+    // column left free.
+    const std::size_t statusColumns = ColumnsOf(Characters(status));
+    for (const std::string_view prefix : {kPrefix, std::string_view()}) {
+        // With the program's name, a column of the name's end at least.
+        const std::size_t fixed = prefix.size() + kCut.size() + statusColumns;
+        if (fixed + (prefix.empty() ? 0 : 1) > columns - 1) {
+            continue;
+        }
         std::size_t room = columns - 1 - fixed;
         const auto nameCharacters = Characters(shownName);
         std::size_t start = nameCharacters.size();
         while (start > 0 && nameCharacters[start - 1].second <= room) {
             room -= nameCharacters[--start].second;
         }
-        text = std::string(kPrefix) + std::string(kCut);
+        text = std::string(prefix) + std::string(kCut);
         for (std::size_t i = start; i < nameCharacters.size(); ++i) {
             text += nameCharacters[i].first;
         }
         return text + std::string(status);
     }
+    // Not even that fits: the figures alone, cut at their end.
+    std::string_view figures = status;
+    if (figures.starts_with(": ")) {
+        figures.remove_prefix(2);
+    }
     std::string cut;
     std::size_t used = 0;
-    for (const auto& character : all) {
+    for (const auto& character : Characters(figures)) {
         if (used + character.second > columns - 1) {
             break;
         }
@@ -182,16 +215,14 @@ std::string ShownMessage(const RunFailure& failure)
 
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure)
 {
-    std::string text = "csv2tav: ";
-    text += EscapeNameForTerminal(name);
+    std::string text = EscapeNameForTerminal(name);
     if (line != 0) {
         text += ':';
         text += std::to_string(line);
     }
     text += ": ";
     text += ShownMessage(failure);
-    text += '\n';
-    return text;
+    return "csv2tav: " + BoundedMessage(text) + "\n";
 }
 
 std::string FailureLine(const RunFailure& failure, std::string_view pointListName, std::string_view boxScriptName)

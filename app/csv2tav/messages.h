@@ -34,13 +34,23 @@ std::string IoErrorExplanation(IoCode code);
 // access denied (Is a directory).".
 std::string ShownMessage(const RunFailure& failure);
 
+// A message as it is shown (its texts escaped), within kLongestShownMessage
+// bytes: where it is longer, its start and its end, kShownMessageEnd bytes
+// of whole escapes and characters at most each, with kElisionMark between
+// them, the rule ShownMessage follows. Every message csv2tav writes, after
+// its "csv2tav: ", is bounded so: the names and option texts it quotes too.
+// Example: "unknown option '" and 1000 letters x and "'" give "unknown
+// option '", 84 x, "[...]", 99 x and "'".
+std::string BoundedMessage(std::string_view shown);
+
 // The progress line's text, "csv2tav: NAME: STATUS", cut to fit a terminal
 // `columns` wide without reaching its last column (where a terminal may wrap
 // the line and leave its start behind at the next redraw): NAME is shortened
-// to "..." and as much of its end as fits, and where not even "..." fits the
-// whole text is cut at its end. Characters count one column each, East
-// Asian wide ones two. NAME is escaped here (EscapeNameForTerminal); 0 columns
-// cuts nothing.
+// to "..." and as much of its end as fits; where that leaves no column of
+// it, "csv2tav: " goes too ("...NAME'S END: STATUS"), and where not even
+// "..." and STATUS fit, STATUS alone is shown, without its leading ": ",
+// cut at its end. Characters count one column each, East Asian wide ones
+// two. NAME is escaped here (EscapeNameForTerminal); 0 columns cuts nothing.
 // Example: ("a-rather-long-name.csv", ": 1.0 MiB read, 9 points", 40) gives
 // "csv2tav: ...-name.csv: 1.0 MiB read, 9 points".
 std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns);
@@ -54,8 +64,8 @@ std::size_t ProgressColumns(std::optional<std::size_t> terminal, const char* col
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
-// name escaped as EscapeNameForTerminal escapes it and TEXT the failure as
-// ShownMessage gives it.
+// name escaped (EscapeNameForTerminal) and TEXT the failure as ShownMessage
+// gives it, all after "csv2tav: " bounded by BoundedMessage.
 // Example: ("p.csv", 3, "'x' is not a valid floating point value") gives
 // "csv2tav: p.csv:3: 'x' is not a valid floating point value.\n".
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure);

@@ -109,6 +109,14 @@ std::string ReadFieldSeparator(std::optional<std::string_view> text, FieldLayout
     if (separator == '"' || separator == '\r' || separator == '\n') {
         return std::string(names.fieldSeparator) + " cannot be the double quote, CR or LF";
     }
+    // A byte of every kind of number text would split a field inside its
+    // number ("1e-5" at "e"): no file has such a separator by design. (The
+    // decimal separator is refused apart, once it is known.)
+    if ((separator >= '0' && separator <= '9') || separator == '+' || separator == '-' || separator == 'e' ||
+        separator == 'E') {
+        return std::string(names.fieldSeparator) + " cannot be '" + std::string(1, separator) +
+               "': digits, \"+\", \"-\", \"e\" and \"E\" are part of numbers, which it would split";
+    }
     layout.separator = separator;
     return "";
 }

@@ -55,9 +55,11 @@ inline constexpr OptionNames kPageNames{.style = OptionNames::Style::kForm,
 inline constexpr std::string_view kQuoteChoiceNone = "none";
 
 // Sets layout.separator from one byte or "tab" (none: the option was given
-// no text at all). Gives the problem, or "".
+// no text at all). The double quote, CR, LF and the bytes of number texts
+// (digits, "+", "-", "e", "E") are refused. Gives the problem, or "".
 // Example: "ab" gives "--field-separator needs one byte, or \"tab\"; 'ab'
-// is 2 bytes".
+// is 2 bytes"; "e" gives "--field-separator cannot be 'e': digits, \"+\",
+// \"-\", \"e\" and \"E\" are part of numbers, which it would split".
 std::string ReadFieldSeparator(std::optional<std::string_view> text, FieldLayout& layout, const OptionNames& names);
 
 // The field options as a front end takes them, one at a time and in any

@@ -1,6 +1,7 @@
 #include "shown_text.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace csvtotav {
 
@@ -27,21 +28,27 @@ void AppendEscape(std::string& out, unsigned char byte)
     out += kHex[byte & 0xF];
 }
 
-// Characters that show nothing, or reorder what follows them, or break the
-// line, so that a text holding them reads on screen as another: the soft
-// hyphen, the byte-order mark, the zero-width ones, the bidirectional
-// controls and marks (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
-// U+2069), the line and paragraph separators, the deprecated format
-// characters U+206A to U+206F, the variation selectors (U+180B to U+180F,
-// U+FE00 to U+FE0F, U+E0100 to U+E01EF) and the tag characters U+E0000 to
-// U+E007F.
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+
+// kInvisibleCharacters: ascending, disjoint ranges.
+#include "invisible_characters.inc"
+
+}  // namespace
+
 bool IsInvisible(char32_t c)
 {
-    return c == 0x00AD || c == 0x061C || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || c == 0x2028 ||
-           c == 0x2029 || (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x206F) ||
-           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F) ||
-           (c >= 0xE0100 && c <= 0xE01EF);
+    const auto* const end = std::end(kInvisibleCharacters);
+    const auto* const range = std::upper_bound(std::begin(kInvisibleCharacters), end, c,
+                                               [](char32_t value, const CodePointRange& r) { return value < r.first; });
+    return range != std::begin(kInvisibleCharacters) && c <= std::prev(range)->last;
 }
+
+std::string_view InvisibleCharactersUnicodeVersion() { return kInvisibleCharactersUnicodeVersion; }
+
+namespace {
 
 // Calls `show` with what each character of the text is shown as, in order:
 // its escape, or its own bytes.

@@ -17,11 +17,8 @@ namespace csvtotav {
 // become \t, \n and \r, the others \xHH in upper-case hex, and a backslash
 // is doubled, so that no byte of the text passes for an escape. Characters
 // that show nothing, reorder the line or break it, so that a text holding
-// them would look like another, become \u{HHHH} (or \u{HHHHH}): the soft
-// hyphen, the byte-order mark, the zero-width ones, the bidirectional
-// controls and marks, the line and paragraph separators, the deprecated
-// format characters U+206A to U+206F, the variation selectors and the tag
-// characters. Every other valid UTF-8 character stays as it is.
+// them would look like another (IsInvisible), become \u{HHHH} (or
+// \u{HHHHH}). Every other valid UTF-8 character stays as it is.
 // Example: the bytes "a", 27, "[2J", the two bytes of "é" and 255 give the
 // text a\x1B[2Jé\xFF; the byte-order mark and "12.5" give \u{FEFF}12.5;
 // "C:\x" gives C:\\x.
@@ -35,6 +32,16 @@ std::string EscapeForTerminal(std::string_view text);
 // Example: on Windows "out\boxes.scr" gives out\boxes.scr, elsewhere
 // out\\boxes.scr.
 std::string EscapeNameForTerminal(std::string_view name);
+
+// Whether a message shows the character as its code point: the characters
+// Unicode's data marks Default_Ignorable_Code_Point or Bidi_Control, or
+// gives the general category Cf (format), Zl or Zp (the line and paragraph
+// separators). The table is generated at build time from Debian's
+// unicode-data, of the version InvisibleCharactersUnicodeVersion gives.
+// Example: U+200B (zero width space), U+3164 (Hangul filler) and U+FFF9
+// (interlinear annotation anchor) are; "a" and U+00E9 are not.
+bool IsInvisible(char32_t c);
+std::string_view InvisibleCharactersUnicodeVersion();
 
 // The length of the valid UTF-8 sequence at the start of `text`, or 0 where
 // its first byte begins none (a stray continuation byte, an overlong form, a

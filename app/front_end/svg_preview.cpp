@@ -63,16 +63,16 @@ double GridStep(double span)
     return 0;
 }
 
-// The picture's writer over its created (or emptied) file: no script's
-// refusals, such as a file of unknown kind. Throws RunFailure with the
-// message of a failure to create it.
-BlockWriter CreatePictureWriter(const std::string& name, std::size_t blockSize)
+// The picture's file created (or emptied): no script's refusals, such as a
+// file of unknown kind. Throws RunFailure with the message of a failure to
+// create it.
+OwnedFile CreatePicture(const std::string& name)
 {
     OwnedFile file;
     if (const IoCode code = file.CreateForWriting(name, FileHandle{}); code != kIoSuccess) {
         throw OpenFailure(code, FailureFile::kNone);
     }
-    return BlockWriter(std::move(file), blockSize, FailureFile::kNone);
+    return file;
 }
 
 void AppendRect(std::string& out, const char* transform, double x, double y, double side)
@@ -93,7 +93,12 @@ void AppendRect(std::string& out, const char* transform, double x, double y, dou
 }  // namespace
 
 SvgPreview::SvgPreview(const std::string& name, double half, std::size_t blockSize)
-    : writer_(CreatePictureWriter(name, blockSize))
+    : SvgPreview(CreatePicture(name), half, blockSize)
+{
+}
+
+SvgPreview::SvgPreview(OwnedFile file, double half, std::size_t blockSize)
+    : writer_(std::move(file), blockSize, FailureFile::kNone)
     , half_(std::fabs(half))
     , minX8_(std::numeric_limits<double>::infinity())
     , minY8_(std::numeric_limits<double>::infinity())

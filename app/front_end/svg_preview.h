@@ -43,6 +43,8 @@ public:
     // same). Throws RunFailure with the message of the failure to create or
     // write the file, having closed it.
     SvgPreview(const std::string& name, double half, std::size_t blockSize);
+    // The same on a file created already, which the preview owns from here.
+    SvgPreview(OwnedFile file, double half, std::size_t blockSize);
     // Destroyed before Finish, or after a failure, the preview closes its
     // file all the same, dropping any failure.
     SvgPreview(const SvgPreview&) = delete;

@@ -2,7 +2,10 @@
 // open-file-description locks, and errno values are mapped onto the Windows
 // codes the failure messages are keyed by.
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -168,6 +171,27 @@ bool SameRegularFile(int fd, FileHandle other)
            status.st_ino == otherStatus.st_ino;
 }
 
+// A name for a new file beside `name`, hidden as rsync hides its own:
+// "dir/.base.XXXXXX", the six letters and digits taken from the process,
+// the clock and a count, so that two runs (or two tries) differ.
+std::string NameBeside(const std::string& name, unsigned attempt)
+{
+    static std::atomic<unsigned> count{0};
+    const std::string::size_type slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::uint64_t mixed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15u ^
+                          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          (static_cast<std::uint64_t>(count++) << 40) ^ attempt;
+    constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) {
+        mixed = mixed * 6364136223846793005u + 1442695040888963407u;
+        suffix += kLetters[(mixed >> 33) % (sizeof kLetters - 1)];
+    }
+    return folder + "." + base + "." + suffix;
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
     IoCode OpenForReading(const std::string& name, FileHandle& file) override
@@ -250,6 +274,59 @@ public:
         }
         file.value = fd;
         return kIoSuccess;
+    }
+
+    IoCode CreateBeside(const std::string& name, std::string& temporaryName, FileHandle& file) override
+    {
+        if (name == StandardOutputName()) {
+            return kIoNotSupported;
+        }
+        // A link, a device, a FIFO, or a file of several names would not be
+        // the file a reader of `name` finds once another is moved over it.
+        struct stat status {};
+        const bool exists = lstat(name.c_str(), &status) == 0;
+        if (!exists && errno != ENOENT) {
+            return IoCodeOfErrno(errno);
+        }
+        if (exists && (!S_ISREG(status.st_mode) || status.st_nlink != 1)) {
+            return kIoNotSupported;
+        }
+        // A few tries: a name taken is a clash of two runs' counts, not a
+        // failure; any other failure is the folder's, and is the answer.
+        constexpr unsigned kTries = 16;
+        for (unsigned attempt = 0; attempt < kTries; ++attempt) {
+            const std::string candidate = NameBeside(name, attempt);
+            const int fd = OpenRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (fd < 0 && errno == EEXIST) {
+                continue;
+            }
+            if (fd < 0) {
+                // As in CreateForWriting: ENOENT means a folder is missing.
+                const IoCode code = IoCodeOfErrno(errno);
+                return code == kIoFileNotFound ? kIoPathNotFound : code;
+            }
+            if (exists && fchmod(fd, status.st_mode & 07777) != 0) {
+                const int error = errno;
+                close(fd);
+                unlink(candidate.c_str());
+                return IoCodeOfErrno(error);
+            }
+            temporaryName = candidate;
+            file.value = fd;
+            return kIoSuccess;
+        }
+        t_lastError = EEXIST;
+        return kIoFileExists;
+    }
+
+    IoCode Replace(const std::string& from, const std::string& to) override
+    {
+        return rename(from.c_str(), to.c_str()) == 0 ? kIoSuccess : IoCodeOfErrno(errno);
+    }
+
+    IoCode Remove(const std::string& name) override
+    {
+        return unlink(name.c_str()) == 0 ? kIoSuccess : IoCodeOfErrno(errno);
     }
 
     IoCode KindOf(FileHandle file, FileKind& kind) override

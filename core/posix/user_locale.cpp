@@ -1,5 +1,7 @@
 #include "user_locale.h"
 
+#include <cstdlib>
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -17,6 +19,22 @@ std::string UserDecimalSeparatorItem()
     std::string result = item != nullptr ? item : "";
     freelocale(locale);
     return result;
+}
+
+std::optional<MissingLocale> MissingNumericLocale()
+{
+    if (locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+        locale != static_cast<locale_t>(nullptr)) {
+        freelocale(locale);
+        return std::nullopt;
+    }
+    // The order newlocale reads them in; an empty one counts as unset.
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+            return MissingLocale{value, variable};
+        }
+    }
+    return std::nullopt;
 }
 
 // Every UserDecimalSeparatorItem reads the environment afresh.

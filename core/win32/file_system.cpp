@@ -8,7 +8,9 @@
 // a name outside the ANSI code page opens the file it names.
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -115,6 +117,29 @@ bool NamesOpenFile(const std::wstring& name, HANDLE other)
     return same;
 }
 
+// A name for a new file beside `name`: "dir\.base.XXXXXX", the six letters
+// and digits taken from the process, the clock and a count, so that two runs
+// (or two tries) differ.
+std::string NameBeside(const std::string& name, unsigned attempt)
+{
+    static std::atomic<unsigned> count{0};
+    const std::string::size_type separator = name.find_last_of("/\\:");
+    const std::string folder = separator == std::string::npos ? "" : name.substr(0, separator + 1);
+    const std::string base = separator == std::string::npos ? name : name.substr(separator + 1);
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    std::uint64_t mixed = static_cast<std::uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
+                          static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(count++) << 40) ^
+                          attempt;
+    constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) {
+        mixed = mixed * 6364136223846793005u + 1442695040888963407u;
+        suffix += kLetters[(mixed >> 33) % (sizeof kLetters - 1)];
+    }
+    return folder + "." + base + "." + suffix;
+}
+
 // A single ReadFile or WriteFile moves at most this many bytes.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
 
@@ -175,6 +200,87 @@ public:
         }
         file = FileOf(handle);
         return kIoSuccess;
+    }
+
+    IoCode CreateBeside(const std::string& name, std::string& temporaryName, FileHandle& file) override
+    {
+        if (name == StandardOutputName()) {
+            return kIoNotSupported;
+        }
+        std::wstring wide;
+        if (const IoCode code = WideName(name, wide); code != kIoSuccess) {
+            return code;
+        }
+        // A link or junction, a device (NUL, CON), or a file of several
+        // names would not be the file a reader of `name` finds once another
+        // is moved over it. Looked at with a handle that asks for no access
+        // and shares everything, so that it conflicts with nobody.
+        const HANDLE probe =
+            CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            const IoCode code = LastCode();
+            if (code != ERROR_FILE_NOT_FOUND) {
+                return code;
+            }
+        } else {
+            BY_HANDLE_FILE_INFORMATION info{};
+            const bool plain =
+                GetFileType(probe) == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
+                (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                info.nNumberOfLinks == 1;
+            CloseHandle(probe);
+            if (!plain) {
+                return kIoNotSupported;
+            }
+        }
+        // Shared for deletion, so that an interrupt can remove it while the
+        // run still holds it open.
+        constexpr unsigned kTries = 16;
+        for (unsigned attempt = 0; attempt < kTries; ++attempt) {
+            const std::string candidate = NameBeside(name, attempt);
+            std::wstring wideCandidate;
+            if (const IoCode code = WideName(candidate, wideCandidate); code != kIoSuccess) {
+                return code;
+            }
+            const HANDLE handle = CreateFileW(wideCandidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE) {
+                const DWORD error = GetLastError();
+                if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+                    continue;
+                }
+                return CodeOf(error);
+            }
+            temporaryName = candidate;
+            file = FileOf(handle);
+            return kIoSuccess;
+        }
+        return kIoFileExists;
+    }
+
+    IoCode Replace(const std::string& from, const std::string& to) override
+    {
+        std::wstring wideFrom;
+        std::wstring wideTo;
+        if (const IoCode code = WideName(from, wideFrom); code != kIoSuccess) {
+            return code;
+        }
+        if (const IoCode code = WideName(to, wideTo); code != kIoSuccess) {
+            return code;
+        }
+        return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? kIoSuccess
+                   : LastCode();
+    }
+
+    IoCode Remove(const std::string& name) override
+    {
+        std::wstring wide;
+        if (const IoCode code = WideName(name, wide); code != kIoSuccess) {
+            return code;
+        }
+        return DeleteFileW(wide.c_str()) ? kIoSuccess : LastCode();
     }
 
     IoCode KindOf(FileHandle file, FileKind& kind) override

@@ -58,6 +58,8 @@ std::string UserDecimalSeparatorItem()
 
 void FollowUserDefaultLocale() { SetThreadLocale(GetUserDefaultLCID()); }
 
+std::optional<MissingLocale> MissingNumericLocale() { return std::nullopt; }
+
 std::string ToAnsiCodePageWithEscapes(std::string_view utf8)
 {
     const UINT codePage = GetACP();

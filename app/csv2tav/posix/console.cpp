@@ -18,9 +18,13 @@ namespace {
 
 static_assert(std::atomic<const std::string*>::is_always_lock_free);
 
-// No more than an atomic load, write(2) and _exit(2), all async-signal-safe.
+// No more than atomic loads, unlink(2), write(2) and _exit(2), all
+// async-signal-safe.
 extern "C" void EndOnSignal(int signal)
 {
+    if (const std::string* name = InterruptRemoves().load()) {
+        unlink(name->c_str());
+    }
     if (const std::string* text = InterruptText().load()) {
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text->data(), text->size());
     }
@@ -33,6 +37,12 @@ std::atomic<const std::string*>& InterruptText()
 {
     static std::atomic<const std::string*> text{nullptr};
     return text;
+}
+
+std::atomic<const std::string*>& InterruptRemoves()
+{
+    static std::atomic<const std::string*> name{nullptr};
+    return name;
 }
 
 void EndOnInterrupt()

@@ -22,6 +22,12 @@ bool IsConsole(HANDLE handle, DWORD& mode) { return handle != nullptr && GetCons
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI EndOnControlEvent(DWORD event)
 {
+    // The run may still hold the file open: it is shared for deletion.
+    if (const std::string* name = InterruptRemoves().load()) {
+        if (const std::optional<std::wstring> wide = WideFromUtf8Strict(*name)) {
+            DeleteFileW(wide->c_str());
+        }
+    }
     if (const std::string* text = InterruptText().load()) {
         WriteStandardError(*text);
     }
@@ -144,6 +150,12 @@ std::atomic<const std::string*>& InterruptText()
 {
     static std::atomic<const std::string*> text{nullptr};
     return text;
+}
+
+std::atomic<const std::string*>& InterruptRemoves()
+{
+    static std::atomic<const std::string*> name{nullptr};
+    return name;
 }
 
 void EndOnInterrupt() { SetConsoleCtrlHandler(EndOnControlEvent, TRUE); }
