@@ -101,4 +101,18 @@ ScopedFileSystem::ScopedFileSystem(FileSystem& replacement)
 
 ScopedFileSystem::~ScopedFileSystem() { g_current = previous_; }
 
+std::string HiddenNameBeside(const std::string& name, std::string_view separators, std::uint64_t seed)
+{
+    const std::string::size_type separator = name.find_last_of(separators);
+    const std::string folder = separator == std::string::npos ? "" : name.substr(0, separator + 1);
+    const std::string base = separator == std::string::npos ? name : name.substr(separator + 1);
+    constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;  // Knuth's MMIX generator
+        suffix += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    return folder + "." + base + "." + suffix;
+}
+
 }  // namespace csvtotav

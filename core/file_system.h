@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace csvtotav {
 
@@ -152,6 +153,14 @@ FileSystem& PlatformFileSystem();
 // not the file being read still applies to a regular file.
 const std::string& StandardInputName();
 const std::string& StandardOutputName();
+
+// A name for a new file beside `name`, hidden as rsync hides its own:
+// "dir/.base.XXXXXX", the folder being `name` up to its last byte of
+// `separators`, the six letters and digits drawn from `seed`. Each platform
+// seeds it from the process, the clock, a count and the attempt, so that two
+// runs (or two tries) differ.
+// Example: ("out/p.svg", "/", seed) gives "out/.p.svg." and six characters.
+std::string HiddenNameBeside(const std::string& name, std::string_view separators, std::uint64_t seed);
 
 // Routes the core's file calls to `replacement` for its lifetime.
 class ScopedFileSystem {

@@ -29,6 +29,31 @@ std::string WrittenBeside(const std::string& name, const std::string& bytes)
     return beside;
 }
 
+// Hidden in the same folder, as far as the last separator given, with six
+// letters or digits that the seed chooses.
+TEST(HiddenNameBesideTest, SameFolderHiddenSixCharacters)
+{
+    const struct {
+        const char* name;
+        const char* separators;
+        const char* start;
+    } rows[] = {
+        {"out/p.svg", "/", "out/.p.svg."},      {"p.svg", "/", ".p.svg."},        {"a/b\\c.svg", "/", "a/.b\\c.svg."},
+        {"a/b\\c.svg", "/\\:", "a/b\\.c.svg."}, {"C:p.svg", "/\\:", "C:.p.svg."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = HiddenNameBeside(row.name, row.separators, 1);
+        ASSERT_EQ(std::string(row.start).size() + 6, name.size());
+        EXPECT_EQ(row.start, name.substr(0, name.size() - 6));
+        EXPECT_EQ(
+            std::string::npos,
+            name.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", name.size() - 6));
+    }
+    EXPECT_EQ(HiddenNameBeside("p.svg", "/", 7), HiddenNameBeside("p.svg", "/", 7));
+    EXPECT_NE(HiddenNameBeside("p.svg", "/", 7), HiddenNameBeside("p.svg", "/", 8));
+}
+
 TEST(PlatformFileSystemTest, AFileBesideIsMovedIntoPlaceWhole)
 {
     const TempDir dir;

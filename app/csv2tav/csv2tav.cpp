@@ -194,7 +194,7 @@ private:
 struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
-        const std::string script = ScriptUntouched(job.shownBoxScript, job.boxScript);
+        const std::string script = FirstTouchOfScript(job.shownBoxScript, job.boxScript);
         const std::string pointList = csvtotav::EscapeNameForTerminal(job.shownName);
         const std::string openingScript = pointList + ": interrupted while opening " +
                                           csvtotav::EscapeNameForTerminal(job.shownBoxScript) + " for writing";
@@ -225,9 +225,10 @@ struct InterruptTexts {
     std::string pictureKept;
 
 private:
-    // "NAME was created", or "changed" for a file that is there already, or
-    // "written" for a device, a pipe or standard output.
-    static std::string ScriptUntouched(const std::string& shownName, const std::string& name)
+    // What the run does to the script first, as "interrupted before" says
+    // it: "NAME was created", or "changed" for a file that is there already,
+    // or "written" for a device, a pipe or standard output.
+    static std::string FirstTouchOfScript(const std::string& shownName, const std::string& name)
     {
         std::string verb = "written";
         if (name != csvtotav::StandardOutputName()) {

@@ -171,25 +171,15 @@ bool SameRegularFile(int fd, FileHandle other)
            status.st_ino == otherStatus.st_ino;
 }
 
-// A name for a new file beside `name`, hidden as rsync hides its own:
-// "dir/.base.XXXXXX", the six letters and digits taken from the process,
-// the clock and a count, so that two runs (or two tries) differ.
+// HiddenNameBeside, seeded from the process, the clock and a count.
 std::string NameBeside(const std::string& name, unsigned attempt)
 {
     static std::atomic<unsigned> count{0};
-    const std::string::size_type slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::uint64_t mixed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15u ^
-                          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          (static_cast<std::uint64_t>(count++) << 40) ^ attempt;
-    constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-        mixed = mixed * 6364136223846793005u + 1442695040888963407u;
-        suffix += kLetters[(mixed >> 33) % (sizeof kLetters - 1)];
-    }
-    return folder + "." + base + "." + suffix;
+    return HiddenNameBeside(
+        name, "/",
+        static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15u ^
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+            (static_cast<std::uint64_t>(count++) << 40) ^ attempt);
 }
 
 class PosixFileSystem final : public FileSystem {

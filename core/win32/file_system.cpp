@@ -117,27 +117,17 @@ bool NamesOpenFile(const std::wstring& name, HANDLE other)
     return same;
 }
 
-// A name for a new file beside `name`: "dir\.base.XXXXXX", the six letters
-// and digits taken from the process, the clock and a count, so that two runs
-// (or two tries) differ.
+// HiddenNameBeside ("dir\.base.XXXXXX"), seeded from the process, the
+// clock and a count.
 std::string NameBeside(const std::string& name, unsigned attempt)
 {
     static std::atomic<unsigned> count{0};
-    const std::string::size_type separator = name.find_last_of("/\\:");
-    const std::string folder = separator == std::string::npos ? "" : name.substr(0, separator + 1);
-    const std::string base = separator == std::string::npos ? name : name.substr(separator + 1);
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
-    std::uint64_t mixed = static_cast<std::uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
-                          static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(count++) << 40) ^
-                          attempt;
-    constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-        mixed = mixed * 6364136223846793005u + 1442695040888963407u;
-        suffix += kLetters[(mixed >> 33) % (sizeof kLetters - 1)];
-    }
-    return folder + "." + base + "." + suffix;
+    return HiddenNameBeside(name, "/\\:",
+                            static_cast<std::uint64_t>(GetCurrentProcessId()) * 0x9E3779B97F4A7C15u ^
+                                static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(count++) << 40) ^
+                                attempt);
 }
 
 // A single ReadFile or WriteFile moves at most this many bytes.
