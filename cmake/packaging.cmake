@@ -38,13 +38,13 @@ if(CSVTOTAV_PLATFORM STREQUAL "win32")
         set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
     endif()
     set(CPACK_NSIS_MENU_LINKS csv2tav.txt "csv2tav manual")
-    # The folder on PATH, so that a console finds csv2tav: added unless the
-    # options page or /NOPATH says not to, and taken away again by the
-    # uninstaller, with the vendor's key it leaves empty otherwise
-    # (cmake/windows-installer/path.nsh). CPack finds the options page's
-    # NSIS.InstallOptions.ini.in on the module path.
+    # The installer's script is our own (cmake/windows-installer/
+    # NSIS.template.in, with its options page NSIS.InstallOptions.ini.in),
+    # which CPack finds on the module path: the folder on PATH, so that a
+    # console finds csv2tav, added unless the options page or /NOPATH says
+    # not to, and the entry it added taken away again by the uninstaller,
+    # with the vendor's key it leaves empty otherwise (path.nsh there).
     list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/windows-installer)
-    set(CPACK_NSIS_MODIFY_PATH ON)
     # NSIS's single quotes: CPack passes double quotes on unescaped.
     string(APPEND CPACK_NSIS_DEFINES "\n!define CSVTOTAV_VENDOR '${CPACK_PACKAGE_VENDOR}'"
            "\n!define CSVTOTAV_REGISTRY_KEY '${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'"

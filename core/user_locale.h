@@ -37,7 +37,8 @@ void FollowUserDefaultLocale();
 
 // A text the user gave (typed into the window, or an argument of csv2tav:
 // --color's, which goes into the script as it is, --size's, which a failure
-// quotes, a --columns name, which is compared with the header), in the
+// quotes, a --columns name, which is compared with the header, and the
+// --field-separator and --decimal-separator bytes), in the
 // encoding the programs take such texts (UTF-8 on Windows, the locale's
 // elsewhere), in the 8-bit encoding of the run's texts: on Windows the ANSI
 // code page (ToAnsiCodePage), in which the script and the point list are

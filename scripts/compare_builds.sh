@@ -8,9 +8,9 @@
 # The scripts, the messages and the exit status must be the same, byte for
 # byte; csv2tav.exe's messages show the point lists' texts in the ANSI code
 # page, in which a redirected message is written too, and escape less than
-# Linux does (a byte that is no UTF-8 is a character there): its messages
-# are held against Linux's with every escape read back as the bytes it
-# stands for, on both sides. Called by scripts/test_windows.sh (with wine's prefix and server up),
+# Linux does (a byte that is no UTF-8 is a character there), and end their
+# lines in CR LF: its messages are held against Linux's with every escape
+# read back as the bytes it stands for, on both sides, and CR LF as LF. Called by scripts/test_windows.sh (with wine's prefix and server up),
 # scripts/test_processors.sh and scripts/test_web.sh.
 # Usage: scripts/compare_builds.sh REFERENCE_CSV2TAV CROSS_BUILD_DIR
 set -euo pipefail
@@ -65,7 +65,12 @@ sys.stdout.buffer.write(re.sub(rb"\\x[0-9A-F]{2}|\\u\{[0-9A-F]{4,6}\}|\\[tnr\\]"
 }
 same_messages() {
     if [ "${cross##*.}" = exe ]; then
-        cmp <(unescaped "$work/reference.messages") <(unescaped "$work/cross.messages")
+        # A Windows program's lines end in CR LF: every one must.
+        if [ "$(grep -c $'\r$' "$work/cross.messages")" != "$(wc -l < "$work/cross.messages")" ]; then
+            echo "compare_builds: a line of csv2tav.exe's messages does not end in CR LF" >&2
+            return 1
+        fi
+        cmp <(unescaped "$work/reference.messages") <(sed 's/\r$//' "$work/cross.messages" | unescaped /dev/stdin)
     else
         cmp "$work/reference.messages" "$work/cross.messages"
     fi

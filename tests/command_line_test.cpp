@@ -81,6 +81,18 @@ TEST(ParseCommandLine, RunTextsInTheAnsiCodePage)
     EXPECT_EQ(Parse({"--size", "1\xC3\xA4", "a.csv"}).commandLine.boxSizeText, "1\xE4");
     EXPECT_EQ(Parse({"--size=1\xCE\xA9", "a.csv"}).usageError,
               "--size: '\xCE\xA9' in '1\xCE\xA9' is not a character of the ANSI code page 1252.");
+    // A separator is one byte of the code page: "\xA7" is "§".
+    const ParsedCommandLine section = Parse({"--field-separator", "\xC2\xA7", "--decimal-separator=\xC2\xA7", "a.csv"});
+    ASSERT_EQ(section.usageError, "");
+    ASSERT_TRUE(section.commandLine.fields.has_value());
+    EXPECT_EQ(section.commandLine.fields->separator, '\xA7');
+    EXPECT_EQ(section.commandLine.decimalSeparator, '\xA7');
+    EXPECT_EQ(Parse({"--field-separator", "\xC2\xA7\xC2\xA7", "a.csv"}).usageError,
+              "--field-separator needs one byte, or \"tab\"; '\xC2\xA7\xC2\xA7' is 2 bytes");
+    EXPECT_EQ(Parse({"--decimal-separator", "\xC2\xA7\xC2\xA7", "a.csv"}).usageError,
+              "--decimal-separator needs one byte; '\xC2\xA7\xC2\xA7' is 2 bytes");
+    EXPECT_EQ(Parse({"--decimal-separator", "\xCE\xA9", "a.csv"}).usageError,
+              "--decimal-separator: '\xCE\xA9' in '\xCE\xA9' is not a character of the ANSI code page 1252.");
 }
 
 // The header of a German spreadsheet export, in code page 1252, and a name
@@ -115,12 +127,23 @@ TEST(ParseCommandLine, HelpAndVersionWinOverEverythingAfterThem)
 }
 
 // A locale may give any byte, so the option takes any byte, "-", blank, CR
-// and LF included (a NUL cannot stand in an argument).
+// and LF included (a NUL cannot stand in an argument). On Windows the
+// argument is the byte's character of the ANSI code page, in UTF-8.
 TEST(ParseCommandLine, AnyOneByteIsADecimalSeparator)
 {
     for (int byte = 1; byte < 256; ++byte) {
         const std::string separator(1, static_cast<char>(byte));
-        const ParsedCommandLine parsed = Parse({"--decimal-separator", separator, "a.csv"});
+        std::string argument = separator;
+#ifdef _WIN32
+        wchar_t character = 0;
+        if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, separator.data(), 1, &character, 1) != 1) {
+            continue;  // a byte the code page leaves undefined
+        }
+        char utf8[4] = {};
+        argument.assign(utf8, static_cast<std::size_t>(
+                                  WideCharToMultiByte(CP_UTF8, 0, &character, 1, utf8, sizeof utf8, nullptr, nullptr)));
+#endif
+        const ParsedCommandLine parsed = Parse({"--decimal-separator", argument, "a.csv"});
         ASSERT_EQ(parsed.usageError, "") << "byte " << byte;
         EXPECT_EQ(parsed.commandLine.decimalSeparator, separator[0]) << "byte " << byte;
     }
@@ -145,7 +168,11 @@ TEST(ParseCommandLine, UsageErrors)
         {{"a.csv", "--color", "7\x1F"}, "--color cannot hold a control byte (below 32), but holds byte 31"},
         {{"a.csv", "--decimal-separator", ",."}, "--decimal-separator needs one byte; ',.' is 2 bytes"},
         {{"a.csv", "--decimal-separator", ""}, "--decimal-separator needs one byte; '' is 0 bytes"},
+#ifndef _WIN32  // where "\xC3\xA9" ("é") is one byte of the ANSI code page
         {{"a.csv", "--decimal-separator", "\xC3\xA9"}, "--decimal-separator needs one byte; '\xC3\xA9' is 2 bytes"},
+        {{"a.csv", "--field-separator", "\xC3\xA9"},
+         "--field-separator needs one byte, or \"tab\"; '\xC3\xA9' is 2 bytes"},
+#endif
         {{"a.csv", "--decimal-separator"}, "--decimal-separator needs one byte"},
         {{"a.csv", "--block-size", "0"}, "--block-size needs a number of bytes from 1 to 16777216"},
         {{"a.csv", "--block-size", "16777217"}, "--block-size needs a number of bytes from 1 to 16777216"},
@@ -160,8 +187,6 @@ TEST(ParseCommandLine, UsageErrors)
         {{"a.csv", "-o", "-", "--svg", "-"}, "the box script and the preview cannot both go to standard output"},
         {{"--quiet=yes", "a.csv"}, "--quiet takes no value"},
         {{"a.csv", "--field-separator", ";;"}, "--field-separator needs one byte, or \"tab\"; ';;' is 2 bytes"},
-        {{"a.csv", "--field-separator", "\xC3\xA9"},
-         "--field-separator needs one byte, or \"tab\"; '\xC3\xA9' is 2 bytes"},
         {{"a.csv", "--field-separator", ""}, "--field-separator needs one byte, or \"tab\"; '' is 0 bytes"},
         {{"a.csv", "--field-separator"}, "--field-separator needs one byte, or \"tab\""},
         {{"a.csv", "--field-separator", "\""}, "--field-separator cannot be the double quote, CR or LF"},
@@ -269,7 +294,11 @@ TEST(DefaultBoxScriptName, ReplacesTheExtensionOfTheLastComponent)
         {"dir\\.points", "dir\\.points.scr"},
         {"C:points.csv", "C:points.scr"},  // "points.csv" in drive C's current folder
         {"C:.points", "C:.points.scr"},
+        {"simple.csv.", "simple.scr"},  // the name Windows opens: simple.csv
+        {"data\\simple.csv. .", "data\\simple.scr"},
+        {"\\\\?\\C:\\simple.csv.", "\\\\?\\C:\\simple.csv.scr"},  // taken as it is
 #else
+        {"simple.csv.", "simple.csv.scr"},
         {"v1.2\\points", "v1.scr"},  // "\" is a byte of a name like any other
 #endif
     };

@@ -42,6 +42,15 @@ TEST(RegularFileSize, OfRegularFilesOnly)
     EXPECT_EQ(RegularFileSize(test::NullDeviceName()), std::nullopt);
 }
 
+TEST(WithSystemLineEnds, CrLfOnWindowsOnly)
+{
+#ifdef _WIN32
+    EXPECT_EQ(WithSystemLineEnds("\na\nb\r\n\n"), "\r\na\r\nb\r\n\r\n");
+#else
+    EXPECT_EQ(WithSystemLineEnds("\na\nb\r\n\n"), "\na\nb\r\n\n");
+#endif
+}
+
 #ifdef _WIN32
 
 TEST(StartConsoleProgram, GivesTheArgumentsInUtf8)

@@ -67,6 +67,7 @@ PLACES_BARE = b"-0.47,51.5\n-3.09,54.19\n-4.66,55.61\n8.6,50.1\n"
 
 # Names outside any one ANSI code page.
 GERMAN = "p\u00fcnkte"
+LONG_PATH = [f"folder-{i:02d}-of-a-long-path" for i in range(14)]  # 14 * 24 characters
 RUSSIAN = "\u0442\u043e\u0447\u043a\u0438"
 
 
@@ -515,8 +516,7 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
         Row("standard input to standard output: the bytes of the script beside the point list",
             '"$C" p.csv && "$C" - -o - < p.csv > piped.scr && cmp p.scr piped.scr',
             0, files={"p.csv": b"100,50\n1.5,2.25\n"}, after={"p.scr": ANY, "piped.scr": ANY}),
-        # Outside ASCII, and outside any one ANSI code page; the messages end
-        # in a bare LF, as the version line does.
+        # Outside ASCII, and outside any one ANSI code page.
         Row("names outside ASCII name their own files and stand in the messages byte for byte",
             f'LC_ALL=C.UTF-8 "$C" --decimal-separator . {GERMAN}.csv {RUSSIAN}.csv', 1,
             "csv2tav: " + on_windows(RUSSIAN, "".join(f"\\u{{{ord(c):04X}}}" for c in RUSSIAN))
@@ -524,10 +524,10 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             files={f"{GERMAN}.csv": b"100,50\n", f"{RUSSIAN}.csv": b"1,2\n3,x\n"},
             after={f"{GERMAN}.scr": PREAMBLE + b"BOX 95.00000,45.00000 105.00000,55.00000\r\n" + POSTAMBLE,
                    f"{RUSSIAN}.scr": SCRIPT[:-len(POSTAMBLE)]}),
-        Row("/? prints the help, as Windows programs do",
+        Row("/? prints the help, as Windows programs do, in lines that end in CR LF",
             '"$C" /? > help.txt', 0,
-            after={"help.txt": lambda content: None if content.startswith(b"Usage: csv2tav [options] POINTS...")
-                   else f"holds {content[:80]!r}"}),
+            after={"help.txt": lambda content: None if content.startswith(b"Usage: csv2tav [options] POINTS...\r\n")
+                   and content.count(b"\n") == content.count(b"\r\n") else f"holds {content[:80]!r}"}),
         # The user's characters: a point list's text as the system reads it,
         # a redirected message as the system's programs write it.
         Row("a point list's own text in a message",
@@ -539,19 +539,36 @@ sys.exit(subprocess.call([os.environ["C"], "--no-such-option"], stderr=writer))'
             usage("--size: '1\u00e4' is not a valid floating point value"), files={"p.csv": POINTS}),
         Row("a message redirected to a file",
             'LC_ALL=C.UTF-8 "$C" "kaputt \u00e9.csv" 2> fehler.txt', 1,
-            after={"fehler.txt": "csv2tav: kaputt \u00e9.csv: File not found.\n".encode(on_windows("utf-8", "cp1252"))}),
+            after={"fehler.txt": ("csv2tav: kaputt \u00e9.csv: File not found." + on_windows("\n", "\r\n"))
+                   .encode(on_windows("utf-8", "cp1252"))}),
         Row("a column name typed as it shows, and a header in the code page",
             'LC_ALL=C.UTF-8 "$C" --field-separator ";" --columns Rechtswert,Hoehe d.csv; [ $? = 2 ]'
             ' && LC_ALL=C.UTF-8 "$C" --field-separator ";" --columns Rechtswert,H\u00f6he d.csv', 0,
             usage("'d.csv': no column is named 'Hoehe' (the header's names: 'Rechtswert', 'H\u00f6he')"),
             files={"d.csv": b"Rechtswert;H\xf6he\r\n1;2\r\n"}, after={"d.scr": SCRIPT}),
-        Row("the version line ends in a bare LF",
+        Row("the version's lines end as the system's text files' do",
             '"$C" --version > version.txt', 0,
-            after={"version.txt": lambda content: None if content.endswith(b"\n") and not content.endswith(b"\r\n")
-                   else f"ends in {content[-2:]!r}"}),
+            after={"version.txt": lambda content: None if content.count(b"\n") == 2
+                   and content.count(b"\r\n") == on_windows(0, 2) else f"holds {content!r}"}),
         Row("the default script of a point list in a folder written with a backslash goes beside it",
             '"$C" --decimal-separator . \'v1.2\\points\'', 0,
             files={"v1.2/points": POINTS}, after={"v1.2/points.scr": SCRIPT}),
+        Row("names typed with backslashes stand in messages as typed",
+            '"$C" \'v1.2\\missing.csv\'; "$C" \'v1.2\\p.csv\' \'v1.2\\p.txt\'', 2,
+            "csv2tav: v1.2\\missing.csv: File not found.\n"
+            + usage("the box script of 'v1.2\\p.csv' ('v1.2\\p.scr') and the box script of 'v1.2\\p.txt'"
+                    " ('v1.2\\p.scr') are one file"),
+            files={"v1.2/p.csv": POINTS, "v1.2/p.txt": POINTS}),
+        Row("a separator of the ANSI code page beyond ASCII",
+            'LC_ALL=C.UTF-8 "$C" --field-separator \u00a7 f.csv && LC_ALL=C.UTF-8 "$C" --decimal-separator=\u00a7 d.csv',
+            0, files={"f.csv": b"1\xa72\n", "d.csv": b"1\xa70,2\xa70\n"},
+            after={"f.scr": SCRIPT, "d.scr": SCRIPT.replace(b".00000", b"\xa700000")}),
+        Row("the default script of a name that ends in a dot is named after the file opened",
+            '"$C" --decimal-separator . simple.csv.', 0, files={"simple.csv": POINTS}, after={"simple.scr": SCRIPT}),
+        # Beyond MAX_PATH (260 characters) even without the folder it runs in.
+        Row("a point list and its script in a path of over 300 characters",
+            '"$C" --decimal-separator . \'' + "\\".join(LONG_PATH) + '\\p.csv\'', 0,
+            files={"/".join(LONG_PATH) + "/p.csv": POINTS}, after={"/".join(LONG_PATH) + "/p.scr": SCRIPT}),
 
         # ---- Every message bounded: 240 bytes after "csv2tav: " ----
         # (20,000 bytes: a Windows command line holds at most 32,767.)
@@ -673,9 +690,14 @@ NOT_UNDER_WINE = {
 ONLY_UNDER_WINE = {
     "the default script of a point list in a folder written with a backslash goes beside it":
         "a backslash is no folder separator on Unix",
-    "/? prints the help, as Windows programs do": "/? is a file name on Unix",
+    "/? prints the help, as Windows programs do, in lines that end in CR LF": "/? is a file name on Unix",
     "a column name typed as it shows, and a header in the code page":
         "a header's bytes are matched as they are on Unix, and these are not UTF-8",
+    "names typed with backslashes stand in messages as typed": "a backslash is no folder separator on Unix",
+    "a separator of the ANSI code page beyond ASCII": "a separator is one byte of the argument on Unix",
+    "the default script of a name that ends in a dot is named after the file opened":
+        "a final dot is part of the name on Unix",
+    "a point list and its script in a path of over 300 characters": "a backslash is no folder separator on Unix",
 }
 
 
@@ -742,6 +764,11 @@ def run_row(csv2tav, folder, row):
         return ["no end within 60 s"]
     problems = []
     err = result.stderr.decode(on_windows("utf-8", "cp1252"), "surrogateescape")
+    if UNDER_WINE:
+        # A Windows program's text ends its lines in CR LF.
+        if err.count("\n") != err.count("\r\n"):
+            problems.append(f"standard error has lines without CR LF: {err!r}")
+        err = err.replace("\r\n", "\n")
     if result.returncode != row.status:
         problems.append(f"exit status {result.returncode}, not {row.status}")
     if isinstance(row.err, str) and err != row.err or not isinstance(row.err, str) and not row.err.fullmatch(err):

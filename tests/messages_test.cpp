@@ -392,6 +392,34 @@ TEST(ProgressColumns, TheTerminalsElseColumnsElse80)
     }
 }
 
+// A Windows name's backslashes are its folder separators, shown single;
+// elsewhere a name may hold escape-like bytes, and they are doubled.
+TEST(EscapeNameForTerminal, ShowsNamesAsTheSystemDoes)
+{
+#ifdef _WIN32
+    const std::string_view backslash = "\\";
+#else
+    const std::string_view backslash = "\\\\";
+#endif
+    const struct {
+        std::string name;
+        std::string shown;
+    } rows[] = {
+        {"out\\boxes.scr", "out" + std::string(backslash) + "boxes.scr"},
+        {"C:\\p\xC3\xBCnkte\xE2\x80\x8B.csv", "C:" + std::string(backslash) + "p\xC3\xBCnkte\\u{200B}.csv"},
+        {"a\x1B.csv", "a\\x1B.csv"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EscapeNameForTerminal(row.name), row.shown);
+        EXPECT_EQ(MessageLine(row.name, 2, RunFailure(FailureCause::kFileOperation, "File not found")),
+                  "csv2tav: " + row.shown + ":2: File not found.\n");
+    }
+    // A text of the run keeps its backslashes doubled everywhere.
+    EXPECT_EQ(MessageLine("a\\b", 0, RunFailure::NotANumber("\\x1B")),
+              "csv2tav: a" + std::string(backslash) + "b: '\\\\x1B' is not a valid floating point value.\n");
+}
+
 TEST(FailureLine, NamesTheFileTheFailureConcernsAndItsLine)
 {
     const struct {

@@ -105,7 +105,7 @@ std::string Quoted(const std::string& shownName)
     // Built by appending: g++ 12 at -O3 takes "'" + a temporary for a copy
     // that may overlap itself (a false -Wrestrict).
     std::string quoted = "'";
-    quoted += EscapeForTerminal(shownName);
+    quoted += EscapeNameForTerminal(shownName);
     quoted += '\'';
     return quoted;
 }
@@ -191,7 +191,28 @@ std::string ReadFieldOption(OptionArgument& option, FieldOptions& fields)
     }
     const std::optional<std::string_view> value = option.Value();
     if (name == "--field-separator") {
-        return fields.Separator(value);
+        // One byte of the run's encoding, as a column name is (below).
+        std::optional<std::string> separator;
+        if (value) {
+            std::string refusal;
+            separator = OptionTextForRun(name, *value, refusal);
+            if (!separator) {
+                return refusal;
+            }
+        }
+        std::string problem = fields.Separator(separator ? std::optional<std::string_view>(*separator) : std::nullopt);
+        if (problem.empty() || !separator || *separator == *value) {
+            return problem;
+        }
+        // Quoted as typed, not in the code page's bytes. (Built by
+        // appending, as Quoted is.)
+        std::string quoted = "'";
+        quoted += *separator;
+        quoted += '\'';
+        if (const std::size_t at = problem.find(quoted); at != std::string::npos) {
+            problem.replace(at + 1, separator->size(), *value);
+        }
+        return problem;
     }
     if (name == "--quote") {
         return fields.Quote(value);
@@ -241,11 +262,17 @@ std::string ReadOption(OptionArgument& option, CommandLine& line, FieldOptions& 
         if (!value) {
             return "--decimal-separator needs one byte";
         }
-        if (value->size() != 1) {
-            return "--decimal-separator needs one byte; '" + std::string(*value) + "' is " +
-                   std::to_string(value->size()) + " bytes";
+        // One byte of the run's encoding, as --field-separator's.
+        std::string refusal;
+        const std::optional<std::string> separator = OptionTextForRun(name, *value, refusal);
+        if (!separator) {
+            return refusal;
         }
-        line.decimalSeparator = value->front();
+        if (separator->size() != 1) {
+            return "--decimal-separator needs one byte; '" + std::string(*value) + "' is " +
+                   std::to_string(separator->size()) + " bytes";
+        }
+        line.decimalSeparator = separator->front();
         return "";
     }
     if (name == "--block-size") {
@@ -337,8 +364,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
     return parsed;
 }
 
-std::string DefaultBoxScriptName(std::string_view pointListName)
+std::string DefaultBoxScriptName(std::string_view givenName)
 {
+    const std::string_view pointListName = NameAsOpened(givenName);
     const std::size_t componentStart = LastComponentStart(pointListName);
     const std::size_t dot = pointListName.find_last_of('.');
     std::string name(pointListName);

@@ -60,10 +60,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
 // The box script beside a point list file: its extension (the part of the
 // last path component from its last ".", unless that is the component's
 // first byte) replaced by ".scr", or ".scr" appended where there is none.
-// On Windows a component also ends at "\" and at a drive's ":".
+// On Windows a component also ends at "\" and at a drive's ":", and the name
+// is the one Windows opens (NameAsOpened: without final dots and spaces).
 // Example: "data/points.csv" gives "data/points.scr", "points" gives
 // "points.scr", "v1.2/.points" gives "v1.2/.points.scr"; on Windows
-// "v1.2\points" gives "v1.2\points.scr".
+// "v1.2\points" gives "v1.2\points.scr" and "simple.csv." "simple.scr".
 std::string DefaultBoxScriptName(std::string_view pointListName);
 
 // One run of the command: which files it reads and writes, in the names the

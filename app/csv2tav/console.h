@@ -28,9 +28,16 @@ std::string ShownRunText(std::string_view text);
 // Writes the text, UTF-8, to standard error: on a Windows console through
 // WriteConsoleW, so that every character shows as itself whatever the
 // console's code page; to a Windows file or pipe in the ANSI code page
-// (ToAnsiCodePageWithEscapes), as Windows programs write redirected text;
+// (ToAnsiCodePageWithEscapes) and with CR LF line ends, as Windows programs
+// write redirected text;
 // elsewhere (a file, a pipe, a POSIX terminal) byte for byte.
 void WriteStandardError(std::string_view text);
+
+// The text with the system's line ends: on Windows every LF that no CR
+// precedes becomes CR LF, as Windows programs end the lines of text they
+// write to a file or a pipe (help, version, messages); elsewhere the text.
+// Example: on Windows "a\nb\n" gives "a\r\nb\r\n".
+std::string WithSystemLineEnds(std::string_view text);
 
 // Whether standard error is a terminal that shows the progress line, which
 // redraws itself with CR and the escape sequence ESC [ K. On Windows: a

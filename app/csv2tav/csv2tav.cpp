@@ -51,7 +51,7 @@ void WriteError(std::string_view text) { csvtotav::WriteStandardError(text); }
 // -Wrestrict of the inlined insert).
 void WriteNamedLine(std::string_view name, std::string_view text)
 {
-    std::string message = csvtotav::EscapeForTerminal(name);
+    std::string message = csvtotav::EscapeNameForTerminal(name);
     message += ": ";
     message += text;
     std::string line = "csv2tav: ";
@@ -98,13 +98,15 @@ bool ClosesStandardOutput(const csvtotav::RunFailure& failure, const std::string
 
 // Writes the text on standard output through the file layer, so that a
 // failed write (a full disk, a reader gone) is reported as a run's would be.
+// Lines end as the system ends them (WithSystemLineEnds).
 int PrintOnStandardOutput(std::string_view text)
 {
     csvtotav::FileSystem& files = csvtotav::PlatformFileSystem();
     csvtotav::FileHandle output;
     csvtotav::IoCode code = files.CreateForWriting(csvtotav::StandardOutputName(), csvtotav::FileHandle{}, output);
     if (code == csvtotav::kIoSuccess) {
-        code = files.Write(output, text.data(), text.size());
+        const std::string lines = csvtotav::WithSystemLineEnds(text);
+        code = files.Write(output, lines.data(), lines.size());
         const csvtotav::IoCode closed = files.Close(output);
         if (code == csvtotav::kIoSuccess) {
             code = closed;
@@ -193,9 +195,9 @@ struct InterruptTexts {
     InterruptTexts(const csvtotav::Job& job, const csvtotav::Plan& plan, const std::string& clearLine)
     {
         const std::string script = FirstTouchOfScript(job.shownBoxScript, job.boxScript);
-        const std::string pointList = csvtotav::EscapeForTerminal(job.shownName);
+        const std::string pointList = csvtotav::EscapeNameForTerminal(job.shownName);
         const std::string openingScript = pointList + ": interrupted while opening " +
-                                          csvtotav::EscapeForTerminal(job.shownBoxScript) + " for writing";
+                                          csvtotav::EscapeNameForTerminal(job.shownBoxScript) + " for writing";
         if (plan.svg.empty()) {
             beforeOutputs = ShownLine(clearLine, "interrupted before " + script);
             creatingScript = ShownLine(clearLine, openingScript);
@@ -205,7 +207,7 @@ struct InterruptTexts {
             beforeOutputs = ShownLine(clearLine, "interrupted before " + script + "; " + untouched);
             creatingScript = ShownLine(clearLine, openingScript + "; " + untouched);
             scriptCreated = ShownLine(clearLine, pointList + ": interrupted while opening " +
-                                                     csvtotav::EscapeForTerminal(plan.shownSvg) +
+                                                     csvtotav::EscapeNameForTerminal(plan.shownSvg) +
                                                      " for writing; the script is incomplete");
             pictureCreated =
                 ShownLine(clearLine, pointList + ": interrupted; the script and the picture are incomplete");
@@ -237,7 +239,7 @@ private:
                 verb = "created";
             }
         }
-        return csvtotav::EscapeForTerminal(shownName) + " was " + verb;
+        return csvtotav::EscapeNameForTerminal(shownName) + " was " + verb;
     }
 
     // "NAME is as it was" for a file that is there already, "NAME was not
@@ -245,7 +247,7 @@ private:
     // standard output.
     static std::string PictureUntouched(const std::string& shownName, const std::string& name)
     {
-        const std::string shown = csvtotav::EscapeForTerminal(shownName);
+        const std::string shown = csvtotav::EscapeNameForTerminal(shownName);
         if (name != csvtotav::StandardOutputName()) {
             const csvtotav::FileIdentity identity = csvtotav::IdentityOf(name);
             if (csvtotav::RegularFileSize(name)) {

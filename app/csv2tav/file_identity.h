@@ -48,4 +48,12 @@ bool NamesRegularFileOrNothing(const std::string& name);
 // current folder of drive C.
 std::size_t LastComponentStart(std::string_view name);
 
+// The name of the file the system opens for a name: on Windows the name
+// without the dots and spaces that end it, which Windows drops from a last
+// component ("simple.csv." opens simple.csv), unless nothing of the
+// component would be left (".." stays ".."), or the name starts with
+// "\\?\", which Windows takes as it is; elsewhere the name itself.
+// Example: on Windows "data\simple.csv. ." gives "data\simple.csv".
+std::string_view NameAsOpened(std::string_view name);
+
 }  // namespace csvtotav

@@ -111,7 +111,7 @@ std::string ProgressText(std::string_view name, std::string_view status, std::si
 {
     constexpr std::string_view kPrefix = "csv2tav: ";
     constexpr std::string_view kCut = "...";
-    const std::string shownName = EscapeForTerminal(name);
+    const std::string shownName = EscapeNameForTerminal(name);
     std::string text = std::string(kPrefix) + shownName + std::string(status);
     if (columns == 0 || ColumnsOf(Characters(text)) < columns) {
         return text;
@@ -215,7 +215,7 @@ std::string ShownMessage(const RunFailure& failure)
 
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure)
 {
-    std::string text = EscapeForTerminal(name);
+    std::string text = EscapeNameForTerminal(name);
     if (line != 0) {
         text += ':';
         text += std::to_string(line);

@@ -50,7 +50,7 @@ std::string BoundedMessage(std::string_view shown);
 // it, "csv2tav: " goes too ("...NAME'S END: STATUS"), and where not even
 // "..." and STATUS fit, STATUS alone is shown, without its leading ": ",
 // cut at its end. Characters count one column each, East Asian wide ones
-// two. NAME is escaped here; 0 columns cuts nothing.
+// two. NAME is escaped here (EscapeNameForTerminal); 0 columns cuts nothing.
 // Example: ("a-rather-long-name.csv", ": 1.0 MiB read, 9 points", 40) gives
 // "csv2tav: ...-name.csv: 1.0 MiB read, 9 points".
 std::string ProgressText(std::string_view name, std::string_view status, std::size_t columns);
@@ -64,8 +64,8 @@ std::size_t ProgressColumns(std::optional<std::size_t> terminal, const char* col
 
 // One line for standard error: "csv2tav: NAME: TEXT\n", or with a point list
 // line (counted from 1; 0 for none) "csv2tav: NAME:LINE: TEXT\n", with the
-// name escaped and TEXT the failure as ShownMessage gives it, all after
-// "csv2tav: " bounded by BoundedMessage.
+// name escaped (EscapeNameForTerminal) and TEXT the failure as ShownMessage
+// gives it, all after "csv2tav: " bounded by BoundedMessage.
 // Example: ("p.csv", 3, "'x' is not a valid floating point value") gives
 // "csv2tav: p.csv:3: 'x' is not a valid floating point value.\n".
 std::string MessageLine(std::string_view name, std::uint64_t line, const RunFailure& failure);

@@ -52,8 +52,13 @@ namespace {
 
 // Calls `show` with what each character of the text is shown as, in order:
 // its escape, or its own bytes.
+enum class Backslash {
+    kDoubled,  // so that the text's own "\x1B" cannot pass for an escape
+    kAsItIs,   // in Windows file names, where it separates folders
+};
+
 template <typename Show>
-void ForEachShownCharacter(std::string_view text, Show show)
+void ForEachShownCharacter(std::string_view text, Backslash backslash, Show show)
 {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string escape;
@@ -74,8 +79,7 @@ void ForEachShownCharacter(std::string_view text, Show show)
             continue;
         }
         if (lead == '\\') {
-            // So that the data's own "\x1B" cannot pass for an escape.
-            show(std::string_view("\\\\"));
+            show(std::string_view(backslash == Backslash::kDoubled ? "\\\\" : "\\"));
         } else if (const char32_t c = CodePoint(text.substr(0, length)); length > 1 && IsInvisible(c)) {
             escape = "\\u{";
             const int digits = c > 0xFFFF ? 5 : 4;
@@ -158,7 +162,20 @@ std::string EscapeForTerminal(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    ForEachShownCharacter(text, [&out](std::string_view piece) { out += piece; });
+    ForEachShownCharacter(text, Backslash::kDoubled, [&out](std::string_view piece) { out += piece; });
+    return out;
+}
+
+std::string EscapeNameForTerminal(std::string_view name)
+{
+#ifdef _WIN32
+    constexpr Backslash kNameBackslash = Backslash::kAsItIs;
+#else
+    constexpr Backslash kNameBackslash = Backslash::kDoubled;
+#endif
+    std::string out;
+    out.reserve(name.size());
+    ForEachShownCharacter(name, kNameBackslash, [&out](std::string_view piece) { out += piece; });
     return out;
 }
 

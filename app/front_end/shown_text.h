@@ -24,6 +24,15 @@ namespace csvtotav {
 // "C:\x" gives C:\\x.
 std::string EscapeForTerminal(std::string_view text);
 
+// A file name as messages show it: as EscapeForTerminal escapes it, but on
+// Windows with its backslashes as they are. There "\" is the folder
+// separator, which a doubling would only make look wrong, and no name holds
+// a control character, so an escape cannot be mistaken for the name's own
+// bytes; elsewhere a name may hold any byte but "/" and NUL.
+// Example: on Windows "out\boxes.scr" gives out\boxes.scr, elsewhere
+// out\\boxes.scr.
+std::string EscapeNameForTerminal(std::string_view name);
+
 // Whether a message shows the character as its code point: the characters
 // Unicode's data marks Default_Ignorable_Code_Point or Bidi_Control, or
 // gives the general category Cf (format), Zl or Zp (the line and paragraph

@@ -2,7 +2,7 @@
 ; and an uninstall that leaves nothing the installer wrote.
 ;
 ; The folder is added to PATH by default: the machine's for an install for
-; all users (CPack's script makes one wherever the user is an
+; all users (the installer makes one wherever the user is an
 ; administrator), the user's own otherwise. The options page, or /NOPATH on
 ; the command line (/S /NOPATH for a silent install), leaves PATH as it is.
 ; The installer records the entry it added; the uninstaller takes away that

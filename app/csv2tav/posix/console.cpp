@@ -78,6 +78,8 @@ void OpenClosedStandardStreams()
 
 std::string ShownRunText(std::string_view text) { return EscapeForTerminal(text); }
 
+std::string WithSystemLineEnds(std::string_view text) { return std::string(text); }
+
 void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 bool StandardErrorShowsProgress() { return isatty(STDERR_FILENO) == 1; }

@@ -116,4 +116,6 @@ std::size_t LastComponentStart(std::string_view name)
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+std::string_view NameAsOpened(std::string_view name) { return name; }
+
 }  // namespace csvtotav

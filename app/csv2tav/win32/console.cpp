@@ -75,12 +75,25 @@ std::string ShownRunText(std::string_view text)
     return shown;
 }
 
+std::string WithSystemLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out += '\r';
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 void WriteStandardError(std::string_view text)
 {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (!IsConsole(error, mode)) {
-        const std::string bytes = ToAnsiCodePageWithEscapes(text);
+        const std::string bytes = WithSystemLineEnds(ToAnsiCodePageWithEscapes(text));
         std::fwrite(bytes.data(), 1, bytes.size(), stderr);
         return;
     }

@@ -153,4 +153,17 @@ std::size_t LastComponentStart(std::string_view name)
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+std::string_view NameAsOpened(std::string_view name)
+{
+    if (name.starts_with("\\\\?\\")) {
+        return name;
+    }
+    const std::size_t start = LastComponentStart(name);
+    const std::size_t kept = name.find_last_not_of(". ");
+    if (kept == std::string_view::npos || kept < start) {
+        return name;
+    }
+    return name.substr(0, kept + 1);
+}
+
 }  // namespace csvtotav
