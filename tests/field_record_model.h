@@ -97,10 +97,15 @@ inline ModelRecords ModelFieldRecords(std::string_view bytes, char separator,
                     if (const int next = look(pos);
                         next >= 0 && next != static_cast<unsigned char>(separator) && next != '\n' && next != '\r') {
                         // The whole UTF-8 character after the quote, where
-                        // its bytes make one; else the one byte.
-                        std::string character;
-                        for (std::size_t i = 0; i < 4 && look(pos + i) >= 0; ++i) {
-                            character += static_cast<char>(look(pos + i));
+                        // its bytes make one; else the one byte. Looked at
+                        // as the reader reads: the continuation bytes its
+                        // first byte asks for, up to the first that is none
+                        // (a read that fails there fails the run).
+                        std::string character(1, static_cast<char>(next));
+                        const std::size_t most = next >= 0xF0 ? 4 : next >= 0xE0 ? 3 : next >= 0xC0 ? 2 : 1;
+                        for (int c = 0; character.size() < most && (c = look(pos + character.size())) >= 0 &&
+                                        (c & 0xC0) == 0x80;) {
+                            character += static_cast<char>(c);
                         }
                         character.resize(Utf8CharacterLength(character));
                         model.quoteFailure = QuoteNotEndingFieldMessage(quoteLine, character);
