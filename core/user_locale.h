@@ -19,7 +19,8 @@ std::string UserDecimalSeparatorItem();
 // so that UserDecimalSeparatorItem gives the empty text and "." is used
 // without the user's say: its name and the variable that names it (the
 // first set of LC_ALL, LC_NUMERIC and LANG). Nothing where the locale is
-// installed, where none is named, and on Windows, whose user locale always
+// installed, where none is named, where the C locale is named (its numbers
+// use "." whatever its codeset), and on Windows, whose user locale always
 // exists.
 // Example: with only LANG=fr_FR set, on a system without that locale, gives
 // {"fr_FR", "LANG"}.

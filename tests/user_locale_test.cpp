@@ -51,6 +51,24 @@ private:
     std::vector<std::optional<std::string>> saved_;
 };
 
+// A named locale that cannot be loaded is told, unless it is the C locale,
+// whose "." is what the name asks for.
+TEST(MissingNumericLocaleTest, NamesTheVariableUnlessTheCLocaleIsNamed)
+{
+    LocaleEnvironment environment;
+    EXPECT_FALSE(MissingNumericLocale());
+    environment.Set("LANG", "xx_NOWHERE");
+    const std::optional<MissingLocale> missing = MissingNumericLocale();
+    ASSERT_TRUE(missing);
+    EXPECT_EQ("xx_NOWHERE", missing->name);
+    EXPECT_EQ("LANG", missing->variable);
+    for (const char* name : {"C", "POSIX", "C.UTF-8", "C.NOWHERE"}) {
+        SCOPED_TRACE(name);
+        environment.Set("LC_ALL", name);
+        EXPECT_FALSE(MissingNumericLocale());
+    }
+}
+
 bool GermanLocaleInstalled()
 {
     locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));

@@ -1,6 +1,7 @@
 #include "user_locale.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -31,6 +32,13 @@ std::optional<MissingLocale> MissingNumericLocale()
     // The order newlocale reads them in; an empty one counts as unset.
     for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
         if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+            // The C locale's numbers use "." whatever its codeset, so "."
+            // is what such a name asks for even where its files are missing
+            // (C.UTF-8 in a tree of locales made for another processor).
+            const std::string_view name = value;
+            if (name == "C" || name == "POSIX" || name.starts_with("C.")) {
+                return std::nullopt;
+            }
             return MissingLocale{value, variable};
         }
     }
