@@ -57,16 +57,22 @@ TEST(MissingNumericLocaleTest, NamesTheVariableUnlessTheCLocaleIsNamed)
 {
     LocaleEnvironment environment;
     EXPECT_FALSE(MissingNumericLocale());
-    environment.Set("LANG", "xx_NOWHERE");
-    const std::optional<MissingLocale> missing = MissingNumericLocale();
-    ASSERT_TRUE(missing);
-    EXPECT_EQ("xx_NOWHERE", missing->name);
-    EXPECT_EQ("LANG", missing->variable);
     for (const char* name : {"C", "POSIX", "C.UTF-8", "C.NOWHERE"}) {
         SCOPED_TRACE(name);
         environment.Set("LC_ALL", name);
         EXPECT_FALSE(MissingNumericLocale());
     }
+    environment.Set("LC_ALL", "");
+    environment.Set("LANG", "xx_NOWHERE");
+    if (locale_t any = newlocale(LC_NUMERIC_MASK, "xx_NOWHERE", static_cast<locale_t>(nullptr));
+        any != static_cast<locale_t>(nullptr)) {
+        freelocale(any);
+        GTEST_SKIP() << "this C library takes any locale name (musl's, in the WebAssembly build)";
+    }
+    const std::optional<MissingLocale> missing = MissingNumericLocale();
+    ASSERT_TRUE(missing);
+    EXPECT_EQ("xx_NOWHERE", missing->name);
+    EXPECT_EQ("LANG", missing->variable);
 }
 
 bool GermanLocaleInstalled()
