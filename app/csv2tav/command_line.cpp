@@ -190,46 +190,26 @@ std::string ReadFieldOption(OptionArgument& option, FieldOptions& fields)
         return "";
     }
     const std::optional<std::string_view> value = option.Value();
-    if (name == "--field-separator") {
-        // One byte of the run's encoding, as a column name is (below).
-        std::optional<std::string> separator;
-        if (value) {
-            std::string refusal;
-            separator = OptionTextForRun(name, *value, refusal);
-            if (!separator) {
-                return refusal;
-            }
-        }
-        std::string problem = fields.Separator(separator ? std::optional<std::string_view>(*separator) : std::nullopt);
-        if (problem.empty() || !separator || *separator == *value) {
-            return problem;
-        }
-        // Quoted as typed, not in the code page's bytes. (Built by
-        // appending, as Quoted is.)
-        std::string quoted = "'";
-        quoted += *separator;
-        quoted += '\'';
-        if (const std::size_t at = problem.find(quoted); at != std::string::npos) {
-            problem.replace(at + 1, separator->size(), *value);
-        }
-        return problem;
-    }
     if (name == "--quote") {
         return fields.Quote(value);
     }
-    // A name is compared byte for byte with the header, a text of the run.
-    // The comma and the digits keep their bytes there: every ANSI code page
-    // keeps ASCII, and no second byte of a double-byte character is below
-    // 0x40.
-    std::optional<std::string> columns;
+    // The separator is one byte of the run's encoding, and a column name is
+    // compared byte for byte with the header, a text of the run. The comma
+    // and the digits keep their bytes there: every ANSI code page keeps
+    // ASCII, and no second byte of a double-byte character is below 0x40.
+    std::optional<std::string> text;
     if (value) {
         std::string refusal;
-        columns = OptionTextForRun(name, *value, refusal);
-        if (!columns) {
+        text = OptionTextForRun(name, *value, refusal);
+        if (!text) {
             return refusal;
         }
     }
-    return fields.Columns(columns ? std::optional<std::string_view>(*columns) : std::nullopt);
+    const std::optional<std::string_view> forRun = text ? std::optional<std::string_view>(*text) : std::nullopt;
+    if (name == "--field-separator") {
+        return fields.Separator(forRun, value);  // a problem quotes it as typed
+    }
+    return fields.Columns(forRun);
 }
 
 // One option and its value, into the command line; gives the usage error, or

@@ -64,10 +64,10 @@ std::string Ask(const OptionNames& names, std::string_view verb, std::initialize
 
 }  // namespace
 
-std::string FieldOptions::Separator(std::optional<std::string_view> text)
+std::string FieldOptions::Separator(std::optional<std::string_view> text, std::optional<std::string_view> shown)
 {
     given_ = true;
-    return ReadFieldSeparator(text, layout_, names_);
+    return ReadFieldSeparator(text, layout_, names_, shown);
 }
 
 std::string FieldOptions::Columns(std::optional<std::string_view> text)
@@ -96,14 +96,15 @@ std::optional<FieldLayout> FieldOptions::Layout() const
     return layout_;
 }
 
-std::string ReadFieldSeparator(std::optional<std::string_view> text, FieldLayout& layout, const OptionNames& names)
+std::string ReadFieldSeparator(std::optional<std::string_view> text, FieldLayout& layout, const OptionNames& names,
+                               std::optional<std::string_view> shown)
 {
     const std::string needs = std::string(names.fieldSeparator) + " needs one byte, or \"tab\"";
     if (!text) {
         return needs;
     }
     if (text->size() != 1 && *text != "tab") {
-        return needs + "; '" + std::string(*text) + "' is " + std::to_string(text->size()) + " bytes";
+        return needs + "; '" + std::string(shown.value_or(*text)) + "' is " + std::to_string(text->size()) + " bytes";
     }
     const char separator = *text == "tab" ? '\t' : text->front();
     if (separator == '"' || separator == '\r' || separator == '\n') {

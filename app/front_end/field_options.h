@@ -60,7 +60,10 @@ inline constexpr std::string_view kQuoteChoiceNone = "none";
 // Example: "ab" gives "--field-separator needs one byte, or \"tab\"; 'ab'
 // is 2 bytes"; "e" gives "--field-separator cannot be 'e': digits, \"+\",
 // \"-\", \"e\" and \"E\" are part of numbers, which it would split".
-std::string ReadFieldSeparator(std::optional<std::string_view> text, FieldLayout& layout, const OptionNames& names);
+// `shown`: the text as the user typed it, where the run's bytes of it are
+// another encoding's (csv2tav on Windows); a problem quotes it.
+std::string ReadFieldSeparator(std::optional<std::string_view> text, FieldLayout& layout, const OptionNames& names,
+                               std::optional<std::string_view> shown = std::nullopt);
 
 // The field options as a front end takes them, one at a time and in any
 // order, each refused in its own words. Given any of them, a line is read as
@@ -74,7 +77,7 @@ public:
 
     // Each as the function of its option below; none: the option was given
     // without a text. Gives the problem, or "".
-    std::string Separator(std::optional<std::string_view> text);
+    std::string Separator(std::optional<std::string_view> text, std::optional<std::string_view> shown = std::nullopt);
     std::string Columns(std::optional<std::string_view> text);
     std::string Quote(std::optional<std::string_view> text);
     void Header();
